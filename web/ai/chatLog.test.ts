@@ -1,0 +1,211 @@
+import {
+  buildChatHistory,
+  chatLogKey,
+  chatTitleFrom,
+  clearLocalChatLogs,
+  interruptedNote,
+  listLocalChatSessions,
+  localChatBytes,
+  readChatLogSummary,
+  restoreChatLog,
+  saveChatLog,
+} from "./chatLog";
+import type { ChatMessage, ChatState, ToolCall } from "./chatTypes";
+
+const msg = (
+  role: ChatMessage["role"],
+  content: string,
+  over: Partial<ChatMessage> = {},
+): ChatMessage => ({
+  id: `${role[0]}_${content.length}_${Math.random()}`,
+  role,
+  content,
+  refs: [],
+  tool_calls: [],
+  created_at: 1,
+  ...over,
+});
+
+const call = (id: string, status: ToolCall["status"], over: Partial<ToolCall> = {}): ToolCall => ({
+  id,
+  name: "t",
+  risk: "external",
+  args: {},
+  status,
+  approved: false,
+  ...over,
+});
+
+const store = (id: string, log: unknown) =>
+  localStorage.setItem(chatLogKey(id), JSON.stringify(log));
+
+beforeEach(() => localStorage.clear());
+
+describe("restoring a log", () => {
+  it.each<[string, string | null]>([
+    ["missing", null],
+    ["not json", "{nope"],
+    ["version 2", JSON.stringify({ v: 2, messages: [msg("user", "q"), msg("assistant", "a")] })],
+    ["messages not a list", JSON.stringify({ v: 1, messages: {} })],
+    ["nothing left", JSON.stringify({ v: 1, messages: [{ role: "user", content: 5 }] })],
+  ])("%s gives no log", (_name, raw) => {
+    if (raw !== null) localStorage.setItem(chatLogKey("s"), raw);
+    expect(restoreChatLog("s")).toBeNull();
+  });
+
+  it("a finished conversation comes back without a note", () => {
+    store("s", { v: 1, messages: [msg("user", "q"), msg("assistant", "a")], tokens: {} });
+    const s = restoreChatLog("s")!;
+    expect(s.messages.map((m) => m.content)).toEqual(["q", "a"]);
+    expect(s).toMatchObject({ activeId: null, callOwner: {}, tokens: {} });
+  });
+
+  it.each([
+    [
+      "a dropped streaming answer",
+      [msg("user", "q"), msg("assistant", "half", { streaming: true })],
+      ["q"],
+    ],
+    ["a last question without answer", [msg("assistant", "a"), msg("user", "q")], ["a", "q"]],
+  ])("%s ends with the interrupted note", (_name, messages, kept) => {
+    store("s", { v: 1, messages, tokens: {} });
+    const s = restoreChatLog("s")!;
+    expect(s.messages.slice(0, -1).map((m) => m.content)).toEqual(kept);
+    expect(s.messages.at(-1)).toMatchObject({
+      role: "system",
+      content: interruptedNote,
+      tone: "cancelled",
+    });
+    expect(s.messages.at(-1)!.id).toMatch(/^e_restore_/);
+  });
+
+  it("stops running calls and pending calls without a token, keeps confirmable ones", () => {
+    const calls = [
+      call("run", "running"),
+      call("wait", "pending"),
+      call("held", "pending"),
+      call("ok", "done"),
+    ];
+    store("s", {
+      v: 1,
+      messages: [msg("user", "q"), msg("assistant", "a", { tool_calls: calls })],
+      tokens: { held: "tok", junk: 5 },
+    });
+    const s = restoreChatLog("s")!;
+    expect(s.messages[1]!.tool_calls.map((c) => c.status)).toEqual([
+      "cancelled",
+      "cancelled",
+      "pending",
+      "done",
+    ]);
+    expect(s.tokens).toEqual({ held: "tok" });
+  });
+});
+
+describe("saving a log", () => {
+  const state = (messages: ChatMessage[]): ChatState => ({
+    messages,
+    activeId: null,
+    callOwner: {},
+    tokens: { c: "t" },
+  });
+
+  it("keeps the last 40 messages and whole-second time", () => {
+    const messages = Array.from({ length: 45 }, (_, i) => msg("user", `q${i}`));
+    saveChatLog("s", state(messages));
+    const log = JSON.parse(localStorage.getItem(chatLogKey("s"))!);
+    expect(log.v).toBe(1);
+    expect(log.messages).toHaveLength(40);
+    expect(log.messages[0].content).toBe("q5");
+    expect(log.tokens).toEqual({ c: "t" });
+    expect(Number.isInteger(log.updated_at)).toBe(true);
+  });
+
+  it("writes nothing while a turn is active", () => {
+    saveChatLog("s", { ...state([msg("user", "q")]), activeId: "a" });
+    expect(localStorage.getItem(chatLogKey("s"))).toBeNull();
+  });
+
+  it("stores the log again without tool results when the first write does not fit", () => {
+    const big = call("c", "done", { result: "x".repeat(1000) });
+    const setItem = Storage.prototype.setItem;
+    const spy = vi.spyOn(Storage.prototype, "setItem").mockImplementation(function (
+      this: Storage,
+      k,
+      v,
+    ) {
+      if (v.length > 1000) throw new DOMException("full", "QuotaExceededError");
+      setItem.call(this, k, v);
+    });
+    saveChatLog("s", state([msg("user", "q"), msg("assistant", "a", { tool_calls: [big] })]));
+    spy.mockRestore();
+    const log = JSON.parse(localStorage.getItem(chatLogKey("s"))!);
+    expect(log.messages[1].tool_calls[0]).not.toHaveProperty("result");
+    expect(log.messages[1].tool_calls[0].status).toBe("done");
+  });
+});
+
+describe("local logs", () => {
+  it("lists, sizes and clears only chat logs", () => {
+    store("a", { v: 1, messages: [] });
+    store("b", { v: 1, messages: [] });
+    localStorage.setItem("desk.token", "x");
+    expect(listLocalChatSessions().sort()).toEqual(["a", "b"]);
+    const expected = ["a", "b"].reduce(
+      (n, id) => n + (chatLogKey(id).length + localStorage.getItem(chatLogKey(id))!.length) * 2,
+      0,
+    );
+    expect(localChatBytes()).toBe(expected);
+    expect(clearLocalChatLogs()).toBe(2);
+    expect(listLocalChatSessions()).toEqual([]);
+    expect(localStorage.getItem("desk.token")).toBe("x");
+  });
+
+  it.each<[string, unknown, ReturnType<typeof readChatLogSummary>]>([
+    [
+      "a log of another version",
+      {
+        v: 2,
+        updated_at: 99,
+        messages: [msg("user", "  多行\n 问题  "), msg("assistant", "a"), msg("system", "n")],
+      },
+      { title: "多行 问题", msg_count: 2, updated_at: 99 },
+    ],
+    [
+      "no updated_at",
+      { messages: [msg("user", "q")] },
+      { title: "q", msg_count: 1, updated_at: 0 },
+    ],
+    ["no text content", { v: 1, messages: [{ role: "user", content: null }] }, null],
+    ["messages not a list", { v: 1, messages: "x" }, null],
+  ])("summary of %s", (_name, log, want) => {
+    store("s", log);
+    expect(readChatLogSummary("s")).toEqual(want);
+  });
+});
+
+describe("titles and history", () => {
+  it("title is the first non-blank question, spaces squeezed, cut to 20 units", () => {
+    const messages = [
+      msg("assistant", "hi"),
+      msg("user", "   "),
+      msg("user", "一二三四五六七八九十 一二三四五六七八九十"),
+    ];
+    expect(chatTitleFrom(messages)).toBe("一二三四五六七八九十 一二三四五六七八九");
+    expect(chatTitleFrom([msg("assistant", "x")])).toBe("");
+  });
+
+  it("history keeps the last 24 non-system, non-blank turns cut to 2000 units", () => {
+    const messages = [
+      ...Array.from({ length: 30 }, (_, i) => msg(i % 2 ? "assistant" : "user", `t${i}`)),
+      msg("system", "note"),
+      msg("assistant", "  "),
+      msg("user", "y".repeat(2500)),
+    ];
+    const h = buildChatHistory(messages);
+    expect(h).toHaveLength(24);
+    expect(h[0]).toEqual({ role: "assistant", content: "t7" });
+    expect(h.at(-1)).toEqual({ role: "user", content: "y".repeat(2000) });
+    expect(h.some((t) => t.content === "note" || t.content.trim() === "")).toBe(false);
+  });
+});

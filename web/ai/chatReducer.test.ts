@@ -1,0 +1,348 @@
+import { chatReducer } from "./chatReducer";
+import type { ChatEvent, ChatMessage, ChatState, ToolCall } from "./chatTypes";
+import { emptyChatState } from "./chatTypes";
+
+const run = (events: ChatEvent[], from: ChatState = emptyChatState) =>
+  events.reduce(chatReducer, from);
+
+const call = (over: Partial<ToolCall> & { id: string }): ToolCall => ({
+  name: "quote",
+  risk: "read",
+  args: {},
+  status: "running",
+  approved: false,
+  ...over,
+});
+
+const assistant = (id: string, over: Partial<ChatMessage> = {}): ChatMessage => ({
+  id,
+  role: "assistant",
+  content: "",
+  refs: [],
+  tool_calls: [],
+  created_at: 1,
+  ...over,
+});
+
+/** A turn in progress with the given calls in the active message "a1". */
+const activeWith = (calls: ToolCall[], extra: Partial<ChatState> = {}): ChatState => ({
+  messages: [assistant("a1", { streaming: true, tool_calls: calls })],
+  activeId: "a1",
+  callOwner: Object.fromEntries(calls.map((c) => [c.id, "a1"])),
+  tokens: {},
+  ...extra,
+});
+
+const last = (s: ChatState) => s.messages.at(-1)!;
+const callOf = (s: ChatState, id: string) =>
+  s.messages.flatMap((m) => m.tool_calls).find((c) => c.id === id);
+
+describe("turn lifecycle", () => {
+  it("tokens without routing start one assistant message without a domain", () => {
+    const s = run([
+      { type: "token", text: "你" },
+      { type: "token", text: "好" },
+    ]);
+    expect(s.messages).toHaveLength(1);
+    expect(last(s)).toMatchObject({ role: "assistant", content: "你好", streaming: true });
+    expect(last(s).domain).toBeUndefined();
+    expect(s.activeId).toBe(last(s).id);
+  });
+
+  it("routing opens a message with its domain", () => {
+    const s = run([
+      { type: "routed", domain: "trading" },
+      { type: "token", text: "x" },
+    ]);
+    expect(last(s)).toMatchObject({ domain: "trading", content: "x", streaming: true });
+  });
+
+  it("a second routing finishes the earlier message instead of leaving it streaming", () => {
+    const s = run([
+      { type: "routed", domain: "trading" },
+      { type: "token", text: "first" },
+      { type: "routed", domain: "research" },
+      { type: "token", text: "second" },
+      { type: "done", answer: "", invocations: [] },
+    ]);
+    expect(s.messages.map((m) => [m.domain, m.content, m.streaming])).toEqual([
+      ["trading", "first", false],
+      ["research", "second", false],
+    ]);
+  });
+
+  it("user_said appends the question with its references and leaves the turn alone", () => {
+    const refs = [{ type: "market" as const, symbol: "CN.SHFE.au2610", label: "金" }];
+    const s = run([{ type: "user_said", text: "金价？", refs }]);
+    expect(last(s)).toMatchObject({ role: "user", content: "金价？", refs, tool_calls: [] });
+    expect(last(s).id).toMatch(/^u_/);
+    expect(s.activeId).toBeNull();
+  });
+
+  it.each([
+    ["cancelled", { type: "cancelled" }],
+    ["error", { type: "error", message: "模型超时" }],
+  ])("%s ends the turn and stops running and pending calls", (_name, ev) => {
+    const s = run([ev], activeWith([call({ id: "t1" }), call({ id: "t2", status: "done" })]));
+    expect(s.activeId).toBeNull();
+    expect(s.messages[0]!.streaming).toBe(false);
+    expect(s.messages[0]!.tool_calls.map((c) => c.status)).toEqual(["cancelled", "done"]);
+  });
+
+  it("error adds a red system note with the engine's text", () => {
+    const s = run([{ type: "error", message: "模型超时" }], activeWith([]));
+    expect(last(s)).toMatchObject({ role: "system", content: "模型超时", tone: "error" });
+    expect(last(s).id).toMatch(/^e_/);
+  });
+
+  it.each([["unknown"], ["pong"]])("an event of type %s changes nothing", (type) => {
+    const before = activeWith([call({ id: "t1" })]);
+    expect(run([{ type }], before)).toBe(before);
+  });
+});
+
+describe("ready", () => {
+  const midTurn = activeWith(
+    [call({ id: "t1" }), call({ id: "t2", risk: "external", status: "pending" })],
+    {
+      messages: [
+        assistant("a0", { tool_calls: [call({ id: "t0", risk: "external", status: "pending" })] }),
+        assistant("a1", {
+          streaming: true,
+          content: "partial",
+          tool_calls: [call({ id: "t1" }), call({ id: "t2", risk: "external", status: "pending" })],
+        }),
+      ],
+      tokens: { t0: "tok0", t2: "tok2" },
+    },
+  );
+
+  it("with reset empties the conversation", () => {
+    expect(run([{ type: "ready", reset: true }], midTurn)).toEqual(emptyChatState);
+  });
+
+  it.each([[undefined], [0]])("with history %s ends the turn and drops every token", (history) => {
+    const s = run([{ type: "ready", history }], midTurn);
+    expect(s.activeId).toBeNull();
+    expect(s.tokens).toEqual({});
+    expect(s.callOwner).toEqual({});
+    expect(s.messages[1]).toMatchObject({ content: "partial", streaming: false });
+    expect(s.messages.flatMap((m) => m.tool_calls).map((c) => c.status)).toEqual([
+      "cancelled",
+      "cancelled",
+      "cancelled",
+    ]);
+  });
+
+  it("with history above 0 finishes only the active message and keeps the tokens", () => {
+    const s = run([{ type: "ready", history: 4 }], midTurn);
+    expect(s.activeId).toBeNull();
+    expect(s.tokens).toEqual({ t0: "tok0", t2: "tok2" });
+    expect(s.callOwner).toEqual({});
+    expect(callOf(s, "t0")!.status).toBe("pending");
+    expect(s.messages[1]!.tool_calls.map((c) => c.status)).toEqual(["cancelled", "cancelled"]);
+  });
+});
+
+describe("tool calls", () => {
+  it.each([
+    ["read", {}, "running", false],
+    ["write", {}, "running", false],
+    ["external", {}, "pending", false],
+    ["external", { c1: "tok" }, "running", true],
+    ["bogus", {}, "running", false],
+  ])("a %s call with tokens %o starts %s (approved %s)", (risk, tokens, status, approved) => {
+    const s = run([{ type: "tool_call", id: "c1", name: "notify", risk, args: { to: "me" } }], {
+      ...emptyChatState,
+      tokens,
+    });
+    expect(callOf(s, "c1")).toMatchObject({ status, approved, args: { to: "me" } });
+    expect(callOf(s, "c1")!.risk).toBe(risk === "bogus" ? "read" : risk);
+    expect(s.callOwner.c1).toBe(s.activeId);
+  });
+
+  it("a call announced again in its owner message is updated, not duplicated", () => {
+    const before = activeWith([call({ id: "c1", risk: "external", status: "pending" })], {
+      tokens: { c1: "tok" },
+    });
+    const s = run([{ type: "tool_call", id: "c1", name: "other", risk: "read" }], before);
+    expect(s.messages[0]!.tool_calls).toHaveLength(1);
+    expect(callOf(s, "c1")).toMatchObject({
+      name: "quote",
+      risk: "external",
+      status: "running",
+      approved: true,
+    });
+  });
+
+  it.each<[string, ChatEvent, Partial<ToolCall>, Record<string, string>]>([
+    [
+      "tool_result ok",
+      {
+        type: "tool_result",
+        id: "c1",
+        ok: true,
+        refused: false,
+        data: { p: 1 },
+        error: null,
+        duration_ms: 40,
+      },
+      { status: "done", result: { p: 1 }, duration_ms: 40 },
+      {},
+    ],
+    [
+      "tool_result refused",
+      {
+        type: "tool_result",
+        id: "c1",
+        ok: false,
+        refused: true,
+        data: null,
+        error: "no",
+        duration_ms: 2,
+      },
+      { status: "rejected", error: "no" },
+      {},
+    ],
+    [
+      "tool_result failed",
+      {
+        type: "tool_result",
+        id: "c1",
+        ok: false,
+        refused: false,
+        error: "timeout",
+        duration_ms: 9,
+      },
+      { status: "failed", error: "timeout" },
+      {},
+    ],
+    [
+      "blocked",
+      { type: "blocked", id: "c1", reason: "风控" },
+      { status: "rejected", error: "风控" },
+      { c1: "tok" },
+    ],
+    [
+      "confirmation",
+      { type: "confirmation", id: "c1", token: "new" },
+      { status: "pending" },
+      { c1: "new" },
+    ],
+    [
+      "local_reject",
+      { type: "local_reject", id: "c1" },
+      { status: "rejected", approved: false, error: "你选择了不执行这次对外动作。" },
+      {},
+    ],
+  ])("%s", (_name, ev, want, tokens) => {
+    const before = activeWith([call({ id: "c1", risk: "external", approved: true })], {
+      tokens: { c1: "tok" },
+    });
+    const s = run([ev], before);
+    expect(callOf(s, "c1")).toMatchObject(want);
+    expect(s.tokens).toEqual(tokens);
+  });
+
+  it("a result without data or error leaves both unset", () => {
+    const s = run(
+      [{ type: "tool_result", id: "c1", ok: true, data: null, error: null }],
+      activeWith([call({ id: "c1" })]),
+    );
+    expect(callOf(s, "c1")).not.toHaveProperty("result");
+    expect(callOf(s, "c1")).not.toHaveProperty("error");
+  });
+
+  it("an event for an unknown call leaves the state as it is", () => {
+    const before = activeWith([call({ id: "c1" })]);
+    expect(run([{ type: "tool_result", id: "zz", ok: true }], before)).toBe(before);
+  });
+
+  it("a result after the turn reaches its call through the owner map", () => {
+    const s = run(
+      [
+        { type: "done", answer: "", invocations: [] },
+        { type: "confirmation", id: "c1", token: "late" },
+      ],
+      activeWith([call({ id: "c1", risk: "external", status: "pending" })]),
+    );
+    expect(callOf(s, "c1")!.status).toBe("pending");
+    expect(s.tokens).toEqual({ c1: "late" });
+  });
+});
+
+describe("done", () => {
+  it.each([
+    ["a shorter answer keeps the streamed text", "streamed text", "short", "streamed text"],
+    ["an equal answer replaces it", "abc", "xyz", "xyz"],
+    ["a longer answer replaces it", "ab", "abcdef", "abcdef"],
+  ])("%s", (_name, streamed, answer, want) => {
+    const before = activeWith([]);
+    const s = run(
+      [
+        { type: "token", text: streamed },
+        { type: "done", answer, invocations: [] },
+      ],
+      before,
+    );
+    expect(s.messages[0]).toMatchObject({ content: want, streaming: false });
+    expect(s.activeId).toBeNull();
+  });
+
+  it("matches invocations to unfinished calls of the same name in order", () => {
+    const before = activeWith([
+      call({ id: "q1", name: "quote" }),
+      call({ id: "q2", name: "quote" }),
+      call({ id: "s1", name: "screen", status: "done", result: "kept" }),
+      call({ id: "q3", name: "quote" }),
+      call({ id: "n1", name: "notify", risk: "external", status: "pending" }),
+    ]);
+    const s = run(
+      [
+        {
+          type: "done",
+          answer: "",
+          invocations: [
+            { tool: "screen", ok: true, data: "ignored" },
+            { tool: "quote", ok: true, data: 1, duration_ms: 5 },
+            { tool: "quote", ok: false, refused: true, error: "no", data: null },
+          ],
+        },
+      ],
+      before,
+    );
+    expect(s.messages[0]!.tool_calls.map((c) => [c.id, c.status, c.result, c.error])).toEqual([
+      ["q1", "done", 1, undefined],
+      ["q2", "rejected", undefined, "no"],
+      ["s1", "done", "kept", undefined],
+      ["q3", "cancelled", undefined, undefined],
+      ["n1", "cancelled", undefined, undefined],
+    ]);
+    expect(s.callOwner).toEqual(before.callOwner);
+  });
+
+  it("stores the pending token under the first call with the pending tool's name", () => {
+    const before = activeWith([
+      call({ id: "q1", name: "quote" }),
+      call({ id: "n1", name: "notify", risk: "external", status: "pending" }),
+      call({ id: "n2", name: "notify", risk: "external", status: "pending" }),
+    ]);
+    const s = run(
+      [{ type: "done", answer: "", invocations: [], pending: { tool: "notify", token: "T" } }],
+      before,
+    );
+    expect(s.tokens).toEqual({ n1: "T" });
+  });
+
+  it("without an active turn changes nothing, pending included", () => {
+    const idle: ChatState = {
+      ...emptyChatState,
+      messages: [assistant("a1", { tool_calls: [call({ id: "n1" })] })],
+    };
+    const s = run(
+      [{ type: "done", answer: "x", invocations: [], pending: { tool: "quote", token: "T" } }],
+      idle,
+    );
+    expect(s).toEqual(idle);
+  });
+});

@@ -1,0 +1,289 @@
+import { newMessageId, nowSeconds } from "./chatIds";
+import type {
+  ChatEvent,
+  ChatMessage,
+  ChatRef,
+  ChatState,
+  ToolCall,
+  ToolRisk,
+  ToolStatus,
+} from "./chatTypes";
+import { emptyChatState } from "./chatTypes";
+
+type Fields = { readonly [field: string]: unknown };
+
+const text = (ev: Fields, key: string): string => {
+  const v = ev[key];
+  return typeof v === "string" ? v : "";
+};
+
+const isObject = (v: unknown): v is Record<string, unknown> =>
+  typeof v === "object" && v !== null && !Array.isArray(v);
+
+export function normalizeRisk(risk: unknown): ToolRisk {
+  return risk === "write" || risk === "external" ? risk : "read";
+}
+
+const isSettled = (s: ToolStatus) => s === "done" || s === "failed" || s === "rejected";
+
+function outcomeStatus(ok: unknown, refused: unknown): ToolStatus {
+  if (ok === true) return "done";
+  return refused === true ? "rejected" : "failed";
+}
+
+/** Result fields of a tool run; null or absent values leave the field unset. */
+function withOutcome(call: ToolCall, ev: Fields, dataKey: string): ToolCall {
+  const next: ToolCall = { ...call, status: outcomeStatus(ev.ok, ev.refused) };
+  delete next.result;
+  delete next.error;
+  const data = ev[dataKey];
+  if (data !== null && data !== undefined) next.result = data;
+  const error = ev.error;
+  if (error !== null && error !== undefined) next.error = String(error);
+  if (typeof ev.duration_ms === "number") next.duration_ms = ev.duration_ms;
+  return next;
+}
+
+function replaceMessage(
+  state: ChatState,
+  id: string,
+  fn: (m: ChatMessage) => ChatMessage,
+): ChatState {
+  // The message being changed is nearly always the last one: search from the end.
+  for (let i = state.messages.length - 1; i >= 0; i--) {
+    const m = state.messages[i]!;
+    if (m.id !== id) continue;
+    const next = fn(m);
+    if (next === m) return state;
+    const messages = state.messages.slice();
+    messages[i] = next;
+    return { ...state, messages };
+  }
+  return state;
+}
+
+function finishMessage(m: ChatMessage, status: ToolStatus): ChatMessage {
+  const touches = m.tool_calls.some((c) => c.status === "running" || c.status === "pending");
+  if (!m.streaming && !touches) return m;
+  return {
+    ...m,
+    streaming: false,
+    tool_calls: touches
+      ? m.tool_calls.map((c) =>
+          c.status === "running" || c.status === "pending" ? { ...c, status } : c,
+        )
+      : m.tool_calls,
+  };
+}
+
+function finishActive(state: ChatState, status: ToolStatus): ChatState {
+  const ended = state.activeId
+    ? replaceMessage(state, state.activeId, (m) => finishMessage(m, status))
+    : state;
+  return { ...ended, activeId: null };
+}
+
+function newAssistantMessage(domain?: string): ChatMessage {
+  const m: ChatMessage = {
+    id: newMessageId("a"),
+    role: "assistant",
+    content: "",
+    refs: [],
+    tool_calls: [],
+    created_at: nowSeconds(),
+    streaming: true,
+  };
+  if (domain !== undefined) m.domain = domain;
+  return m;
+}
+
+/** Starts a turn when none is active; returns the state and the active message's id. */
+function withActiveMessage(state: ChatState): [ChatState, string] {
+  if (state.activeId && state.messages.some((m) => m.id === state.activeId)) {
+    return [state, state.activeId];
+  }
+  const m = newAssistantMessage();
+  return [{ ...state, messages: [...state.messages, m], activeId: m.id }, m.id];
+}
+
+function updateToolCall(state: ChatState, id: string, fn: (c: ToolCall) => ToolCall): ChatState {
+  const owner = state.callOwner[id] ?? state.activeId;
+  if (!owner) return state;
+  return replaceMessage(state, owner, (m) => {
+    const i = m.tool_calls.findIndex((c) => c.id === id);
+    if (i < 0) return m;
+    const calls = m.tool_calls.slice();
+    calls[i] = fn(calls[i]!);
+    return { ...m, tool_calls: calls };
+  });
+}
+
+function withoutToken(state: ChatState, id: string): ChatState {
+  if (!(id in state.tokens)) return state;
+  const tokens = { ...state.tokens };
+  delete tokens[id];
+  return { ...state, tokens };
+}
+
+function isChatRef(v: unknown): v is ChatRef {
+  if (!isObject(v) || typeof v.label !== "string") return false;
+  switch (v.type) {
+    case "news":
+      return typeof v.id === "string";
+    case "position":
+    case "market":
+      return typeof v.symbol === "string";
+    case "research":
+      return v.mode === "deep" || v.mode === "report";
+    default:
+      return false;
+  }
+}
+
+function onToolCall(state: ChatState, ev: Fields): ChatState {
+  const id = text(ev, "id");
+  const [s, activeId] = withActiveMessage(state);
+  const held = id in s.tokens;
+  const risk = normalizeRisk(ev.risk);
+  const status: ToolStatus = held || risk !== "external" ? "running" : "pending";
+  if (s.callOwner[id]) {
+    return updateToolCall(s, id, (c) => ({ ...c, status, approved: held || c.approved }));
+  }
+  const call: ToolCall = {
+    id,
+    name: text(ev, "name"),
+    risk,
+    args: isObject(ev.args) ? ev.args : {},
+    status,
+    approved: held,
+  };
+  const next = replaceMessage(s, activeId, (m) => ({ ...m, tool_calls: [...m.tool_calls, call] }));
+  return { ...next, callOwner: { ...next.callOwner, [id]: activeId } };
+}
+
+function onDone(state: ChatState, ev: Fields): ChatState {
+  const activeId = state.activeId;
+  if (!activeId) return state;
+  const invocations = Array.isArray(ev.invocations) ? ev.invocations.filter(isObject) : [];
+  const used = new Set<number>();
+  let finished: ToolCall[] = [];
+  let s = replaceMessage(state, activeId, (m) => {
+    const calls = m.tool_calls.map((c) => {
+      if (isSettled(c.status)) return c;
+      const i = invocations.findIndex((inv, k) => !used.has(k) && inv.tool === c.name);
+      if (i < 0) return { ...c, status: "cancelled" as const };
+      used.add(i);
+      return withOutcome(c, invocations[i]!, "data");
+    });
+    finished = calls;
+    const answer = text(ev, "answer");
+    return {
+      ...m,
+      tool_calls: calls,
+      content: answer.length >= m.content.length ? answer : m.content,
+      streaming: false,
+    };
+  });
+  const pending = ev.pending;
+  if (isObject(pending) && typeof pending.token === "string") {
+    const call = finished.find((c) => c.name === pending.tool);
+    if (call) s = { ...s, tokens: { ...s.tokens, [call.id]: pending.token } };
+  }
+  return { ...s, activeId: null };
+}
+
+export function chatReducer(state: ChatState, event: ChatEvent): ChatState {
+  const ev: Fields = event;
+  switch (event.type) {
+    case "user_said": {
+      const m: ChatMessage = {
+        id: newMessageId("u"),
+        role: "user",
+        content: text(ev, "text"),
+        refs: Array.isArray(ev.refs) ? ev.refs.filter(isChatRef) : [],
+        tool_calls: [],
+        created_at: nowSeconds(),
+      };
+      return { ...state, messages: [...state.messages, m] };
+    }
+    case "local_reject": {
+      const id = text(ev, "id");
+      const s = updateToolCall(state, id, (c) => ({
+        ...c,
+        status: "rejected",
+        approved: false,
+        error: "你选择了不执行这次对外动作。",
+      }));
+      return withoutToken(s, id);
+    }
+    case "ready": {
+      if (ev.reset === true) return emptyChatState;
+      if (typeof ev.history === "number" && ev.history > 0) {
+        return { ...finishActive(state, "cancelled"), callOwner: {} };
+      }
+      return {
+        messages: state.messages.map((m) => finishMessage(m, "cancelled")),
+        activeId: null,
+        callOwner: {},
+        tokens: {},
+      };
+    }
+    case "routed": {
+      // A second routing in one turn hands the answer to a new message; the earlier one
+      // must stop streaming or it would be thrown away as interrupted at the next restore.
+      // Its calls keep their status: their results still land there through the owner map.
+      const s = state.activeId
+        ? replaceMessage(state, state.activeId, (m) =>
+            m.streaming ? { ...m, streaming: false } : m,
+          )
+        : state;
+      const m = newAssistantMessage(text(ev, "domain"));
+      return { ...s, messages: [...s.messages, m], activeId: m.id };
+    }
+    case "token": {
+      const piece = text(ev, "text");
+      const [s, activeId] = withActiveMessage(state);
+      if (!piece) return s;
+      return replaceMessage(s, activeId, (m) => ({ ...m, content: m.content + piece }));
+    }
+    case "tool_call":
+      return onToolCall(state, ev);
+    case "tool_result": {
+      const id = text(ev, "id");
+      return withoutToken(
+        updateToolCall(state, id, (c) => withOutcome(c, ev, "data")),
+        id,
+      );
+    }
+    case "blocked":
+      return updateToolCall(state, text(ev, "id"), (c) => ({
+        ...c,
+        status: "rejected",
+        error: text(ev, "reason"),
+      }));
+    case "confirmation": {
+      const id = text(ev, "id");
+      const s = updateToolCall(state, id, (c) => ({ ...c, status: "pending" }));
+      return { ...s, tokens: { ...s.tokens, [id]: text(ev, "token") } };
+    }
+    case "done":
+      return onDone(state, ev);
+    case "cancelled":
+      return finishActive(state, "cancelled");
+    case "error": {
+      const s = finishActive(state, "cancelled");
+      const note: ChatMessage = {
+        id: newMessageId("e"),
+        role: "system",
+        content: text(ev, "message"),
+        refs: [],
+        tool_calls: [],
+        created_at: nowSeconds(),
+        tone: "error",
+      };
+      return { ...s, messages: [...s.messages, note] };
+    }
+    default:
+      return state;
+  }
+}

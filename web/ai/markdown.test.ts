@@ -1,0 +1,143 @@
+import {
+  parseMarkdownBlocks,
+  parseMarkdownIncremental,
+  splitInlineMarkdown,
+  type MarkdownBlock,
+  type MarkdownCache,
+} from "./markdown";
+
+describe("parseMarkdownBlocks", () => {
+  it.each<[string, string, MarkdownBlock[]]>([
+    [
+      "a table with a missing cell",
+      "| a | b |\n|---|:--:|\n| 1 |",
+      [{ kind: "table", head: ["a", "b"], rows: [["1"]] }],
+    ],
+    [
+      "escaped pipes inside cells",
+      "|k|v|\n|-|-|\n|a\\|b|c|",
+      [{ kind: "table", head: ["k", "v"], rows: [["a|b", "c"]] }],
+    ],
+    [
+      "pipe rows without a divider",
+      "| a | b |\n| c | d |",
+      [
+        { kind: "p", text: "| a | b |" },
+        { kind: "p", text: "| c | d |" },
+      ],
+    ],
+    [
+      "a table ends at the first line that is no row",
+      "|a|\n|-|\n|1|\ntext",
+      [
+        { kind: "table", head: ["a"], rows: [["1"]] },
+        { kind: "p", text: "text" },
+      ],
+    ],
+    ["six hashes are a heading", "###### 六级", [{ kind: "h", level: 6, text: "六级" }]],
+    ["seven hashes are text", "####### 七级", [{ kind: "p", text: "####### 七级" }]],
+    ["a hash before a letter is text", "#tag", [{ kind: "p", text: "#tag" }]],
+    ["an indented hash is text", "  # x", [{ kind: "p", text: "  # x" }]],
+    ["three dashes are a rule", "  ---  ", [{ kind: "hr" }]],
+    ["four dashes are text", "----", [{ kind: "p", text: "----" }]],
+    ["three stars are a rule", "***", [{ kind: "hr" }]],
+    ["renumbered lists count again", "3) 三\n10. 十", [{ kind: "ol", items: ["三", "十"] }]],
+    ["bullets of every marker", "- a\n* b\n  + c", [{ kind: "ul", items: ["a", "b", "c"] }]],
+    ["quotes join with spaces", "> a\n>b\n  > c", [{ kind: "quote", text: "a b c" }]],
+    [
+      "a paragraph joins lines until a block starts",
+      "one\r\ntwo\n- item\nthree\n> q\nfour\n\nfive",
+      [
+        { kind: "p", text: "one two" },
+        { kind: "ul", items: ["item"] },
+        { kind: "p", text: "three" },
+        { kind: "quote", text: "q" },
+        { kind: "p", text: "four" },
+        { kind: "p", text: "five" },
+      ],
+    ],
+    [
+      "an indented quote marker continues a paragraph",
+      "a\n  > b",
+      [{ kind: "p", text: "a   > b" }],
+    ],
+    [
+      "html is only text",
+      "<script>alert(1)</script>",
+      [{ kind: "p", text: "<script>alert(1)</script>" }],
+    ],
+  ])("%s", (_name, text, want) => {
+    expect(parseMarkdownBlocks(text)).toEqual(want);
+  });
+});
+
+describe("splitInlineMarkdown", () => {
+  it.each<[string, [string, string][]]>([
+    [
+      "a **bold** b",
+      [
+        ["text", "a "],
+        ["bold", "bold"],
+        ["text", " b"],
+      ],
+    ],
+    ["**a*b**", [["bold", "a*b"]]],
+    ["****", [["text", "****"]]],
+    ["``", [["text", "``"]]],
+    [
+      "run `npm i` now",
+      [
+        ["text", "run "],
+        ["code", "npm i"],
+        ["text", " now"],
+      ],
+    ],
+    ["`**x**`", [["code", "**x**"]]],
+    ['<img src=x onerror="alert(1)">', [["text", '<img src=x onerror="alert(1)">']]],
+    ["[t](u)", [["text", "[t](u)"]]],
+    ["*single* stars", [["text", "*single* stars"]]],
+  ])("%s", (text, want) => {
+    expect(splitInlineMarkdown(text).map((p) => [p.kind, p.text])).toEqual(want);
+  });
+});
+
+describe("parseMarkdownIncremental", () => {
+  const answer = [
+    "## 结论",
+    "",
+    "SC 原油 **偏强**，理由如下：",
+    "1. 库存下降",
+    "2. `OPEC` 减产",
+    "",
+    "| 品种 | 涨跌 |",
+    "|---|---|",
+    "| SC | +1.2% |",
+    "| FU | \\| |",
+    "",
+    "> 数据来自 quote 工具",
+    "   \t",
+    "---",
+    "最后一段\r\n接着",
+    "",
+  ].join("\n");
+
+  it.each([1, 2, 3, 7])("streamed in pieces of %i gives the whole-text parse", (size) => {
+    let cache: MarkdownCache | null = null;
+    for (let at = size; at < answer.length + size; at += size) {
+      cache = parseMarkdownIncremental(cache, answer.slice(0, at));
+      expect(cache.blocks).toEqual(parseMarkdownBlocks(answer.slice(0, at)));
+    }
+  });
+
+  it("keeps settled blocks as the same objects", () => {
+    const a = parseMarkdownIncremental(null, "# t\n\npara");
+    const b = parseMarkdownIncremental(a, "# t\n\npara more");
+    expect(b.blocks[0]).toBe(a.blocks[0]);
+    expect(b.blocks[1]).toEqual({ kind: "p", text: "para more" });
+  });
+
+  it("starts over when the text is replaced", () => {
+    const a = parseMarkdownIncremental(null, "# t\n\npara");
+    expect(parseMarkdownIncremental(a, "other").blocks).toEqual([{ kind: "p", text: "other" }]);
+  });
+});
