@@ -1,0 +1,133 @@
+import type {
+  IChartApi,
+  IPrimitivePaneRenderer,
+  IPrimitivePaneView,
+  ISeriesApi,
+  ISeriesPrimitive,
+  SeriesAttachedParameter,
+  SeriesType,
+  Time,
+} from "lightweight-charts";
+
+/** Converts times and prices of the attached chart into pane coordinates (CSS pixels). */
+export interface Projection {
+  /** x of a time already on the chart's axis; null when it cannot be placed. */
+  x(axisTime: number): number | null;
+  y(price: number): number | null;
+  /** Pane width when known. */
+  readonly width: number | undefined;
+  measure(text: string, font: string): number;
+}
+
+export interface PaneSize {
+  width: number;
+  height: number;
+}
+
+export interface DrawingPrimitive<D> extends ISeriesPrimitive<Time> {
+  setData(patch: Partial<D>): void;
+  data(): Readonly<D>;
+}
+
+let measureContext: CanvasRenderingContext2D | null | undefined;
+
+function measureText(text: string, font: string): number {
+  if (measureContext === undefined) {
+    measureContext = document.createElement("canvas").getContext("2d");
+  }
+  if (!measureContext) return text.length * 6;
+  measureContext.font = font;
+  return measureContext.measureText(text).width;
+}
+
+function projectionOf(chart: IChartApi, series: ISeriesApi<SeriesType>): Projection {
+  const timeScale = chart.timeScale();
+  let width: number | undefined;
+  try {
+    width = timeScale.width() || undefined;
+  } catch {
+    width = undefined;
+  }
+  return {
+    x(axisTime) {
+      try {
+        return timeScale.timeToCoordinate(axisTime as Time);
+      } catch {
+        return null;
+      }
+    },
+    y(price) {
+      try {
+        return series.priceToCoordinate(price);
+      } catch {
+        return null;
+      }
+    },
+    width,
+    measure: measureText,
+  };
+}
+
+/**
+ * A series primitive that keeps its drawing data, lays it out into a scene whenever the chart
+ * updates its views, and only paints that scene when asked to draw.
+ */
+export function createDrawingPrimitive<D extends object, S>(
+  defaults: D,
+  layout: (data: D, projection: Projection) => S,
+  paint: (scene: S, ctx: CanvasRenderingContext2D, size: PaneSize) => void,
+): DrawingPrimitive<D> {
+  let data: D = { ...defaults };
+  let host: { chart: IChartApi; series: ISeriesApi<SeriesType> } | null = null;
+  let scene: S | null = null;
+
+  const renderer: IPrimitivePaneRenderer = {
+    draw(target) {
+      const current = scene;
+      if (current === null) return;
+      target.useMediaCoordinateSpace(({ context, mediaSize }) => {
+        context.save();
+        paint(current, context, mediaSize);
+        context.restore();
+      });
+    },
+  };
+  const views: readonly IPrimitivePaneView[] = [{ renderer: () => renderer }];
+
+  return {
+    attached(param: SeriesAttachedParameter<Time>) {
+      host = { chart: param.chart as IChartApi, series: param.series };
+    },
+    detached() {
+      host = null;
+      scene = null;
+    },
+    updateAllViews() {
+      scene = host ? layout(data, projectionOf(host.chart, host.series)) : null;
+    },
+    paneViews: () => views,
+    setData(patch) {
+      data = { ...data, ...patch };
+      host?.series.applyOptions({});
+    },
+    data: () => data,
+  };
+}
+
+export function roundedRectPath(
+  ctx: CanvasRenderingContext2D,
+  x: number,
+  y: number,
+  w: number,
+  h: number,
+  r: number,
+): void {
+  const radius = Math.max(0, Math.min(r, w / 2, h / 2));
+  ctx.beginPath();
+  ctx.moveTo(x + radius, y);
+  ctx.arcTo(x + w, y, x + w, y + h, radius);
+  ctx.arcTo(x + w, y + h, x, y + h, radius);
+  ctx.arcTo(x, y + h, x, y, radius);
+  ctx.arcTo(x, y, x + w, y, radius);
+  ctx.closePath();
+}
