@@ -1,0 +1,150 @@
+import { chatLogKey, interruptedNote } from "./chatLog";
+import { ChatStore } from "./chatStore";
+
+class FakeSocket {
+  static all: FakeSocket[] = [];
+  readyState = 0;
+  sent: unknown[] = [];
+  onopen: (() => void) | null = null;
+  onmessage: ((e: { data: unknown }) => void) | null = null;
+  onclose: (() => void) | null = null;
+  constructor(readonly url: string) {
+    FakeSocket.all.push(this);
+  }
+  send(text: string) {
+    this.sent.push(JSON.parse(text));
+  }
+  close() {
+    this.readyState = 3;
+  }
+  open() {
+    this.readyState = 1;
+    this.onopen?.();
+  }
+  emit(frame: object) {
+    this.onmessage?.({ data: JSON.stringify(frame) });
+  }
+}
+
+const socket = () => FakeSocket.all.at(-1)!;
+
+function connected(): ChatStore {
+  const store = new ChatStore();
+  store.ensureConnected();
+  socket().open();
+  return store;
+}
+
+beforeEach(() => {
+  FakeSocket.all = [];
+  vi.stubGlobal("WebSocket", FakeSocket);
+  localStorage.clear();
+});
+afterEach(() => vi.unstubAllGlobals());
+
+describe("chatStore", () => {
+  it("keeps the session id across loads and opens no socket by itself", () => {
+    const first = new ChatStore();
+    expect(first.sid()).toMatch(/^web-[0-9a-z]{1,8}-[0-9a-z]+$/);
+    expect(new ChatStore().sid()).toBe(first.sid());
+    expect(FakeSocket.all).toHaveLength(0);
+  });
+
+  it("saves the log after a finished turn, not while it streams", () => {
+    const store = connected();
+    store.dispatchLocal({ type: "user_said", text: "q", refs: [] });
+    socket().emit({ type: "token", text: "part" });
+    const saved = () => JSON.parse(localStorage.getItem(chatLogKey(store.sid()))!);
+    expect(saved().messages).toHaveLength(1);
+    socket().emit({ type: "done", answer: "part and more", invocations: [] });
+    expect(saved().messages.map((m: { content: string }) => m.content)).toEqual([
+      "q",
+      "part and more",
+    ]);
+  });
+
+  it("a reload in the middle of an answer restores the question and the interrupted note", () => {
+    const store = connected();
+    store.dispatchLocal({ type: "user_said", text: "q", refs: [] });
+    socket().emit({ type: "routed", domain: "trading" });
+    socket().emit({ type: "token", text: "half" });
+    const reloaded = new ChatStore();
+    expect(reloaded.getStream().messages.map((m) => m.content)).toEqual(["q", interruptedNote]);
+  });
+
+  it("takes the model status from ready and forgets it on a ready without one", () => {
+    const store = connected();
+    socket().emit({ type: "ready", llm: { configured: false, missing_env: ["KEY", "URL"] } });
+    expect(store.getLlm()).toEqual({ configured: false, missing_env: ["KEY", "URL"] });
+    socket().emit({ type: "ready" });
+    expect(store.getLlm()).toBeNull();
+  });
+
+  it("refuses to switch to an empty id, the current id or during a turn", () => {
+    const store = connected();
+    const before = store.sid();
+    expect(store.switchTo("")).toBe(false);
+    expect(store.switchTo(before)).toBe(false);
+    socket().emit({ type: "token", text: "x" });
+    expect(store.switchTo("web-other")).toBe(false);
+    store.newChat();
+    expect(store.sid()).toBe(before);
+    expect(FakeSocket.all).toHaveLength(1);
+  });
+
+  it("switches to another session's log over a new socket", () => {
+    localStorage.setItem(
+      chatLogKey("web-old"),
+      JSON.stringify({
+        v: 1,
+        messages: [
+          { id: "u1", role: "user", content: "旧", refs: [], tool_calls: [], created_at: 1 },
+          { id: "a1", role: "assistant", content: "答", refs: [], tool_calls: [], created_at: 2 },
+        ],
+        tokens: {},
+      }),
+    );
+    const store = connected();
+    const old = socket();
+    expect(store.switchTo("web-old")).toBe(true);
+    expect(old.readyState).toBe(3);
+    expect(socket().url).toContain("session=web-old");
+    expect(store.getConn()).toBe("connecting");
+    expect(store.getStream().messages.map((m) => m.content)).toEqual(["旧", "答"]);
+    expect(localStorage.getItem("orvel.chat.session")).toBe("web-old");
+  });
+
+  it("forgetting the open session starts a fresh one", () => {
+    const store = connected();
+    store.dispatchLocal({ type: "user_said", text: "q", refs: [] });
+    const id = store.sid();
+    store.forget(id);
+    expect(localStorage.getItem(chatLogKey(id))).toBeNull();
+    expect(store.sid()).not.toBe(id);
+    expect(store.getStream().messages).toEqual([]);
+    expect(socket().url).toContain(`session=${store.sid()}`);
+  });
+
+  it("sends a confirmation once until the turn that answers it has ended", () => {
+    const store = connected();
+    socket().emit({ type: "tool_call", id: "c1", name: "notify", risk: "external", args: {} });
+    socket().emit({ type: "confirmation", id: "c1", token: "T" });
+    socket().emit({ type: "done", answer: "要发吗？", invocations: [] });
+    expect(store.confirm("nope")).toBe("no-token");
+    expect(store.confirm("c1")).toBe("sent");
+    expect(store.confirm("c1")).toBe("already-sent");
+    expect(store.getConfirmed()).toEqual({ c1: "T" });
+    socket().emit({ type: "routed", domain: "trading" });
+    expect(store.confirm("c1")).toBe("already-sent");
+    socket().emit({ type: "error", message: "发送失败" });
+    expect(store.getConfirmed()).toEqual({});
+    expect(store.confirm("c1")).toBe("sent");
+    const confirmations = socket().sent.filter(
+      (m) => (m as { confirm_token?: string }).confirm_token,
+    );
+    expect(confirmations).toEqual([
+      { type: "chat", text: "", confirm_token: "T" },
+      { type: "chat", text: "", confirm_token: "T" },
+    ]);
+  });
+});
