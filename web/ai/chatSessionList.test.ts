@@ -1,0 +1,152 @@
+import type { ChatSessionsReply } from "../foundation/replies";
+import { chatLogKey } from "./chatLog";
+
+const engine = vi.hoisted(() => ({
+  chatSessions: vi.fn(),
+  saveChatSession: vi.fn(),
+  deleteChatSession: vi.fn(),
+}));
+vi.mock("../foundation/api", () => ({ api: engine }));
+
+const { ChatSessionList, formatBytes, localChatBudgetBytes, mergeSessionRows } =
+  await import("./chatSessionList");
+const { chatStore } = await import("./chatStore");
+
+const summary = (title: string, msg_count: number, updated_at: number) => ({
+  title,
+  msg_count,
+  updated_at,
+});
+const logOf = (question: string, updated_at = 100) =>
+  JSON.stringify({
+    v: 1,
+    updated_at,
+    messages: [
+      { id: "u", role: "user", content: question, refs: [], tool_calls: [], created_at: 1 },
+      { id: "a", role: "assistant", content: "答", refs: [], tool_calls: [], created_at: 2 },
+    ],
+    tokens: {},
+  });
+
+beforeEach(() => {
+  localStorage.clear();
+  vi.resetAllMocks();
+});
+
+describe("mergeSessionRows", () => {
+  const summaries: Record<string, ReturnType<typeof summary>> = {
+    both: summary("本机标题", 4, 50),
+    mine: summary("只在本机", 2, 70),
+    empty: summary("", 0, 90),
+  };
+  const reply: ChatSessionsReply = {
+    sessions: [
+      { id: "both", title: "", updated_at: 0, msg_count: 0, device: "pc" },
+      { id: "phone", title: "手机上的", updated_at: 60, msg_count: 3, device: "mobile" },
+      { id: "bare", title: "", updated_at: 50, msg_count: 0, device: "pad" },
+    ],
+    count: 9,
+  };
+
+  it("fills engine rows from local logs, adds local-only logs, newest first", () => {
+    const rows = mergeSessionRows(reply, ["both", "mine", "empty"], (id) => summaries[id] ?? null);
+    expect(rows.map((r) => [r.id, r.title, r.updated_at, r.msg_count, r.device, r.local])).toEqual([
+      ["mine", "只在本机", 70, 2, "pc", true],
+      ["phone", "手机上的", 60, 3, "mobile", false],
+      ["bare", "", 50, 0, "pad", false],
+      ["both", "本机标题", 50, 4, "pc", true],
+    ]);
+  });
+
+  it("offline lists only the counted local logs", () => {
+    const rows = mergeSessionRows(null, ["both", "empty"], (id) => summaries[id] ?? null);
+    expect(rows.map((r) => r.id)).toEqual(["both"]);
+  });
+});
+
+describe("formatBytes", () => {
+  it.each([
+    [0, "0 KB"],
+    [1536, "2 KB"],
+    [localChatBudgetBytes, "5.0 MB"],
+    [4.5 * 1024 * 1024, "4.5 MB"],
+  ])("%i → %s", (bytes, want) => expect(formatBytes(bytes)).toBe(want));
+});
+
+describe("ChatSessionList", () => {
+  it("refresh marks an unreachable engine offline and counts the rows", async () => {
+    localStorage.setItem(chatLogKey("s1"), logOf("你好"));
+    engine.chatSessions.mockResolvedValue(null);
+    const list = new ChatSessionList();
+    await list.refresh();
+    expect(list.getState()).toMatchObject({ offline: true, total: 1, loading: false });
+    expect(list.getState().bytes).toBeGreaterThan(0);
+  });
+
+  it("a failed delete brings the whole list back", async () => {
+    engine.chatSessions.mockResolvedValue({
+      sessions: [{ id: "x", title: "t", updated_at: 1, msg_count: 2, device: "pc" }],
+      count: 1,
+    });
+    const list = new ChatSessionList();
+    await list.refresh();
+    const before = list.getState();
+    let answer!: (ok: boolean) => void;
+    engine.deleteChatSession.mockReturnValue(new Promise((r) => (answer = r)));
+    const removing = list.remove("x");
+    expect(list.getState().rows).toEqual([]);
+    answer(false);
+    expect(await removing).toBe(false);
+    expect(list.getState()).toBe(before);
+  });
+
+  it("a successful delete forgets the local log", async () => {
+    localStorage.setItem(chatLogKey("gone"), logOf("q"));
+    engine.chatSessions.mockResolvedValue(null);
+    engine.deleteChatSession.mockResolvedValue(true);
+    const list = new ChatSessionList();
+    await list.refresh();
+    expect(await list.remove("gone")).toBe(true);
+    expect(localStorage.getItem(chatLogKey("gone"))).toBeNull();
+    expect(list.getState().rows).toEqual([]);
+  });
+
+  it("registers once per id, count and title, only after the first refresh", async () => {
+    engine.chatSessions.mockResolvedValue({ sessions: [], count: 0 });
+    engine.saveChatSession.mockResolvedValue(null);
+    const list = new ChatSessionList();
+    await list.register("s", "标题", 2);
+    expect(engine.saveChatSession).not.toHaveBeenCalled();
+    await list.refresh();
+    await Promise.all([
+      list.register("s", "标题", 2),
+      list.register("s", "标题", 2),
+      list.register("s", "", 2),
+    ]);
+    expect(engine.saveChatSession).toHaveBeenCalledTimes(1);
+    expect(engine.saveChatSession).toHaveBeenCalledWith({
+      id: "s",
+      title: "标题",
+      msg_count: 2,
+      device: "pc",
+    });
+    await list.register("s", "标题", 2);
+    expect(engine.saveChatSession).toHaveBeenCalledTimes(2);
+  });
+
+  it("attach registers the open session when a turn has finished", async () => {
+    engine.chatSessions.mockResolvedValue({ sessions: [], count: 0 });
+    engine.saveChatSession.mockResolvedValue(null);
+    const list = new ChatSessionList();
+    await list.refresh();
+    const stop = list.attach();
+    chatStore.dispatchLocal({ type: "user_said", text: "  第一个  问题 ", refs: [] });
+    stop();
+    expect(engine.saveChatSession).toHaveBeenCalledWith({
+      id: chatStore.sid(),
+      title: "第一个 问题",
+      msg_count: 1,
+      device: "pc",
+    });
+  });
+});

@@ -1,0 +1,175 @@
+import { api } from "../foundation/api";
+import type { ChatSessionInfo, ChatSessionsReply } from "../foundation/replies";
+import {
+  chatTitleFrom,
+  listLocalChatSessions,
+  localChatBytes,
+  readChatLogSummary,
+  type ChatLogSummary,
+} from "./chatLog";
+import { chatStore } from "./chatStore";
+
+export interface SessionRow {
+  id: string;
+  title: string;
+  updated_at: number;
+  msg_count: number;
+  device: string;
+  /** This computer holds the session's chat log. */
+  local: boolean;
+}
+
+export interface SessionListState {
+  rows: readonly SessionRow[];
+  loading: boolean;
+  /** The engine's list could not be read. */
+  offline: boolean;
+  total: number;
+  bytes: number;
+}
+
+/** Display budget only; nothing is enforced against it. */
+export const localChatBudgetBytes = 5 * 1024 * 1024;
+
+export function deviceLabel(device: string): string {
+  if (device === "mobile") return "手机";
+  if (device === "pc") return "电脑";
+  return "另一台设备";
+}
+
+export function formatBytes(bytes: number): string {
+  if (bytes >= 1024 * 1024) return `${(bytes / (1024 * 1024)).toFixed(1)} MB`;
+  return `${Math.max(0, Math.round(bytes / 1024))} KB`;
+}
+
+export function sortSessionRows(rows: SessionRow[]): SessionRow[] {
+  return rows.sort((a, b) =>
+    b.updated_at !== a.updated_at
+      ? b.updated_at - a.updated_at
+      : a.id < b.id
+        ? -1
+        : a.id > b.id
+          ? 1
+          : 0,
+  );
+}
+
+/** The engine's sessions filled in from local logs, then the local-only logs. */
+export function mergeSessionRows(
+  reply: ChatSessionsReply | null,
+  localIds: readonly string[],
+  summaryOf: (id: string) => ChatLogSummary | null,
+): SessionRow[] {
+  const local = new Set(localIds);
+  const rows: SessionRow[] = [];
+  const listed = new Set<string>();
+  for (const s of reply?.sessions ?? []) {
+    listed.add(s.id);
+    const held = local.has(s.id);
+    const summary = held && (!s.title || !s.updated_at || !s.msg_count) ? summaryOf(s.id) : null;
+    rows.push({
+      id: s.id,
+      title: s.title || summary?.title || "",
+      updated_at: s.updated_at || summary?.updated_at || 0,
+      msg_count: s.msg_count || summary?.msg_count || 0,
+      device: s.device,
+      local: held,
+    });
+  }
+  for (const id of localIds) {
+    if (listed.has(id)) continue;
+    const summary = summaryOf(id);
+    if (!summary?.msg_count) continue;
+    rows.push({
+      id,
+      title: summary.title,
+      updated_at: summary.updated_at,
+      msg_count: summary.msg_count,
+      device: "pc",
+      local: true,
+    });
+  }
+  return sortSessionRows(rows);
+}
+
+const initialState: SessionListState = {
+  rows: [],
+  loading: false,
+  offline: false,
+  total: 0,
+  bytes: 0,
+};
+
+export class ChatSessionList {
+  private state = initialState;
+  private readonly listeners = new Set<() => void>();
+  private synced = false;
+  private readonly inflight = new Set<string>();
+
+  subscribe = (listener: () => void): (() => void) => {
+    this.listeners.add(listener);
+    return () => {
+      this.listeners.delete(listener);
+    };
+  };
+
+  getState = (): SessionListState => this.state;
+
+  private set(next: SessionListState): void {
+    this.state = next;
+    this.listeners.forEach((l) => l());
+  }
+
+  refresh = async (): Promise<void> => {
+    this.set({ ...this.state, loading: true });
+    const reply = await api.chatSessions();
+    const rows = mergeSessionRows(reply, listLocalChatSessions(), readChatLogSummary);
+    this.set({
+      rows,
+      loading: false,
+      offline: reply === null,
+      total: typeof reply?.count === "number" ? reply.count : rows.length,
+      bytes: localChatBytes(),
+    });
+    this.synced = true;
+  };
+
+  remove = async (id: string): Promise<boolean> => {
+    const kept = this.state;
+    this.set({ ...kept, rows: kept.rows.filter((r) => r.id !== id) });
+    if (await api.deleteChatSession(id)) {
+      chatStore.forget(id);
+      this.set({ ...this.state, bytes: localChatBytes() });
+      return true;
+    }
+    this.set(kept);
+    return false;
+  };
+
+  register = async (id: string, title: string, msgCount: number): Promise<void> => {
+    if (!this.synced || !id || !title || !msgCount) return;
+    const same = (r: SessionRow) => r.id === id && r.msg_count === msgCount && r.title === title;
+    if (this.state.rows.some(same)) return;
+    const key = [id, msgCount, title].join("|");
+    if (this.inflight.has(key)) return;
+    this.inflight.add(key);
+    // The engine stamps the time itself; the page sends only what it knows.
+    const info = { id, title, msg_count: msgCount, device: "pc" } as ChatSessionInfo;
+    const reply = await api.saveChatSession(info);
+    this.inflight.delete(key);
+    if (reply !== null) await this.refresh();
+  };
+
+  attach = (): (() => void) =>
+    chatStore.subscribe(() => {
+      const state = chatStore.getStream();
+      if (state.activeId) return;
+      const id = chatStore.sid();
+      const summary = readChatLogSummary(id);
+      if (!summary) return;
+      void this.register(id, summary.title || chatTitleFrom(state.messages), summary.msg_count);
+    });
+}
+
+export const chatSessionList = new ChatSessionList();
+chatSessionList.attach();
