@@ -1,0 +1,250 @@
+#include "platform/gtk/gtk_shell.hpp"
+
+#include "commands/app_commands.hpp"
+#include "events/event_commands.hpp"
+#include "platform/gtk/bridge_script.hpp"
+#include "platform/gtk/glib_ptr.hpp"
+#include "platform/gtk/web_window.hpp"
+
+#include <algorithm>
+#include <gtk/gtk.h>
+#include <map>
+#include <webkit2/webkit2.h>
+
+namespace torvane::gtk {
+
+struct shell::impl {
+  app_context context;
+  router commands;
+  event_hub events;
+  channel_port channels;
+  registration setup;
+  std::vector<std::string> page_scripts;
+  g_object_ptr<WebKitWebContext> web_context;
+  std::map<std::string, std::unique_ptr<web_window>, std::less<>> windows;
+  int exit_code = 0;
+  bool restart = false;
+  bool running = false;
+
+  impl(app_context ctx, const deliver_fn &deliver)
+      : context{std::move(ctx)}, commands{context.default_capability}, channels{&shell::post,
+                                                                                deliver} {}
+};
+
+namespace {
+
+// Serves the embedded files: exact keys only, anything else is a plain 404.
+void serve_asset(WebKitURISchemeRequest *request, gpointer data) {
+  const auto &assets = *static_cast<const asset_table *>(data);
+  const std::string uri = webkit_uri_scheme_request_get_uri(request);
+  const char *path = webkit_uri_scheme_request_get_path(request);
+  const bool own_host = origin_of(uri) == std::string{app_scheme} + "://localhost";
+  auto file = own_host && path != nullptr ? assets.load(path)
+                                          : result<served_file>{error{errc::not_found, {}}};
+
+  g_object_ptr<GInputStream> stream;
+  gint64 length = 0;
+  if (file) {
+    auto holder = std::make_unique<std::vector<std::uint8_t>>(std::move(file.value().bytes));
+    length = static_cast<gint64>(holder->size());
+    const auto *const bytes_data = holder->data();
+    GBytes *raw = g_bytes_new_with_free_func(
+        bytes_data, holder->size(),
+        [](gpointer p) {
+          const std::unique_ptr<std::vector<std::uint8_t>> done{
+              static_cast<std::vector<std::uint8_t> *>(p)};
+        },
+        holder.release());
+    stream.reset(g_memory_input_stream_new_from_bytes(raw));
+    g_bytes_unref(raw);
+  } else {
+    stream.reset(g_memory_input_stream_new());
+  }
+  const g_object_ptr<WebKitURISchemeResponse> response{
+      webkit_uri_scheme_response_new(stream.get(), length)};
+  if (file) {
+    webkit_uri_scheme_response_set_content_type(response.get(),
+                                                std::string{file.value().content_type}.c_str());
+    webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
+  } else {
+    webkit_uri_scheme_response_set_content_type(response.get(), "text/plain");
+    webkit_uri_scheme_response_set_status(response.get(), 404, "Not Found");
+  }
+  webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+g_object_ptr<WebKitWebContext> make_web_context(const app_context &context) {
+  // One persistent store for every window, so both windows share local storage between runs.
+  const g_string_ptr data_dir{
+      g_build_filename(g_get_user_data_dir(), context.app.identifier.c_str(), nullptr)};
+  const g_string_ptr cache_dir{
+      g_build_filename(g_get_user_cache_dir(), context.app.identifier.c_str(), nullptr)};
+  const g_object_ptr<WebKitWebsiteDataManager> data{webkit_website_data_manager_new(
+      "base-data-directory", data_dir.get(), "base-cache-directory", cache_dir.get(), nullptr)};
+  g_object_ptr<WebKitWebContext> web{webkit_web_context_new_with_website_data_manager(data.get())};
+
+  const std::string scheme{app_scheme};
+  webkit_web_context_register_uri_scheme(web.get(), scheme.c_str(), serve_asset,
+                                         const_cast<asset_table *>(&context.assets), nullptr);
+  // Secure and CORS-enabled: pages on the scheme are a secure context that may fetch, stream
+  // events from and open sockets to an engine on the loopback address.
+  auto *const security = webkit_web_context_get_security_manager(web.get());
+  webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
+  webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
+  return web;
+}
+
+} // namespace
+
+shell_builder &shell_builder::service(registration add) {
+  m_services.push_back(std::move(add));
+  return *this;
+}
+
+shell_builder &shell_builder::setup(registration hook) {
+  m_setup = std::move(hook);
+  return *this;
+}
+
+shell_builder &shell_builder::command_handler(std::function<void(router &)> add) {
+  m_commands = std::move(add);
+  return *this;
+}
+
+result<std::unique_ptr<shell>> shell_builder::build(app_context context) && {
+  if (gtk_init_check(nullptr, nullptr) == FALSE) {
+    return error{errc::failed, "failed to initialize GTK: cannot open display"};
+  }
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+
+  auto built = std::make_unique<shell>(shell::passkey{});
+  auto *const self = built.get();
+  const deliver_fn deliver = [self](const std::string &label, std::uint64_t channel,
+                                    std::uint64_t index, const nlohmann::json &message) {
+    if (const auto *const window = self->find_window(label)) {
+      window->evaluate(deliver_script(channel, index, message.dump()));
+    }
+  };
+  built->m_impl = std::make_unique<shell::impl>(std::move(context), deliver);
+  built->m_impl->web_context = make_web_context(built->m_impl->context);
+  built->m_impl->setup = std::move(m_setup);
+  auto &state = *built->m_impl;
+  add_app_commands(state.commands, state.context.app,
+                   "WebKitGTK " + std::to_string(webkit_get_major_version()) + "." +
+                       std::to_string(webkit_get_minor_version()) + "." +
+                       std::to_string(webkit_get_micro_version()));
+  add_event_commands(state.commands, state.events, state.channels);
+  for (const auto &add : m_services) {
+    add(*built);
+  }
+  if (m_commands) {
+    m_commands(built->m_impl->commands);
+  }
+  return built;
+}
+
+shell::shell(passkey /*unused*/) {}
+
+shell::~shell() {
+  if (m_impl) {
+    m_impl->windows.clear();
+  }
+}
+
+const app_context &shell::context() const noexcept { return m_impl->context; }
+router &shell::commands() noexcept { return m_impl->commands; }
+event_hub &shell::events() noexcept { return m_impl->events; }
+const channel_port &shell::channels() const noexcept { return m_impl->channels; }
+
+void shell::post(task fn) {
+  auto owned = std::make_unique<task>(std::move(fn));
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer p) -> gboolean {
+        (*static_cast<task *>(p))();
+        return G_SOURCE_REMOVE;
+      },
+      owned.release(),
+      [](gpointer p) { const std::unique_ptr<task> done{static_cast<task *>(p)}; });
+}
+
+void shell::add_page_script(std::string source) {
+  m_impl->page_scripts.push_back(std::move(source));
+}
+
+const std::vector<std::string> &shell::page_scripts() const noexcept {
+  return m_impl->page_scripts;
+}
+
+web_window *shell::find_window(std::string_view label) const {
+  const auto found = m_impl->windows.find(label);
+  return found == m_impl->windows.end() ? nullptr : found->second.get();
+}
+
+std::vector<web_window *> shell::windows() const {
+  std::vector<web_window *> all;
+  for (const auto &[label, window] : m_impl->windows) {
+    all.push_back(window.get());
+  }
+  return all;
+}
+
+result<web_window *> shell::open_window(const window_config &config) {
+  if (config.label.empty()) {
+    return error{errc::bad_argument, "a window needs a label"};
+  }
+  if (find_window(config.label) != nullptr) {
+    return error{errc::failed, "a window with the label \"" + config.label + "\" already exists"};
+  }
+  auto window = std::make_unique<web_window>(*this, config, m_impl->web_context.get());
+  auto *const raw = window.get();
+  m_impl->windows.emplace(config.label, std::move(window));
+  return raw;
+}
+
+void shell::window_closed(const std::string &label) {
+  m_impl->events.forget_window(label);
+  m_impl->windows.erase(label);
+  // With the last window gone the application ends, as a desktop user expects.
+  if (m_impl->windows.empty() && m_impl->running) {
+    gtk_main_quit();
+  }
+}
+
+int shell::run() {
+  post([this] {
+    for (const auto &config : m_impl->context.windows) {
+      if (auto opened = open_window(config); !opened) {
+        g_printerr("cannot open window %s: %s\n", config.label.c_str(),
+                   opened.err().message.c_str());
+      }
+    }
+    if (m_impl->setup) {
+      m_impl->setup(*this);
+    }
+  });
+  m_impl->running = true;
+  gtk_main();
+  m_impl->running = false;
+  return m_impl->exit_code;
+}
+
+void shell::exit(int code) {
+  m_impl->exit_code = code;
+  if (m_impl->running) {
+    gtk_main_quit();
+  }
+}
+
+} // namespace torvane::gtk
+
+namespace torvane::gtk {
+
+void shell::restart() {
+  m_impl->restart = true;
+  exit(0);
+}
+
+bool shell::restart_requested() const noexcept { return m_impl->restart; }
+
+} // namespace torvane::gtk

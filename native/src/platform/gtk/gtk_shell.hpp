@@ -1,0 +1,80 @@
+#pragma once
+
+#include "channels/channel.hpp"
+#include "config/app_config.hpp"
+#include "core/result.hpp"
+#include "events/event_hub.hpp"
+#include "router/router.hpp"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace torvane::gtk {
+
+class shell;
+class web_window;
+
+using registration = std::function<void(shell &)>;
+
+// Collects the services, the setup hook and the command handler in the order they are given,
+// and applies them when the shell is built.
+class shell_builder {
+public:
+  shell_builder &service(registration add);
+  shell_builder &setup(registration hook);
+  shell_builder &command_handler(std::function<void(router &)> add);
+
+  // Fails when there is no display to open.
+  result<std::unique_ptr<shell>> build(app_context context) &&;
+
+private:
+  std::vector<registration> m_services;
+  registration m_setup;
+  std::function<void(router &)> m_commands;
+};
+
+class shell {
+  struct passkey {};
+
+public:
+  explicit shell(passkey key);
+  shell(const shell &) = delete;
+  shell &operator=(const shell &) = delete;
+  ~shell();
+
+  [[nodiscard]] const app_context &context() const noexcept;
+  [[nodiscard]] router &commands() noexcept;
+  [[nodiscard]] event_hub &events() noexcept;
+  [[nodiscard]] const channel_port &channels() const noexcept;
+
+  // Runs `fn` on the main thread after what is already queued; callable from any thread.
+  static void post(task fn);
+
+  // A script every page of ours gets at document start, after the bridge.
+  void add_page_script(std::string source);
+  [[nodiscard]] const std::vector<std::string> &page_scripts() const noexcept;
+
+  [[nodiscard]] web_window *find_window(std::string_view label) const;
+  [[nodiscard]] std::vector<web_window *> windows() const;
+  result<web_window *> open_window(const window_config &config);
+
+  // Creates the configured windows once the loop runs, calls the setup hook, and returns the
+  // exit code when the loop ends.
+  int run();
+  void exit(int code);
+  // Ends the loop; the caller starts the program anew once the shell is gone.
+  void restart();
+  [[nodiscard]] bool restart_requested() const noexcept;
+
+private:
+  friend class shell_builder;
+  friend class web_window;
+  struct impl;
+  void window_closed(const std::string &label);
+  std::unique_ptr<impl> m_impl;
+};
+
+} // namespace torvane::gtk

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "config/app_config.hpp"
+#include "platform/gtk/glib_ptr.hpp"
+
+#include <gtk/gtk.h>
+#include <string>
+#include <webkit2/webkit2.h>
+
+namespace torvane::gtk {
+
+class shell;
+
+// One top-level window with its web view. The view has a content manager of its own, so a
+// script message always knows which window sent it.
+class web_window {
+public:
+  web_window(shell &owner, const window_config &config, WebKitWebContext *context);
+  web_window(const web_window &) = delete;
+  web_window &operator=(const web_window &) = delete;
+  ~web_window();
+
+  [[nodiscard]] const std::string &label() const noexcept { return m_label; }
+  [[nodiscard]] GtkWindow *window() const noexcept { return GTK_WINDOW(m_window); }
+  [[nodiscard]] WebKitWebView *view() const noexcept { return m_view; }
+  [[nodiscard]] std::string origin() const;
+
+  void evaluate(const std::string &script) const;
+
+private:
+  static gboolean on_message(WebKitUserContentManager *manager, JSCValue *value,
+                             WebKitScriptMessageReply *reply, gpointer self);
+  static gboolean on_decide_policy(WebKitWebView *view, WebKitPolicyDecision *decision,
+                                   WebKitPolicyDecisionType type, gpointer self);
+  static void on_load_changed(WebKitWebView *view, WebKitLoadEvent event, gpointer self);
+  static void on_destroy(GtkWidget *widget, gpointer self);
+
+  [[nodiscard]] bool is_own_page(const char *uri) const;
+
+  shell &m_owner;
+  std::string m_label;
+  GtkWidget *m_window = nullptr; // owned by GTK's list of top-levels until destroyed
+  WebKitWebView *m_view = nullptr;
+  g_object_ptr<WebKitUserContentManager> m_content;
+  gulong m_message_handler = 0;
+  gulong m_destroy_handler = 0;
+};
+
+} // namespace torvane::gtk

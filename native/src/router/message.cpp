@@ -1,0 +1,102 @@
+#include "router/message.hpp"
+
+#include "config/grants.hpp"
+
+#include <algorithm>
+#include <cctype>
+
+namespace torvane {
+namespace {
+
+error bad_message(std::string_view why) {
+  return {errc::bad_message, "malformed bridge message: " + std::string{why}};
+}
+
+std::string qualified(std::string_view service, std::string_view command) {
+  return std::string{service} + "." + std::string{command};
+}
+
+} // namespace
+
+result<call_message> parse_call(std::string_view raw) {
+  auto doc = nlohmann::json::parse(raw, nullptr, false);
+  if (doc.is_discarded()) {
+    return bad_message("not JSON");
+  }
+  if (!doc.is_object()) {
+    return bad_message("not an object");
+  }
+  for (const auto &[key, value] : doc.items()) {
+    if (key != "service" && key != "command" && key != "args") {
+      return bad_message("unknown key `" + key + "`");
+    }
+  }
+  for (const auto *const key : {"service", "command", "args"}) {
+    if (!doc.contains(key)) {
+      return bad_message("missing key `" + std::string{key} + "`");
+    }
+  }
+  auto &service = doc["service"];
+  auto &command = doc["command"];
+  auto &args = doc["args"];
+  if (!service.is_null() && !service.is_string()) {
+    return bad_message("`service` must be a string or null");
+  }
+  if (!command.is_string()) {
+    return bad_message("`command` must be a string");
+  }
+  if (!args.is_object()) {
+    return bad_message("`args` must be an object");
+  }
+  call_message call{std::nullopt, command.get<std::string>(), std::move(args)};
+  if (service.is_string()) {
+    call.service = service.get<std::string>();
+  }
+  return call;
+}
+
+std::string origin_of(std::string_view uri) {
+  const auto scheme_end = uri.find("://");
+  if (scheme_end == std::string_view::npos || scheme_end == 0) {
+    return {};
+  }
+  const auto rest = uri.substr(scheme_end + 3);
+  const auto authority = rest.substr(0, rest.find_first_of("/?#"));
+  // Credentials in the authority would let "torvane://localhost@evil" pass a prefix check.
+  if (authority.empty() || authority.find('@') != std::string_view::npos) {
+    return {};
+  }
+  std::string origin{uri.substr(0, scheme_end + 3)};
+  origin += authority;
+  std::ranges::transform(origin, origin.begin(),
+                         [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return origin;
+}
+
+result<void> check_origin(const capability &cap, const caller &from, std::string_view what) {
+  if (from.origin.empty() || std::ranges::find(cap.origins, from.origin) == cap.origins.end()) {
+    return error{errc::not_allowed, std::string{what} + " not allowed: the page " +
+                                        (from.origin.empty() ? "has no origin" : from.origin) +
+                                        " is not one of the program's own pages"};
+  }
+  return {};
+}
+
+result<void> check_permission(const capability &cap, const caller &from, std::string_view service,
+                              std::string_view command) {
+  const auto what = qualified(service, command);
+  if (auto origin = check_origin(cap, from, what); !origin) {
+    return origin;
+  }
+  if (std::ranges::find(cap.windows, from.label) == cap.windows.end()) {
+    return error{errc::not_allowed,
+                 what + " not allowed: window \"" + from.label + "\" has no capability"};
+  }
+  if (!is_granted(service, command)) {
+    return error{errc::not_allowed,
+                 what + " not allowed: not granted by capability \"" + cap.identifier + "\""};
+  }
+  return {};
+}
+
+} // namespace torvane
