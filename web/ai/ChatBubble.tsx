@@ -1,0 +1,116 @@
+import { memo } from "react";
+import { formatClock } from "../foundation/format";
+import { colors } from "../foundation/theme";
+import type { ChatMessage } from "./chatTypes";
+import { domainLabel } from "./chatPage";
+import { MarkdownView } from "./MarkdownView";
+import { RefChip } from "./RefChip";
+import { ToolCallSummary } from "./ToolCallSummary";
+
+export interface ChatBubbleProps {
+  message: ChatMessage;
+  onApprove: (id: string) => void;
+  onReject: (id: string) => void;
+  confirmed: Readonly<Record<string, string>>;
+}
+
+const avatarBase = {
+  width: 26,
+  height: 26,
+  borderRadius: 8,
+  flexShrink: 0,
+  display: "flex",
+  alignItems: "center",
+  justifyContent: "center",
+  fontSize: 12,
+  fontWeight: 600,
+} as const;
+
+export const ChatBubble = memo(function ChatBubble({
+  message,
+  onApprove,
+  onReject,
+  confirmed,
+}: ChatBubbleProps) {
+  if (message.role === "system") {
+    return (
+      <div
+        data-testid="chat.note"
+        data-selectable
+        style={{
+          padding: "8px 12px",
+          borderRadius: 9,
+          fontSize: 12.5,
+          color: colors.up,
+          background: "rgba(245,71,92,0.08)",
+          border: "1px solid rgba(245,71,92,0.25)",
+          whiteSpace: "pre-wrap",
+        }}
+      >
+        {message.content}
+      </div>
+    );
+  }
+  const user = message.role === "user";
+  return (
+    <div data-testid={user ? "chat.user" : "chat.assistant"} style={{ display: "flex", gap: 10 }}>
+      {user ? (
+        <div style={{ ...avatarBase, color: colors.purple, background: "rgba(183,155,255,0.18)" }}>
+          T
+        </div>
+      ) : (
+        <div
+          style={{
+            ...avatarBase,
+            color: "#fff",
+            background: `linear-gradient(135deg, ${colors.primary}, ${colors.purple})`,
+          }}
+        >
+          ✦
+        </div>
+      )}
+      <div style={{ flex: 1, minWidth: 0 }}>
+        <div
+          style={{ display: "flex", alignItems: "center", gap: 8, fontSize: 12, marginBottom: 4 }}
+        >
+          <span style={{ fontWeight: 600, color: colors.text2 }}>{user ? "你" : "Orvel"}</span>
+          {message.domain && (
+            <span
+              style={{
+                fontSize: 10,
+                padding: "1px 6px",
+                borderRadius: 5,
+                color: colors.primarySoft,
+                background: "rgba(76,125,255,0.14)",
+              }}
+            >
+              {domainLabel(message.domain)}
+            </span>
+          )}
+          <span className="mono" style={{ color: colors.text5, fontSize: 10.5 }}>
+            {formatClock(message.created_at)}
+          </span>
+        </div>
+        {message.refs.length > 0 && (
+          <div style={{ display: "flex", flexWrap: "wrap", gap: 6, marginBottom: 6 }}>
+            {message.refs.map((ref, i) => (
+              <RefChip key={i} item={ref} />
+            ))}
+          </div>
+        )}
+        <div data-selectable style={{ fontSize: 13.5, color: colors.text2 }}>
+          <MarkdownView text={message.content} />
+          {message.streaming && <span className="cursor-blink">▍</span>}
+        </div>
+        {message.tool_calls.length > 0 && (
+          <ToolCallSummary
+            calls={message.tool_calls}
+            onApprove={onApprove}
+            onReject={onReject}
+            confirmed={confirmed}
+          />
+        )}
+      </div>
+    </div>
+  );
+});
