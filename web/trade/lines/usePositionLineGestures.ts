@@ -1,0 +1,295 @@
+import type { IPriceLine } from "lightweight-charts";
+import { useEffect, useRef, useState, type RefObject } from "react";
+
+import { colors } from "../../foundation/theme";
+import type { ChartParts } from "../chart/chartSetup";
+import {
+  drawableLine,
+  lineKey,
+  lineLook,
+  nearestLine,
+  roundToTick,
+  type PositionLine,
+  type PositionLineKind,
+} from "./positionLines";
+
+export interface PositionLineCallbacks {
+  onPosLineMove?: (id: string, kind: PositionLineKind, price: number) => void;
+  onPosLineDelete?: (id: string, kind: PositionLineKind) => void;
+  onPosLineRatio?: (id: string, ratio: number) => void;
+  onPosLineCreate?: (price: number) => void;
+}
+
+type Gesture =
+  | {
+      type: "create";
+      pointerId: number;
+      price: number;
+      moved: boolean;
+      /** Started by draw mode: releasing always creates the line. */
+      drawing: boolean;
+      temp: IPriceLine | null;
+    }
+  | {
+      type: "drag";
+      pointerId: number;
+      id: string;
+      kind: PositionLineKind;
+      start: number;
+      current: number;
+    };
+
+export interface ChosenLine {
+  id: string;
+  kind: PositionLineKind;
+}
+
+const temporaryLine = (price: number) => ({
+  price,
+  color: colors.primary,
+  lineWidth: 2 as const,
+  lineStyle: 2,
+  axisLabelVisible: true,
+  title: "松手生效",
+});
+
+/**
+ * Draws the position lines on the candle series and turns presses on them into drags, new lines
+ * and the line menu. A press that starts a gesture is kept from the chart so it does not pan.
+ */
+export function usePositionLineGestures(
+  partsRef: RefObject<ChartParts | null>,
+  hostRef: RefObject<HTMLDivElement | null>,
+  lines: readonly PositionLine[],
+  drawMode: boolean,
+  callbacks: PositionLineCallbacks,
+  tick: number | undefined,
+): { chosen: ChosenLine | null; setChosen: (c: ChosenLine | null) => void } {
+  const [chosen, setChosen] = useState<ChosenLine | null>(null);
+  const priceLines = useRef(new Map<string, IPriceLine>());
+  const latest = useRef({ lines, drawMode, callbacks, tick });
+  latest.current = { lines, drawMode, callbacks, tick };
+  const gesture = useRef<Gesture | null>(null);
+
+  const { onPosLineMove, onPosLineDelete, onPosLineRatio, onPosLineCreate } = callbacks;
+
+  useEffect(() => {
+    const parts = partsRef.current;
+    if (!parts) return;
+    const shown = priceLines.current;
+    for (const line of shown.values()) parts.candles.removePriceLine(line);
+    shown.clear();
+    for (const line of lines) {
+      if (!drawableLine(line)) continue;
+      const look = lineLook(line);
+      shown.set(
+        lineKey(line),
+        parts.candles.createPriceLine({ price: line.price, axisLabelVisible: true, ...look }),
+      );
+    }
+  }, [partsRef, lines, onPosLineMove, onPosLineDelete, onPosLineRatio, onPosLineCreate]);
+
+  useEffect(() => {
+    const host = hostRef.current;
+    if (!host) return;
+    const restCursor = () =>
+      latest.current.drawMode && latest.current.callbacks.onPosLineCreate ? "crosshair" : "";
+
+    const pointerY = (e: MouseEvent) => e.clientY - host.getBoundingClientRect().top;
+    const priceAt = (y: number): number | null => {
+      const parts = partsRef.current;
+      const p = parts?.candles.coordinateToPrice(y);
+      return p == null ? null : roundToTick(p, latest.current.tick);
+    };
+    const hitAt = (y: number): PositionLine | undefined => {
+      const parts = partsRef.current;
+      if (!parts) return undefined;
+      const mainHeight = parts.chart.panes()[0]?.getHeight() ?? Infinity;
+      if (y > mainHeight) return undefined;
+      return nearestLine(
+        latest.current.lines.filter(drawableLine),
+        (price) => parts.candles.priceToCoordinate(price),
+        y,
+      );
+    };
+    const keep = (e: Event) => {
+      e.preventDefault();
+      e.stopPropagation();
+    };
+    const capture = (e: PointerEvent) => {
+      try {
+        host.setPointerCapture(e.pointerId);
+      } catch {
+        // A synthetic or already released pointer cannot be captured; the gesture still works.
+      }
+    };
+    const release = (pointerId: number) => {
+      if (host.hasPointerCapture?.(pointerId)) host.releasePointerCapture(pointerId);
+      host.style.cursor = restCursor();
+    };
+    const showTemp = (g: Extract<Gesture, { type: "create" }>) => {
+      const parts = partsRef.current;
+      if (!parts) return;
+      if (g.temp) g.temp.applyOptions({ price: g.price });
+      else g.temp = parts.candles.createPriceLine(temporaryLine(g.price));
+    };
+    const dropTemp = (g: Gesture | null) => {
+      if (g?.type === "create" && g.temp) {
+        partsRef.current?.candles.removePriceLine(g.temp);
+        g.temp = null;
+      }
+    };
+
+    const down = (e: PointerEvent) => {
+      if (e.button !== 0) return;
+      const { drawMode: drawing, callbacks: cb } = latest.current;
+      const y = pointerY(e);
+      if (drawing && cb.onPosLineCreate) {
+        const price = priceAt(y);
+        if (price === null) return;
+        keep(e);
+        const g: Gesture = {
+          type: "create",
+          pointerId: e.pointerId,
+          price,
+          moved: false,
+          drawing: true,
+          temp: null,
+        };
+        gesture.current = g;
+        showTemp(g);
+        capture(e);
+        return;
+      }
+      if (!cb.onPosLineMove && !cb.onPosLineDelete && !cb.onPosLineRatio && !cb.onPosLineCreate)
+        return;
+      const hit = hitAt(y);
+      if (!hit) {
+        setChosen(null);
+        return;
+      }
+      if (hit.kind === "entry") {
+        setChosen(null);
+        keep(e);
+        const price = cb.onPosLineCreate ? priceAt(y) : null;
+        if (price === null) return;
+        gesture.current = {
+          type: "create",
+          pointerId: e.pointerId,
+          price,
+          moved: false,
+          drawing: false,
+          temp: null,
+        };
+      } else {
+        if (!cb.onPosLineMove && !cb.onPosLineDelete && !cb.onPosLineRatio) return;
+        keep(e);
+        gesture.current = {
+          type: "drag",
+          pointerId: e.pointerId,
+          id: hit.id,
+          kind: hit.kind,
+          start: hit.price,
+          current: hit.price,
+        };
+      }
+      capture(e);
+      host.style.cursor = "ns-resize";
+    };
+
+    const move = (e: PointerEvent) => {
+      const g = gesture.current;
+      const y = pointerY(e);
+      if (!g) {
+        const { drawMode: drawing, callbacks: cb } = latest.current;
+        if (drawing && cb.onPosLineCreate) return;
+        if (!cb.onPosLineMove && !cb.onPosLineDelete && !cb.onPosLineRatio && !cb.onPosLineCreate)
+          return;
+        host.style.cursor = hitAt(y) ? "ns-resize" : "";
+        return;
+      }
+      if (e.pointerId !== g.pointerId) return;
+      keep(e);
+      const price = priceAt(y);
+      if (price === null) return;
+      if (g.type === "create") {
+        g.price = price;
+        g.moved = true;
+        showTemp(g);
+      } else {
+        g.current = price;
+        priceLines.current.get(lineKey(g))?.applyOptions({ price });
+      }
+    };
+
+    const up = (e: PointerEvent) => {
+      const g = gesture.current;
+      if (!g || e.pointerId !== g.pointerId) return;
+      keep(e);
+      gesture.current = null;
+      release(g.pointerId);
+      const cb = latest.current.callbacks;
+      if (g.type === "create") {
+        dropTemp(g);
+        // A press on the entry line without movement creates nothing.
+        if ((g.drawing || g.moved) && g.price > 0) cb.onPosLineCreate?.(g.price);
+        return;
+      }
+      if (g.current === g.start) {
+        setChosen((c) =>
+          c && c.id === g.id && c.kind === g.kind ? null : { id: g.id, kind: g.kind },
+        );
+        return;
+      }
+      const line = latest.current.lines.find((l) => l.id === g.id && l.kind === g.kind);
+      if (line && line.price !== g.current) {
+        setChosen(null);
+        cb.onPosLineMove?.(g.id, g.kind, g.current);
+      }
+    };
+
+    // The chart follows mouse events; while a gesture runs they must not reach it.
+    const swallowMouse = (e: MouseEvent) => {
+      if (gesture.current) e.stopPropagation();
+    };
+    const wheel = () => setChosen(null);
+
+    host.addEventListener("pointerdown", down, true);
+    host.addEventListener("pointermove", move, true);
+    host.addEventListener("pointerup", up, true);
+    host.addEventListener("pointercancel", up, true);
+    for (const type of ["mousedown", "mousemove", "mouseup", "click"] as const) {
+      host.addEventListener(type, swallowMouse, true);
+    }
+    host.addEventListener("wheel", wheel, { passive: true });
+    return () => {
+      dropTemp(gesture.current);
+      gesture.current = null;
+      host.removeEventListener("pointerdown", down, true);
+      host.removeEventListener("pointermove", move, true);
+      host.removeEventListener("pointerup", up, true);
+      host.removeEventListener("pointercancel", up, true);
+      for (const type of ["mousedown", "mousemove", "mouseup", "click"] as const) {
+        host.removeEventListener(type, swallowMouse, true);
+      }
+      host.removeEventListener("wheel", wheel);
+    };
+  }, [partsRef, hostRef]);
+
+  const drawing = drawMode && !!onPosLineCreate;
+  useEffect(() => {
+    const host = hostRef.current;
+    if (!host || !drawing) return;
+    host.style.cursor = "crosshair";
+    return () => {
+      const g = gesture.current;
+      if (g?.type === "create" && g.drawing) {
+        if (g.temp) partsRef.current?.candles.removePriceLine(g.temp);
+        gesture.current = null;
+      }
+      host.style.cursor = "";
+    };
+  }, [drawing, hostRef, partsRef]);
+
+  return { chosen, setChosen };
+}
