@@ -1,0 +1,55 @@
+import { useEffect } from "react";
+
+import { isEditableTarget, runEscapeHandlers } from "../escape";
+import { navigate } from "../router";
+
+/** Alt with a digit opens a route. */
+export const hotkeyRoutes: Readonly<Record<string, string>> = Object.freeze({
+  "1": "/",
+  "2": "/ai",
+  "3": "/trade",
+  "4": "/news",
+  "5": "/research",
+});
+
+export const NAVIGATE_EVENT = "hotkeys:navigate";
+
+/** "（Alt+3）" for a route that has a hotkey, else an empty text. */
+export function hotkeyHint(path: string): string {
+  const key = Object.keys(hotkeyRoutes).find((k) => hotkeyRoutes[k] === path);
+  return key ? `（Alt+${key}）` : "";
+}
+
+/** The main window's keys: Escape for whatever is open, Alt+digit for the pages. */
+export function handleGlobalKey(event: KeyboardEvent): void {
+  // Typing in a field never navigates and never closes anything behind it.
+  if (isEditableTarget(event)) return;
+  if (event.key === "Escape" && !event.ctrlKey && !event.metaKey && !event.altKey) {
+    runEscapeHandlers();
+    return;
+  }
+  if (event.altKey && !event.ctrlKey && !event.metaKey) {
+    const route = hotkeyRoutes[event.key];
+    if (route === undefined) return;
+    event.preventDefault();
+    window.dispatchEvent(new CustomEvent(NAVIGATE_EVENT, { detail: route }));
+  }
+}
+
+export function installHotkeys(): () => void {
+  window.addEventListener("keydown", handleGlobalKey);
+  return () => window.removeEventListener("keydown", handleGlobalKey);
+}
+
+/** Opens the route that a "hotkeys:navigate" event names. */
+export function HotkeyNavigator() {
+  useEffect(() => {
+    const open = (event: Event) => {
+      const detail = (event as CustomEvent<unknown>).detail;
+      if (typeof detail === "string") navigate(detail);
+    };
+    window.addEventListener(NAVIGATE_EVENT, open);
+    return () => window.removeEventListener(NAVIGATE_EVENT, open);
+  }, []);
+  return null;
+}

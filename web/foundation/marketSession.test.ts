@@ -1,0 +1,35 @@
+import { formatCountdown, sessionRemaining } from "./marketSession";
+
+describe("formatCountdown", () => {
+  it.each([
+    [null, ""],
+    [-3, "即将"],
+    [0, "即将"],
+    [25, "不到 1 分"],
+    [29, "不到 1 分"],
+    [30, "1 分"],
+    [90, "2 分"],
+    [1500, "25 分"],
+    [3580, "60 分"],
+    [3600, "1:00"],
+    [3629, "1:00"],
+    [3631, "1:01"],
+    [7170, "2:00"],
+    [5 * 3600 + 9 * 60, "5:09"],
+  ])("%s s gives %j", (seconds, want) => {
+    expect(formatCountdown(seconds)).toBe(want);
+  });
+});
+
+describe("sessionRemaining", () => {
+  const at = 1_700_000_000_000;
+  it.each([
+    ["no next change", {}, 0, null],
+    ["fresh reply", { next_change_in_s: 1800 }, 0, 1800],
+    ["300 s later", { next_change_in_s: 1800 }, 300_000, 1500],
+    ["rounds the elapsed fraction", { next_change_in_s: 10 }, 2_600, 7],
+    ["never below zero", { next_change_in_s: 10 }, 60_000, 0],
+  ])("%s", (_, session, elapsedMs, want) => {
+    expect(sessionRemaining(session, at, at + elapsedMs)).toBe(want);
+  });
+});
