@@ -2,6 +2,7 @@ import { useMemo, useState } from "react";
 
 import { formatDuration } from "../../foundation/format";
 import {
+  chainPhaseLabel,
   chainPhases,
   cooldownLeft,
   type ChainPhase,
