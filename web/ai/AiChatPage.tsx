@@ -1,0 +1,206 @@
+import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
+import { TopBar } from "../foundation/layout/TopBar";
+import { useRoute } from "../foundation/router";
+import { colors } from "../foundation/theme";
+import { ChatBubble } from "./ChatBubble";
+import { ChatEmptyState } from "./ChatEmptyState";
+import { buildChatHistory } from "./chatLog";
+import { composeQuestion, parseAiQuery, researchModeFromQuery } from "./chatPage";
+import { chatSessionList } from "./chatSessionList";
+import { chatStore, useChatConfirmed, useChatConn, useChatLlm, useChatStream } from "./chatStore";
+import type { ChatRef, LlmStatus, ResearchMode } from "./chatTypes";
+import { Composer } from "./Composer";
+import { SessionsSidebar } from "./SessionsSidebar";
+
+const column = { width: "100%", maxWidth: 780, margin: "0 auto", padding: "0 24px" } as const;
+
+function ChatNotice({ text, error }: { text: string; error?: boolean }) {
+  return (
+    <div
+      data-testid="chat.notice"
+      style={{
+        padding: "7px 20px",
+        fontSize: 12,
+        color: error ? colors.up : colors.warn,
+        background: error ? "rgba(245,71,92,0.08)" : "rgba(245,165,36,0.08)",
+        borderBottom: `1px solid ${colors.line}`,
+      }}
+    >
+      {text}
+    </div>
+  );
+}
+
+function llmNotice(llm: LlmStatus): string {
+  const missing = llm.missing_env.length ? `（缺 ${llm.missing_env.join("、")}）` : "";
+  return `未配置模型${missing}。在 .env 里填写后重启后端即可。`;
+}
+
+const approve = (id: string) => {
+  if (chatStore.confirm(id) === "no-token") {
+    console.warn("[chat] 这条确认单没有令牌，无法继续");
+  }
+};
+const reject = (id: string) => chatStore.dispatchLocal({ type: "local_reject", id });
+
+/** The only part of the page that follows every streamed piece. */
+function MessageList({
+  unconfigured,
+  onPick,
+}: {
+  unconfigured: boolean;
+  onPick: (q: string) => void;
+}) {
+  const stream = useChatStream();
+  const confirmed = useChatConfirmed();
+  const listRef = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const list = listRef.current;
+    list?.scrollTo({ top: list.scrollHeight, behavior: "smooth" });
+  }, [stream.messages]);
+  return (
+    <div
+      ref={listRef}
+      data-testid="chat.messages"
+      style={{ flex: 1, overflowY: "auto", minHeight: 0, paddingTop: 20 }}
+    >
+      <div style={{ ...column, display: "flex", flexDirection: "column", gap: 16 }}>
+        {stream.messages.length === 0 ? (
+          <ChatEmptyState unconfigured={unconfigured} onPick={onPick} />
+        ) : (
+          stream.messages.map((m) => (
+            <ChatBubble
+              key={m.id}
+              message={m}
+              onApprove={approve}
+              onReject={reject}
+              confirmed={confirmed}
+            />
+          ))
+        )}
+      </div>
+    </div>
+  );
+}
+
+const isActive = () => chatStore.getStream().activeId !== null;
+const isEmpty = () => chatStore.getStream().messages.length === 0;
+
+export function AiChatPage() {
+  const { query } = useRoute();
+  const active = useSyncExternalStore(chatStore.subscribe, isActive);
+  const empty = useSyncExternalStore(chatStore.subscribe, isEmpty);
+  const conn = useChatConn();
+  const llm = useChatLlm();
+  const sid = useSyncExternalStore(chatStore.subscribe, chatStore.sid);
+  const [draft, setDraft] = useState("");
+  const [refs, setRefs] = useState<readonly ChatRef[]>([]);
+  const [mode, setMode] = useState<ResearchMode | null>(() => researchModeFromQuery(query));
+  const lastAutoKey = useRef<string | null>(null);
+
+  const link = parseAiQuery(query);
+  const unconfigured = llm !== null && !llm.configured;
+
+  useEffect(() => {
+    chatStore.ensureConnected();
+    void chatSessionList.refresh();
+  }, []);
+
+  useEffect(() => {
+    const { q, refs: linked } = parseAiQuery(query);
+    if (q !== null) setDraft(q);
+    if (linked) setRefs(linked);
+  }, [query]);
+
+  const send = useCallback(() => {
+    const state = chatStore.getStream();
+    const llmNow = chatStore.getLlm();
+    if (state.activeId || (llmNow && !llmNow.configured)) return;
+    const out = composeQuestion(draft, mode, refs, link.scope);
+    if (!out) return;
+    const history = buildChatHistory(state.messages);
+    chatStore.dispatchLocal({ type: "user_said", text: out.shown, refs: out.refs });
+    chatStore.ask(out.sent, { history, research: out.research });
+    setDraft("");
+    setRefs([]);
+    setMode(null);
+  }, [draft, mode, refs, link.scope]);
+
+  const pickSuggestion = useCallback(
+    (question: string) => {
+      if (!unconfigured) setDraft(question);
+    },
+    [unconfigured],
+  );
+  const clearMode = useCallback(() => setMode(null), []);
+
+  useEffect(() => {
+    if (!link.auto || conn !== "open" || active || !draft.trim()) return;
+    if (link.autoKey === lastAutoKey.current) return;
+    lastAutoKey.current = link.autoKey;
+    send();
+  }, [link.auto, link.autoKey, conn, active, draft, send]);
+
+  return (
+    <div style={{ display: "flex", flexDirection: "column", height: "100%", minHeight: 0 }}>
+      <TopBar
+        title="AI 对话"
+        subtitle="跨域问答 · 工具调用可查 · 风险分级"
+        right={
+          <button
+            type="button"
+            data-testid="chat.newChat"
+            disabled={active || empty}
+            title={active ? "这一轮还没跑完" : "清空当前对话，重新开始"}
+            onClick={() => chatStore.newChat()}
+            style={{
+              height: 30,
+              padding: "0 12px",
+              marginLeft: 10,
+              borderRadius: 8,
+              fontSize: 12.5,
+              color: colors.text2,
+              background: colors.block,
+              border: `1px solid ${colors.line}`,
+              ...((active || empty) && { opacity: 0.45, cursor: "not-allowed" }),
+            }}
+          >
+            新对话
+          </button>
+        }
+      />
+      {conn !== "open" && (
+        <ChatNotice
+          text={conn === "connecting" ? "正在连接对话通道…" : "对话通道已断开，正在重连…"}
+        />
+      )}
+      {unconfigured && <ChatNotice text={llmNotice(llm)} error />}
+      <div style={{ display: "flex", flex: 1, minHeight: 0 }}>
+        <SessionsSidebar
+          currentId={sid}
+          onPicked={() => {
+            setDraft("");
+            setMode(null);
+          }}
+        />
+        <div style={{ display: "flex", flexDirection: "column", flex: 1, minWidth: 0 }}>
+          <MessageList unconfigured={unconfigured} onPick={pickSuggestion} />
+          <div style={column}>
+            <Composer
+              draft={draft}
+              onDraft={setDraft}
+              refs={refs}
+              onRefs={setRefs}
+              mode={mode}
+              onClearMode={clearMode}
+              active={active}
+              unconfigured={unconfigured}
+              onSend={send}
+              onStop={() => chatStore.cancel()}
+            />
+          </div>
+        </div>
+      </div>
+    </div>
+  );
+}

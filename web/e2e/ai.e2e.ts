@@ -1,0 +1,308 @@
+import type { Browser, BrowserContext, Page } from "playwright-core";
+import { attachChat, frames, type FakeChat } from "./fakeEngine/chat";
+import { json, startFakeEngine, type FakeEngine } from "./fakeEngine/server";
+import { launchBrowser, serveDist, type Served } from "./harness";
+
+let engine: FakeEngine;
+let chat: FakeChat;
+let dist: Served;
+let browser: Browser;
+let context: BrowserContext;
+let page: Page;
+
+beforeAll(async () => {
+  [engine, dist, browser] = await Promise.all([startFakeEngine(), serveDist(), launchBrowser()]);
+  chat = attachChat(engine);
+});
+afterAll(async () => {
+  await browser?.close();
+  await Promise.all([engine?.close(), dist?.close()]);
+});
+
+async function openPage(hash = "#/ai", storage: Record<string, string> = {}): Promise<void> {
+  context = await browser.newContext({ viewport: { width: 1440, height: 900 }, locale: "zh-CN" });
+  await context.addInitScript(
+    ([base, seed]) => {
+      if (sessionStorage.getItem("seeded")) return;
+      sessionStorage.setItem("seeded", "1");
+      localStorage.setItem("desk.apiBase", base);
+      for (const [k, v] of Object.entries(seed)) localStorage.setItem(k, v);
+    },
+    [engine.url, storage] as const,
+  );
+  page = await context.newPage();
+  await page.goto(`${dist.url}/${hash}`);
+}
+
+beforeEach(() => {
+  engine.reset();
+  chat.reset();
+});
+afterEach(async () => {
+  await context?.close();
+});
+
+const chatPage = {
+  input: () => page.getByTestId("chat.input"),
+  assistant: () => page.getByTestId("chat.assistant"),
+  users: () => page.getByTestId("chat.user"),
+  notice: () => page.getByTestId("chat.notice"),
+  async ask(text: string) {
+    await chatPage.input().fill(text);
+    await chatPage.input().press("Enter");
+  },
+  async waitOpen() {
+    await expect.poll(() => chat.openSockets()).toBe(1);
+    await expect.poll(() => chatPage.notice().count()).toBe(0);
+  },
+};
+
+const logOf = (question: string, answer: string) =>
+  JSON.stringify({
+    v: 1,
+    updated_at: Math.floor(Date.now() / 1000) - 60,
+    tokens: {},
+    messages: [
+      { id: "u_1", role: "user", content: question, refs: [], tool_calls: [], created_at: 1 },
+      { id: "a_1", role: "assistant", content: answer, refs: [], tool_calls: [], created_at: 2 },
+    ],
+  });
+
+describe("AI chat page", () => {
+  it("streams a turn with a tool call and renders its Markdown as text only", async () => {
+    const answer =
+      "## 结论\n\nSC **偏强**，<img src=x onerror=alert(1)> [t](u)\n\n| 品种 | 涨跌 |\n|---|---|\n| SC | +1.2% |";
+    chat.reply = (m) =>
+      m.type === "chat"
+        ? [
+            frames.routed("trading"),
+            frames.toolCall("q1", "quote", "read", { symbol: "CN.INE.sc2612" }),
+            { wait: 300 },
+            frames.toolResult("q1", true, { last: 580 }),
+            ...frames.tokens(answer, 2, 5),
+            frames.done(answer, {
+              invocations: [{ tool: "quote", ok: true, data: { last: 580 }, duration_ms: 12 }],
+            }),
+          ]
+        : [];
+    await openPage();
+    await chatPage.waitOpen();
+    await chatPage.ask("原油怎么样？");
+    await page.getByTestId("chat.stop").waitFor();
+    await page.getByTestId("chat.send").waitFor();
+    await page.screenshot({ path: "/tmp/shots/ai-chat.png" });
+
+    expect(chat.questions()).toEqual([{ type: "chat", text: "原油怎么样？" }]);
+    const bubble = chatPage.assistant();
+    expect(await bubble.locator("strong").textContent()).toBe("偏强");
+    expect(await bubble.locator("table td").allTextContents()).toEqual(["SC", "+1.2%"]);
+    expect(await bubble.locator("img, a").count()).toBe(0);
+    expect(await bubble.textContent()).toContain("<img src=x onerror=alert(1)> [t](u)");
+    expect(await page.getByTestId("chat.toolSummary").textContent()).toContain("完成");
+    expect(await bubble.textContent()).toContain("交易");
+
+    // The next question carries the earlier turns as history.
+    await chatPage.ask("那 FU 呢？");
+    await expect.poll(() => chat.questions().length).toBe(2);
+    expect(chat.questions()[1]).toMatchObject({
+      text: "那 FU 呢？",
+      history: [
+        { role: "user", content: "原油怎么样？" },
+        { role: "assistant", content: answer },
+      ],
+    });
+  });
+
+  it("does not send on the Enter that ends an input method's composition", async () => {
+    await openPage();
+    await chatPage.waitOpen();
+    await chatPage.input().fill("yuanyou");
+    await chatPage
+      .input()
+      .dispatchEvent("keydown", { key: "Enter", keyCode: 229, isComposing: true });
+    await chatPage.input().press("Shift+Enter");
+    await page.waitForTimeout(200);
+    expect(chat.questions()).toEqual([]);
+    expect(await chatPage.input().inputValue()).toBe("yuanyou\n");
+  });
+
+  it("sends what was typed while the socket was down, in order, after it comes back", async () => {
+    await openPage();
+    await chatPage.waitOpen();
+    chat.refuse = true;
+    chat.drop();
+    await chatPage.notice().filter({ hasText: "对话通道已断开，正在重连…" }).waitFor();
+    chat.reply = () => [];
+    await chatPage.ask("第一");
+    await chatPage.ask("第二");
+    await page.getByTestId("chat.stop").count();
+    expect(chat.questions()).toEqual([]);
+    chat.refuse = false;
+    await expect.poll(() => chat.questions().length, { timeout: 10_000 }).toBe(2);
+    const reopened = chat.connections.at(-1)!.session;
+    expect(chat.sent.map((s) => [s.session, s.message.text])).toEqual([
+      [reopened, "第一"],
+      [reopened, "第二"],
+    ]);
+    expect(chat.sent[1]!.message.history).toEqual([{ role: "user", content: "第一" }]);
+  });
+
+  it("confirms an external call once and refuses another without telling the engine", async () => {
+    chat.reply = (m) => {
+      if (m.confirm_token === "tok-1") {
+        return [
+          { wait: 600 },
+          frames.routed("cross"),
+          frames.toolCall("c1", "send_notice", "external", { to: "me" }),
+          frames.toolResult("c1", true, "sent"),
+          frames.done("已发送。"),
+        ];
+      }
+      if (m.text === "发通知") {
+        return [
+          frames.routed("cross"),
+          frames.toolCall("c1", "send_notice", "external", { to: "me" }),
+          frames.confirmation("c1", "tok-1"),
+          frames.done("要发送吗？"),
+        ];
+      }
+      return [
+        frames.routed("cross"),
+        frames.toolCall("c2", "place_order", "external", { qty: 1 }),
+        frames.done("要下单吗？", { pending: { tool: "place_order", token: "tok-2" } }),
+      ];
+    };
+    await openPage();
+    await chatPage.waitOpen();
+    await chatPage.ask("发通知");
+    const confirm = page.getByText("确认执行");
+    await confirm.waitFor();
+    expect(await page.getByTestId("chat.toolSummary").textContent()).toContain("待你确认");
+    await confirm.evaluate((b: HTMLButtonElement) => {
+      b.click();
+      b.click();
+    });
+    await page.getByText("已确认，等待执行…").waitFor();
+    expect(await page.getByText("已确认，等待执行…").isDisabled()).toBe(true);
+    await page.locator('[data-testid="chat.toolCall"][data-status="done"]').waitFor();
+    expect(chat.questions().filter((q) => q.confirm_token)).toEqual([
+      { type: "chat", text: "", confirm_token: "tok-1" },
+    ]);
+
+    await chatPage.ask("下单");
+    await page.getByText("确认执行").waitFor();
+    const before = chat.sent.length;
+    await page.getByText("拒绝").click();
+    const card = page.locator('[data-testid="chat.toolCall"][data-status="rejected"]');
+    await card.waitFor();
+    await card.getByText("place_order").click();
+    expect(await card.textContent()).toContain("为什么没执行");
+    expect(await card.textContent()).toContain("你选择了不执行这次对外动作。");
+    expect(chat.sent.length).toBe(before);
+  });
+
+  it("sends a linked question by itself once per link, when the socket opens", async () => {
+    chat.refuse = true;
+    await openPage("#/ai?q=%E9%87%91%E4%BB%B7%EF%BC%9F&auto=1&sym=CN.SHFE.au2612");
+    await expect.poll(() => chatPage.input().inputValue()).toBe("金价？");
+    expect(await page.getByTestId("chat.refChip").textContent()).toContain("CN.SHFE.au2612");
+    chat.refuse = false;
+    await expect.poll(() => chat.questions().length, { timeout: 10_000 }).toBe(1);
+    expect(chat.questions()[0]).toEqual({ type: "chat", text: "金价？" });
+    await page.getByTestId("chat.send").waitFor();
+
+    // The same link again (another sym does not make it another question) sends nothing.
+    await page.evaluate(() => (location.hash = "#/ai?q=%E9%87%91%E4%BB%B7%EF%BC%9F&auto=1&sym=X"));
+    await page.waitForTimeout(400);
+    expect(chat.questions()).toHaveLength(1);
+
+    await page.evaluate(() => (location.hash = "#/ai?q=deep&auto=1&scope=cross&research=deep"));
+    await expect.poll(() => chat.questions().length).toBe(2);
+    expect(chat.questions()[1]).toMatchObject({ text: "deep", research: "cross" });
+  });
+
+  it("a research mode in the link prefixes the question sent, not the one shown", async () => {
+    await openPage("#/ai?q=%E9%87%91%E4%BB%B7&auto=1&research=deep");
+    await expect.poll(() => chat.questions().length).toBe(1);
+    const sent = chat.questions()[0]!;
+    expect(sent.research).toBe("deep");
+    expect(String(sent.text)).toMatch(/^【深度研究】.*问题：金价$/);
+    const bubble = chatPage.users().first();
+    expect(await bubble.getByTestId("chat.refChip").textContent()).toContain("深度研究");
+    expect(await bubble.getByTestId("chat.markdown").textContent()).toBe("金价");
+  });
+
+  it("a reload in the middle of an answer shows the question and the interrupted note", async () => {
+    chat.reply = (m) =>
+      m.type === "chat"
+        ? [frames.routed(), ...frames.tokens("一段很长的回答".repeat(40), 2, 40)]
+        : [];
+    await openPage();
+    await chatPage.waitOpen();
+    await chatPage.ask("慢慢说");
+    await expect
+      .poll(async () => (await chatPage.assistant().textContent())?.length ?? 0)
+      .toBeGreaterThan(10);
+    await page.reload();
+    await page.getByTestId("chat.note").waitFor();
+    expect(await chatPage.users().allTextContents()).toEqual([expect.stringContaining("慢慢说")]);
+    expect(await chatPage.assistant().count()).toBe(0);
+    expect(await page.getByTestId("chat.note").textContent()).toBe(
+      "上一轮回答被中断了（页面切走或刷新），没有保留完整内容。",
+    );
+  });
+});
+
+describe("sessions sidebar", () => {
+  const status = () => page.getByTestId("chat.sessionsStatus");
+  const row = (id: string) => page.locator(`[data-session="${id}"]`);
+
+  it("online: lists the engine's sessions, says where remote ones live and registers a new one", async () => {
+    await openPage();
+    await expect.poll(() => status().textContent()).toBe("2 条");
+    expect(await row("c_2").textContent()).toContain("正文在手机");
+    await row("c_2").click();
+    expect(await page.getByTestId("chat.sessionsMessage").textContent()).toBe(
+      "这条的正文在手机上，这台电脑没有同步过来",
+    );
+    await chatPage.waitOpen();
+    const session = chat.connections.at(-1)!.session;
+    await chatPage.ask("新的问题");
+    await expect.poll(() => status().textContent()).toBe("3 条");
+    const saved = engine.requests.find(
+      (r) => r.method === "POST" && r.path === "/api/workbench/chat/sessions",
+    );
+    expect(JSON.parse(saved!.body)).toEqual({
+      id: session,
+      title: "新的问题",
+      msg_count: 2,
+      device: "pc",
+    });
+    expect(await row(session).textContent()).toContain("本机");
+  });
+
+  it("offline: shows this computer's conversations and opens one", async () => {
+    engine.on("GET", "/api/workbench/chat/sessions", () => json({ error: "down" }, 503));
+    await openPage("#/ai", { "orvel.chat.log.web-local-1": logOf("本机的问题", "本机的回答") });
+    await expect.poll(() => status().textContent()).toBe("离线");
+    await page.getByText("清单没拉到，下面是这台电脑上的对话").waitFor();
+    await row("web-local-1").click();
+    await chatPage.assistant().getByText("本机的回答").waitFor();
+    await expect.poll(() => chat.connections.at(-1)?.session).toBe("web-local-1");
+  });
+
+  it("a failed delete brings the row back with a message", async () => {
+    engine.on("DELETE", "/api/workbench/chat/sessions/:id", () => json({ error: "boom" }, 500));
+    await openPage("#/ai", { "orvel.chat.log.c_1": logOf("原油回撤怎么看", "看均线") });
+    await expect.poll(() => status().textContent()).toBe("2 条");
+    await row("c_1").hover();
+    await row("c_1").getByTitle("删除这条会话").click();
+    expect(await page.getByTestId("chat.sessionConfirm").textContent()).toContain(
+      "这台电脑上的正文一起没",
+    );
+    await page.getByRole("button", { name: "删除", exact: true }).click();
+    await page.getByText("删除没成功（服务端没响应），这条还在").waitFor();
+    expect(await row("c_1").count()).toBe(1);
+    expect(await page.evaluate(() => localStorage.getItem("orvel.chat.log.c_1"))).not.toBeNull();
+  });
+});
