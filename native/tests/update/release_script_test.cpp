@@ -1,0 +1,40 @@
+#include "installer.hpp"
+#include "manifest.hpp"
+#include "test_support.hpp"
+
+#include <gtest/gtest.h>
+
+namespace torvane::update {
+namespace {
+
+using namespace testing;
+
+TEST(ReleaseScript, ProducesWhatTheServiceAccepts) {
+  const temp_dir dir;
+  const minisign_key key{dir.path()};
+  write_file(dir / "program", "the new program");
+  write_file(dir / "notes.md", "修复若干问题\n");
+  run(std::string{TORVANE_REPO_DIR} + "/scripts/release --key " + (dir / "minisign.key").string() +
+      " --url https://updates.example/downloads/ --notes " + (dir / "notes.md").string() +
+      " --program " + (dir / "program").string() + " --out " + (dir / "out").string());
+
+  const auto m = parse_manifest(read_file(dir / "out" / "latest.json"));
+  ASSERT_TRUE(m) << m.err().message;
+  EXPECT_EQ(m.value().notes, "修复若干问题");
+  const auto &release = m.value().platforms.at(std::string{current_platform()});
+  const auto name =
+      "workbench-torvane-" + m.value().version + "-" + std::string{current_platform()};
+  EXPECT_EQ(release.url, "https://updates.example/downloads/" + name);
+  EXPECT_EQ(release.signature, read_file(dir / "out" / (name + ".minisig")));
+
+  // The hosted package installs with the key it was signed with.
+  const auto installed = dir / "installed";
+  write_file(installed, "old program");
+  fs::copy_file(dir / "out" / name, dir / "staged");
+  const auto r = verify_and_install(dir / "staged", release.signature, key.configured(), installed);
+  ASSERT_TRUE(r) << r.err().message;
+  EXPECT_EQ(read_file(installed), "the new program");
+}
+
+} // namespace
+} // namespace torvane::update
