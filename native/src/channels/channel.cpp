@@ -10,7 +10,7 @@ void channel::send(nlohmann::json message) const {
 
 result<channel> channel_port::open(const std::string &label, const nlohmann::json &ref) const {
   if (!ref.is_object() || ref.size() != 1 || !ref.contains("__channel__") ||
-      !ref["__channel__"].is_number_unsigned()) {
+      !ref["__channel__"].is_number_integer() || ref["__channel__"].get<std::int64_t>() < 0) {
     return error{errc::bad_argument, "expected a channel"};
   }
   auto s = std::make_shared<channel::state>();

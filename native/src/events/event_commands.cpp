@@ -78,7 +78,7 @@ void add_event_commands(router &r, event_hub &hub, const channel_port &channels)
       return inv.reply(name.err());
     }
     const auto id = inv.args.find("eventId");
-    if (id == inv.args.end() || !id->is_number_unsigned()) {
+    if (id == inv.args.end() || !id->is_number_integer() || id->get<std::int64_t>() < 0) {
       return inv.reply(argument_error("unlisten", "eventId", "expected a listener id"));
     }
     // Removing a listener that is already gone is not an error: pages unlisten on teardown.

@@ -46,10 +46,12 @@ void serve_asset(WebKitURISchemeRequest *request, gpointer data) {
   gint64 length = 0;
   if (file) {
     auto holder = std::make_unique<std::vector<std::uint8_t>>(std::move(file.value().bytes));
-    length = static_cast<gint64>(holder->size());
+    const auto size = holder->size();
     const auto *const bytes_data = holder->data();
+    length = static_cast<gint64>(size);
+    // The bytes stay with their vector; GLib hands the vector back when the stream is done.
     GBytes *raw = g_bytes_new_with_free_func(
-        bytes_data, holder->size(),
+        bytes_data, size,
         [](gpointer p) {
           const std::unique_ptr<std::vector<std::uint8_t>> done{
               static_cast<std::vector<std::uint8_t> *>(p)};

@@ -1,0 +1,346 @@
+// Drives the shell built from the program's own sources, with the real embedded page, in a
+// display (Xvfb under CTest). Seams of this test build only: a preset answer for the save dialog
+// and one streaming command.
+#include "commands/write_text_file.hpp"
+#include "platform/gtk/dialog_service.hpp"
+#include "platform/gtk/gtk_shell.hpp"
+#include "platform/gtk/process_service.hpp"
+#include "platform/gtk/web_window.hpp"
+
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <iterator>
+#include <sys/wait.h>
+
+namespace torvane::gtk {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::json;
+
+fs::path g_home;
+std::unique_ptr<shell> g_app;
+const std::string g_saved_path = "/tmp/torvane-e2e-preset.md";
+
+bool spin_until(const std::function<bool()> &done,
+                std::chrono::seconds limit = std::chrono::seconds{20}) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > until) {
+      return false;
+    }
+    if (g_main_context_iteration(nullptr, FALSE) == FALSE) {
+      g_usleep(1000);
+    }
+  }
+  return true;
+}
+
+void spin_for(std::chrono::milliseconds span) {
+  const auto until = std::chrono::steady_clock::now() + span;
+  spin_until([&] { return std::chrono::steady_clock::now() > until; });
+}
+
+// Runs `body` as an async function in the page and returns {ok, value} or {ok:false, error},
+// where error is the rejection exactly as the page received it.
+json page_eval(web_window *window, const std::string &body) {
+  const std::string wrapped =
+      "try { return JSON.stringify({ ok: true, value: await (async () => {" + body +
+      "})() }); } catch (e) { return JSON.stringify({ ok: false, error: "
+      "typeof e === 'string' ? e : 'not a string: ' + e }); }";
+  struct state {
+    bool done = false;
+    std::string text;
+  } st;
+  webkit_web_view_call_async_javascript_function(
+      window->view(), wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject *view, GAsyncResult *res, gpointer data) {
+        auto &s = *static_cast<state *>(data);
+        GError *err = nullptr;
+        JSCValue *value =
+            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), res, &err);
+        if (value != nullptr) {
+          const g_string_ptr text{jsc_value_to_string(value)};
+          s.text = text.get();
+          g_object_unref(value);
+        } else {
+          s.text =
+              json{{"ok", false}, {"error", std::string{"script failed: "} + err->message}}.dump();
+          g_error_free(err);
+        }
+        s.done = true;
+      },
+      &st);
+  EXPECT_TRUE(spin_until([&] { return st.done; })) << "script timed out: " << body;
+  return st.done ? json::parse(st.text) : json{{"ok", false}, {"error", "timeout"}};
+}
+
+std::string invoke_js(std::string_view service, std::string_view command, const json &args) {
+  return "return await window.__TORVANE__.invoke(" +
+         (service.empty() ? std::string{"null"} : json(service).dump()) + ", " +
+         json(command).dump() + ", " + args.dump() + ");";
+}
+
+bool wait_loaded(web_window *window) {
+  return spin_until([&] {
+    return webkit_web_view_get_uri(window->view()) != nullptr &&
+           webkit_web_view_is_loading(window->view()) == FALSE;
+  });
+}
+
+web_window *open_labelled(const std::string &label) {
+  if (auto *const existing = g_app->find_window(label)) {
+    return existing;
+  }
+  auto config = g_app->context().windows.front();
+  config.label = label;
+  config.url += "#/positions-mini";
+  auto opened = g_app->open_window(config);
+  EXPECT_TRUE(opened);
+  EXPECT_TRUE(wait_loaded(opened.value()));
+  return opened.value();
+}
+
+web_window *main_window() { return g_app->find_window("main"); }
+
+TEST(ShellWindow, OneMainWindowWithTheConfiguredLook) {
+  ASSERT_EQ(g_app->windows().size(), 1U);
+  auto *const w = main_window();
+  ASSERT_NE(w, nullptr);
+  EXPECT_STREQ(gtk_window_get_title(w->window()), "Torvane工作台");
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(w->window(), &width, &height);
+  EXPECT_EQ(width, 1440);
+  EXPECT_EQ(height, 900);
+  GdkRGBA background{};
+  webkit_web_view_get_background_color(w->view(), &background);
+  EXPECT_EQ(gdk_rgba_to_string(&background), std::string{"rgb(8,9,13)"});
+
+  gtk_window_resize(w->window(), 400, 300);
+  spin_for(std::chrono::milliseconds{300});
+  gtk_window_get_size(w->window(), &width, &height);
+  EXPECT_GE(width, 1100);
+  EXPECT_GE(height, 700);
+  gtk_window_resize(w->window(), 1440, 900);
+}
+
+TEST(ShellWindow, ServesTheEmbeddedPage) {
+  auto *const w = main_window();
+  EXPECT_STREQ(webkit_web_view_get_uri(w->view()), "torvane://localhost/index.html");
+  const auto page = page_eval(w, "return { title: document.title, label: window.__TORVANE__.label,"
+                                 " rendered: document.getElementById('root').childElementCount };");
+  ASSERT_TRUE(page["ok"]) << page.dump();
+  EXPECT_EQ(page["value"]["title"], "Torvane工作台");
+  EXPECT_EQ(page["value"]["label"], "main");
+  // The main script ran, so it was served with a script content type.
+  EXPECT_GT(page["value"]["rendered"], 0);
+
+  const auto missing = page_eval(w, "const r = await fetch('./assets/none.js'); return r.status;");
+  EXPECT_EQ(missing["value"], 404) << missing.dump();
+}
+
+TEST(ShellWindow, StaysOnOurOwnPages) {
+  auto *const w = main_window();
+  page_eval(w, "location.href = 'https://example.com/'; return 0;");
+  spin_for(std::chrono::milliseconds{500});
+  EXPECT_STREQ(webkit_web_view_get_uri(w->view()), "torvane://localhost/index.html");
+}
+
+TEST(ShellBridge, GrantedAndRefusedFromBothWindows) {
+  const struct {
+    std::string_view service, command;
+    json args;
+    bool ok;
+    json want; // value, or the exact rejection text
+  } cases[] = {
+      {"app", "version", json::object(), true, "0.1.98"},
+      {"app", "name", json::object(), true, "Torvane"},
+      {"app", "identifier", json::object(), true, "com.torvane.workbench"},
+      {"dialog", "save", json::object(), true, g_saved_path},
+      {"dialog",
+       "message",
+       {{"message", "hi"}},
+       false,
+       "dialog.message not allowed: not granted by capability \"default\""},
+      {"dialog", "open", json::object(), false,
+       "dialog.open not allowed: not granted by capability \"default\""},
+      {"process",
+       "exit",
+       {{"code", 3}},
+       false,
+       "process.exit not allowed: not granted by capability \"default\""},
+      {"window", "set_size", json::object(), false,
+       "window.set_size not allowed: not granted by capability \"default\""},
+      {"tray", "new", json::object(), false, "tray.new is not available in the Linux shell"},
+      {"app",
+       "version",
+       {{"x", 1}},
+       false,
+       "invalid argument `x` of command `version`: unknown argument"},
+      {"", "no_such_command", json::object(), false, "command no_such_command not found"},
+  };
+  for (const auto *const label : {"main", "positions-mini"}) {
+    auto *const w = std::string_view{label} == "main" ? main_window() : open_labelled(label);
+    ASSERT_NE(w, nullptr);
+    for (const auto &c : cases) {
+      SCOPED_TRACE(std::string{label} + " " + std::string{c.service} + "." +
+                   std::string{c.command});
+      const auto got = page_eval(w, invoke_js(c.service, c.command, c.args));
+      ASSERT_EQ(got["ok"], c.ok) << got.dump();
+      EXPECT_EQ(c.ok ? got["value"] : got["error"], c.want);
+    }
+  }
+}
+
+TEST(ShellBridge, OtherLabelsGetNoServiceButMayWriteFiles) {
+  auto *const w = open_labelled("scratch");
+  const auto refused = page_eval(w, invoke_js("app", "version", json::object()));
+  EXPECT_EQ(refused["error"], "app.version not allowed: window \"scratch\" has no capability");
+  const auto file = (g_home / "scratch.txt").string();
+  const auto wrote =
+      page_eval(w, invoke_js("", "write_text_file", {{"path", file}, {"content", "x"}}));
+  EXPECT_TRUE(wrote["ok"]) << wrote.dump();
+  EXPECT_TRUE(fs::exists(file));
+}
+
+TEST(ShellBridge, AlertIsSilentAndConfirmRejects) {
+  auto *const w = main_window();
+  const auto alert = page_eval(w, "return window.alert('x') === undefined;");
+  EXPECT_EQ(alert["value"], true);
+  const auto confirm = page_eval(w, "return await window.confirm('继续?');");
+  EXPECT_EQ(confirm["error"], "dialog.message not allowed: not granted by capability \"default\"");
+}
+
+TEST(ShellBridge, WriteTextFileFromThePage) {
+  auto *const w = main_window();
+  const auto file = (g_home / "日报.md").string();
+  const std::string text = "# 日报\r\n黄金 ↑\r\n";
+  const auto wrote =
+      page_eval(w, invoke_js("", "write_text_file", {{"path", file}, {"content", text}}));
+  ASSERT_TRUE(wrote["ok"]) << wrote.dump();
+  EXPECT_TRUE(wrote["value"].is_null());
+  std::ifstream in{file, std::ios::binary};
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>{in}, {}), text);
+
+  const auto bad = (g_home / "missing" / "r.md").string();
+  const auto failed =
+      page_eval(w, invoke_js("", "write_text_file", {{"path", bad}, {"content", "x"}}));
+  EXPECT_EQ(failed["error"], "写入 " + bad + " 失败：No such file or directory (os error 2)");
+
+  const auto no_args = page_eval(w, invoke_js("", "write_text_file", {{"path", bad}}));
+  EXPECT_EQ(no_args["error"],
+            "invalid argument `content` of command `write_text_file`: missing required argument");
+}
+
+TEST(ShellBridge, EventsReachEveryWindowAndStopAfterUnlisten) {
+  auto *const main = main_window();
+  auto *const mini = open_labelled("positions-mini");
+  const std::string setup = R"(
+    window.got = [];
+    const b = window.__TORVANE__;
+    const id = b.openChannel((m) => window.got.push(m.payload));
+    window.listenerId = await b.invoke("event", "listen", { event: "zq:focus-symbol", handler: { __channel__: id } });
+    return window.listenerId;)";
+  ASSERT_TRUE(page_eval(main, setup)["ok"]);
+  ASSERT_TRUE(page_eval(mini, setup)["ok"]);
+  ASSERT_TRUE(page_eval(
+      mini, invoke_js("event", "emit",
+                      {{"event", "zq:focus-symbol"}, {"payload", "CN.SHFE.au2610"}}))["ok"]);
+  spin_for(std::chrono::milliseconds{200});
+  EXPECT_EQ(page_eval(main, "return window.got;")["value"], json::array({"CN.SHFE.au2610"}));
+  EXPECT_EQ(page_eval(mini, "return window.got;")["value"], json::array({"CN.SHFE.au2610"}));
+
+  ASSERT_TRUE(page_eval(main,
+                        "return await window.__TORVANE__.invoke('event', 'unlisten', { event: "
+                        "'zq:focus-symbol', eventId: window.listenerId });")["ok"]);
+  ASSERT_TRUE(
+      page_eval(main, invoke_js("event", "emit",
+                                {{"event", "zq:focus-symbol"}, {"payload", "US.X.AAPL"}}))["ok"]);
+  spin_for(std::chrono::milliseconds{200});
+  EXPECT_EQ(page_eval(main, "return window.got.length;")["value"], 1);
+  EXPECT_EQ(page_eval(mini, "return window.got.length;")["value"], 2);
+}
+
+TEST(ShellBridge, ChannelMessagesArriveInOrderBeforeTheCommandCompletes) {
+  const auto got = page_eval(main_window(), R"(
+    const seen = [];
+    const b = window.__TORVANE__;
+    const id = b.openChannel((m) => seen.push(m));
+    const count = await b.invoke(null, "test_stream", { on: { __channel__: id } });
+    return { count, seen };)");
+  ASSERT_TRUE(got["ok"]) << got.dump();
+  json want = json::array();
+  for (int i = 0; i < 50; ++i) {
+    want.push_back(i);
+  }
+  EXPECT_EQ(got["value"]["seen"], want);
+}
+
+TEST(ShellProgram, WithoutADisplayExitsWith101) {
+  const std::string command =
+      std::string{"env -u DISPLAY -u WAYLAND_DISPLAY "} + TORVANE_PROGRAM + " 2>&1";
+  FILE *const pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  std::array<char, 256> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+    output += buffer.data();
+  }
+  const int status = ::pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 101);
+  EXPECT_TRUE(output.starts_with("Torvane工作台启动失败: ")) << output;
+}
+
+} // namespace
+} // namespace torvane::gtk
+
+int main(int argc, char **argv) {
+  using namespace torvane;
+  ::testing::InitGoogleTest(&argc, argv);
+  std::string home = (std::filesystem::temp_directory_path() / "torvane-e2e-XXXXXX").string();
+  if (::mkdtemp(home.data()) == nullptr) {
+    return 1;
+  }
+  gtk::g_home = home;
+  // Keep the web view's stores out of the user's folders.
+  ::setenv("XDG_DATA_HOME", (gtk::g_home / "data").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (gtk::g_home / "cache").c_str(), 1);
+
+  gtk::shell_builder builder;
+  builder.service(gtk::process_service())
+      .service(
+          gtk::dialog_service([](gtk::web_window *, const file_dialog_options &,
+                                 const gtk::save_answer &answer) { answer(gtk::g_saved_path); }))
+      .command_handler(add_own_commands);
+  auto built = std::move(builder).build(generated_context(asset_table{embedded_files()}));
+  if (!built) {
+    std::fprintf(stderr, "cannot build the shell: %s\n", built.err().message.c_str());
+    return 1;
+  }
+  gtk::g_app = std::move(built.value());
+  gtk::g_app->commands().add_own("test_stream", [](invocation inv) {
+    const auto on = gtk::g_app->channels().open(inv.from.label, inv.args["on"]);
+    for (int i = 0; i < 50; ++i) {
+      on.value().send(i);
+    }
+    inv.reply(nlohmann::json(50));
+  });
+  for (const auto &config : gtk::g_app->context().windows) {
+    if (!gtk::g_app->open_window(config) ||
+        !gtk::wait_loaded(gtk::g_app->find_window(config.label))) {
+      std::fprintf(stderr, "window %s did not load\n", config.label.c_str());
+      return 1;
+    }
+  }
+  const int failed = RUN_ALL_TESTS();
+  gtk::g_app.reset();
+  std::filesystem::remove_all(gtk::g_home);
+  return failed;
+}
