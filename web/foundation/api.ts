@@ -3,6 +3,7 @@ import {
   clearApiError,
   deleteRequest,
   getApiBase,
+  hasDotSegment,
   normalizeBaseUrl,
   recordApiError,
   requestEngine,
@@ -634,6 +635,7 @@ export type Api = typeof api;
 async function fetchNewsItem(id: string): Promise<NewsItem | null> {
   const path = `/api/workbench/news/${seg(id)}`;
   try {
+    if (hasDotSegment(path)) throw new Error("请求路径无效");
     const res = await fetch(getApiBase() + path);
     if (!res.ok) {
       void res.body?.cancel().catch(() => undefined);

@@ -159,6 +159,19 @@ export function emitConnFailed(): void {
 // ---------------------------------------------------------------------------------------------
 // Requests
 
+const INVALID_PATH = "请求路径无效";
+const DOT_SEGMENTS = new Set([".", "..", "%2e", ".%2e", "%2e.", "%2e%2e"]);
+
+/**
+ * True when the path holds a "." or ".." segment. URL parsing would resolve it and send the
+ * request somewhere else, and percent-encoding cannot prevent that, so such a path (an id typed
+ * as "..", say) is never sent.
+ */
+export function hasDotSegment(path: string): boolean {
+  const pathname = path.split(/[?#]/, 1)[0] ?? "";
+  return pathname.split("/").some((segment) => DOT_SEGMENTS.has(segment.toLowerCase()));
+}
+
 function statusError(res: Response): Error {
   return new Error(`${res.status} ${res.statusText}`);
 }
@@ -172,6 +185,11 @@ export async function requestEngine(
   init: RequestInit,
   readBody: boolean,
 ): Promise<RequestOutcome> {
+  if (hasDotSegment(path)) {
+    const error = new Error(INVALID_PATH);
+    recordApiError(path, error);
+    return { ok: false, error };
+  }
   let res: Response;
   try {
     res = await fetch(getApiBase() + path, init);
