@@ -588,7 +588,7 @@ describe("offline fallbacks", () => {
     await expect(api.me()).resolves.toEqual(offlineUser);
   });
 
-  it.each([
+  it.each<{ name: string; call: () => Promise<unknown>; want: object | null | false }>([
     {
       name: "signals",
       call: () => api.signals(80),
