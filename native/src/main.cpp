@@ -4,10 +4,16 @@
 #include "platform/gtk/gtk_shell.hpp"
 #include "platform/gtk/process_service.hpp"
 
+#if TORVANE_HAS_UPDATE
+#include "update/update_commands.hpp"
+#endif
+
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <filesystem>
 #include <optional>
 #include <pthread.h>
 #include <string>
@@ -74,7 +80,14 @@ app_context create_context(asset_table assets) {
 } // namespace
 
 int main() {
+  // Resolved now: after an update has replaced the file, /proc/self/exe names the old one.
+  std::error_code unresolved;
+  const auto program = std::filesystem::read_symlink("/proc/self/exe", unresolved);
+
   auto builder = gtk::shell_builder{};
+#if TORVANE_HAS_UPDATE
+  builder.service(torvane::update::update_service_registration<gtk::shell>());
+#endif
   builder.service(gtk::process_service())
       .service(gtk::dialog_service())
       .setup(setup_hook)
@@ -91,9 +104,9 @@ int main() {
   const bool again = app->restart_requested();
   app.reset();
   if (again) {
-    char self[] = "/proc/self/exe";
-    char *const argv[] = {self, nullptr};
-    execv(self, argv);
+    std::string self = unresolved ? "/proc/self/exe" : program.string();
+    char *const argv[] = {self.data(), nullptr};
+    execv(self.c_str(), argv);
     std::fprintf(stderr, "restart failed: %s\n", std::strerror(errno));
     return 1;
   }
