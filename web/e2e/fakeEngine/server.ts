@@ -384,6 +384,8 @@ export async function startFakeEngine(): Promise<FakeEngine> {
     eventStreams: () => streams.size,
     reset() {
       setDown(false);
+      for (const res of streams) res.end();
+      streams.clear();
       Object.assign(faults, {
         slow: 0,
         unauthorized: false,

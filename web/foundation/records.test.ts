@@ -1,0 +1,39 @@
+import { describe, expect, it } from "vitest";
+import { chainPhaseLabel, cooldownLeft } from "./records";
+import { sampleChains, sampleNow } from "./sampleData";
+
+describe("cooldownLeft", () => {
+  const now = 1_000_000;
+  it.each([
+    { name: "no cooldown", until: null, want: 0 },
+    { name: "zero", until: 0, want: 0 },
+    { name: "in the past", until: now - 30, want: 0 },
+    { name: "ending now", until: now, want: 0 },
+    { name: "whole seconds ahead", until: now + 90, want: 90 },
+  ])("$name", ({ until, want }) => {
+    expect(cooldownLeft({ cooldown_until: until }, now)).toBe(want);
+  });
+
+  it("rounds a part second up so the countdown reaches 0 only when the cooldown is over", () => {
+    expect(cooldownLeft({ cooldown_until: now + 10 }, now + 9.4)).toBe(1);
+  });
+
+  it("runs the sample range-break chain down to 0 at 240 s after load and keeps it there", () => {
+    const chain = sampleChains.find((c) => c.rule_id === "range-break-1m")!;
+    expect(cooldownLeft(chain, sampleNow)).toBe(240);
+    expect(cooldownLeft(chain, sampleNow + 239)).toBe(1);
+    expect(cooldownLeft(chain, sampleNow + 240)).toBe(0);
+    expect(cooldownLeft(chain, sampleNow + 3600)).toBe(0);
+  });
+});
+
+describe("chainPhaseLabel", () => {
+  it.each([
+    ["armed", "已布防"],
+    ["cooldown", "冷却中"],
+    ["paused", "paused"],
+    ["toString", "toString"],
+  ])("%s → %s", (phase, label) => {
+    expect(chainPhaseLabel(phase)).toBe(label);
+  });
+});
