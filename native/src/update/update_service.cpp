@@ -134,6 +134,9 @@ result<std::filesystem::path> download_verified(const context &ctx, const found_
   if (!sig) {
     return sig.err();
   }
+  if (ctx.settings.program.empty()) {
+    return make_error(errc::io, "cannot find the installed program to update");
+  }
   auto staged = staged_package::create_beside(ctx.settings.program);
   if (!staged) {
     return staged.err();
