@@ -7,6 +7,7 @@ import {
   normalizeBaseUrl,
   recordApiError,
   requestEngine,
+  sendJson,
   type SendOptions,
 } from "./connection";
 import type {
@@ -128,27 +129,18 @@ function read<T>(path: string, expect: Expect, fallback: () => T): Promise<T> {
   return settle<T, T>(path, { headers: authHeaders() }, expect, fallback);
 }
 
-/** A read or write that answers null on any failure. */
-function send<T>(path: string, options: SendOptions = {}, expect?: Expect): Promise<T | null> {
+/** A shape-checked read or write that answers null on any failure. */
+function sendExpecting<T>(
+  path: string,
+  options: SendOptions = {},
+  expect?: Expect,
+): Promise<T | null> {
   const init: RequestInit = {
     method: options.method ?? "GET",
     headers: { ...authHeaders(), ...options.headers },
   };
   if (options.body !== undefined) init.body = options.body;
   return settle<T, null>(path, init, expect ?? { shape: "object" }, () => null);
-}
-
-// The engine answers writes with any JSON value; only reads are shape-checked.
-function sendAny<T = unknown>(path: string, options: SendOptions): Promise<T | null> {
-  return requestEngine(
-    path,
-    {
-      method: options.method ?? "GET",
-      headers: { ...authHeaders(), ...options.headers },
-      ...(options.body !== undefined ? { body: options.body } : {}),
-    },
-    true,
-  ).then((o) => (o.ok ? (o.data as T) : null));
 }
 
 function withJson(method: string, value: unknown): SendOptions {
@@ -283,15 +275,18 @@ export const api = {
       users: [],
     })),
   createAccount: (fields: Record<string, unknown>) =>
-    sendAny("/api/admin/users", withJson("POST", fields)),
+    sendJson("/api/admin/users", withJson("POST", fields)),
   updateAccount: (uid: string, fields: Record<string, unknown>) =>
-    sendAny(`/api/admin/users/${seg(uid)}`, withJson("PUT", fields)),
+    sendJson(`/api/admin/users/${seg(uid)}`, withJson("PUT", fields)),
   setCapital: (uid: string, fields: Record<string, unknown>) =>
-    sendAny(`/api/admin/users/${seg(uid)}/capital`, withJson("POST", { ...fields, confirm: true })),
+    sendJson(
+      `/api/admin/users/${seg(uid)}/capital`,
+      withJson("POST", { ...fields, confirm: true }),
+    ),
   setMyCapital: (fields: Record<string, unknown>) =>
-    sendAny("/api/me/capital", withJson("POST", { ...fields, confirm: true })),
+    sendJson("/api/me/capital", withJson("POST", { ...fields, confirm: true })),
   deleteAccount: (uid: string, confirmText: string) =>
-    sendAny(`/api/admin/users/${seg(uid)}`, withJson("DELETE", { confirm: confirmText })),
+    sendJson(`/api/admin/users/${seg(uid)}`, withJson("DELETE", { confirm: confirmText })),
   bookArchives: (uid: string) =>
     read<ArchivesReply>(
       `/api/admin/users/${seg(uid)}/archives`,
@@ -299,7 +294,7 @@ export const api = {
       () => ({ archives: [] }),
     ),
   changeMyPassword: (fields: Record<string, unknown>) =>
-    sendAny<{ token?: string } & Record<string, unknown>>(
+    sendJson<{ token?: string } & Record<string, unknown>>(
       "/api/me/password",
       withJson("POST", fields),
     ),
@@ -336,8 +331,9 @@ export const api = {
       }),
     ),
   markSignalsRead: (keys: readonly string[]) =>
-    sendAny("/api/workbench/signals/read", withJson("POST", { keys })),
-  markAllSignalsRead: () => sendAny("/api/workbench/signals/read", withJson("POST", { all: true })),
+    sendJson("/api/workbench/signals/read", withJson("POST", { keys })),
+  markAllSignalsRead: () =>
+    sendJson("/api/workbench/signals/read", withJson("POST", { all: true })),
   filters: () =>
     read<ScreenFilter[]>("/api/workbench/filters", { shape: "list" }, () => fresh(sampleFilters)),
   screen: (filterId: string, options: { full?: boolean } = {}) =>
@@ -363,9 +359,9 @@ export const api = {
       slots: 9,
       markets: [],
     })),
-  pin: (symbol: string) => sendAny<PinReply>("/api/watchlist/pin", withJson("POST", { symbol })),
+  pin: (symbol: string) => sendJson<PinReply>("/api/watchlist/pin", withJson("POST", { symbol })),
   unpin: (symbol: string) =>
-    sendAny<PinReply>(uriQuery("/api/watchlist/pin", [["symbol", symbol]]), { method: "DELETE" }),
+    sendJson<PinReply>(uriQuery("/api/watchlist/pin", [["symbol", symbol]]), { method: "DELETE" }),
   trade: () =>
     read<TradeSnapshot>(
       "/api/workbench/trade",
@@ -382,27 +378,27 @@ export const api = {
       }),
     ),
   setPositionLines: (key: string, lines: Record<string, unknown>) =>
-    sendAny<PositionActionResult>(
+    sendJson<PositionActionResult>(
       `/api/workbench/trade/positions/${seg(key)}/lines`,
       withJson("PUT", lines),
     ),
   setPositionLock: (key: string, locked: boolean) =>
-    sendAny<PositionActionResult>(
+    sendJson<PositionActionResult>(
       `/api/workbench/trade/positions/${seg(key)}/lock`,
       withJson("POST", { locked }),
     ),
   addPosition: (key: string, amount: number) =>
-    sendAny<PositionActionResult>(
+    sendJson<PositionActionResult>(
       `/api/workbench/trade/positions/${seg(key)}/add`,
       withJson("POST", { amount }),
     ),
   closePosition: (key: string, body?: { ratio?: number } & Record<string, unknown>) =>
-    sendAny<PositionActionResult>(
+    sendJson<PositionActionResult>(
       `/api/workbench/trade/positions/${seg(key)}/close`,
       withJson("POST", body ?? {}),
     ),
   closeAllPositions: () =>
-    sendAny<CloseAllResult>("/api/workbench/trade/positions/close-all", withJson("POST", {})),
+    sendJson<CloseAllResult>("/api/workbench/trade/positions/close-all", withJson("POST", {})),
   tradeLog: (options: TradeLogQuery = {}) =>
     read<TradeLogPage>(
       formQuery("/api/workbench/trade-log", [
@@ -496,13 +492,13 @@ export const api = {
       fresh(sampleSubscriptions),
     ),
   toggleSubscription: (id: string, enabled: boolean) =>
-    sendAny<Subscription[]>(
+    sendJson<Subscription[]>(
       "/api/workbench/news/subscriptions/toggle",
       withJson("POST", { id, enabled }),
     ),
   markNewsRead: (uids: readonly string[]) =>
-    sendAny("/api/workbench/news/read", withJson("POST", { uids })),
-  markAllNewsRead: () => sendAny("/api/workbench/news/read", withJson("POST", { all: true })),
+    sendJson("/api/workbench/news/read", withJson("POST", { uids })),
+  markAllNewsRead: () => sendJson("/api/workbench/news/read", withJson("POST", { all: true })),
   clusterItems: (category: string, offset = 0, limit = 40) =>
     read<ClusterPage>(
       uriQuery("/api/workbench/news/cluster", [
@@ -522,7 +518,7 @@ export const api = {
   // Preferences and storage
   prefs: () => read<PrefsReply | null>("/api/workbench/prefs", { shape: "object" }, () => null),
   savePrefs: (prefs: Prefs) =>
-    sendAny<{ prefs: Prefs }>("/api/workbench/prefs", withJson("PUT", prefs)),
+    sendJson<{ prefs: Prefs }>("/api/workbench/prefs", withJson("PUT", prefs)),
   storage: () =>
     read<StorageUsage | null>("/api/workbench/storage", { shape: "object" }, () => null),
 
@@ -534,10 +530,10 @@ export const api = {
       () => null,
     ),
   saveChatSession: (session: ChatSessionInfo) =>
-    sendAny("/api/workbench/chat/sessions", withJson("POST", session)),
+    sendJson("/api/workbench/chat/sessions", withJson("POST", session)),
   deleteChatSession: (id: string) => deleteRequest(`/api/workbench/chat/sessions/${seg(id)}`),
   clearChatSessions: () =>
-    sendAny<ClearSessionsReply>("/api/workbench/chat/sessions", { method: "DELETE" }),
+    sendJson<ClearSessionsReply>("/api/workbench/chat/sessions", { method: "DELETE" }),
 
   // Research data
   resolveFinancials: (terms: readonly string[]) =>
@@ -564,13 +560,13 @@ export const api = {
       }),
     ),
   macro: (force = false) =>
-    send<MacroBoard>(
+    sendExpecting<MacroBoard>(
       `/api/workbench/macro${force ? "?force=true" : ""}`,
       {},
       { shape: "object", lists: ["assets", "missing"] },
     ),
   vix: (uid: string, limit = 130) =>
-    send<VixSeries>(
+    sendExpecting<VixSeries>(
       uriQuery("/api/workbench/vix", [
         ["uid", uid],
         ["limit", limit],
@@ -579,17 +575,21 @@ export const api = {
       { shape: "object", lists: ["bars"] },
     ),
   macroBars: (key: string) =>
-    send<MacroBarsReply>(
+    sendExpecting<MacroBarsReply>(
       uriQuery("/api/workbench/macro/bars", [["key", key]]),
       {},
       { shape: "object", lists: ["bars"] },
     ),
   sectors: () =>
-    send<SectorBoard>("/api/workbench/sectors", {}, { shape: "object", lists: ["sectors"] }),
+    sendExpecting<SectorBoard>(
+      "/api/workbench/sectors",
+      {},
+      { shape: "object", lists: ["sectors"] },
+    ),
   ashareSectors: (kind: "industry" | "concept" = "industry") =>
-    send<AshareSectorsReply>(uriQuery("/api/workbench/ashare/sectors", [["kind", kind]])),
+    sendExpecting<AshareSectorsReply>(uriQuery("/api/workbench/ashare/sectors", [["kind", kind]])),
   ashareKline: (code: string, klt = "101", limit = 250) =>
-    send<AshareKlineReply>(
+    sendExpecting<AshareKlineReply>(
       uriQuery("/api/workbench/ashare/kline", [
         ["code", code],
         ["klt", klt],
@@ -599,7 +599,7 @@ export const api = {
       { shape: "object", lists: ["bars"] },
     ),
   ashareStocks: (code: string, limit = 100) =>
-    send<AshareStocksReply>(
+    sendExpecting<AshareStocksReply>(
       uriQuery("/api/workbench/ashare/stocks", [
         ["code", code],
         ["limit", limit],
@@ -608,18 +608,18 @@ export const api = {
       { shape: "object", lists: ["stocks"] },
     ),
   spreads: () =>
-    send<SpreadBoard>(
+    sendExpecting<SpreadBoard>(
       "/api/workbench/spreads",
       {},
       { shape: "object", lists: ["pairs", "skipped", "defs"] },
     ),
   saveSpreadDefs: (list: readonly SpreadDef[]) =>
-    send<SpreadBoard>("/api/workbench/spreads/defs", withJson("PUT", { spreads: list }), {
+    sendExpecting<SpreadBoard>("/api/workbench/spreads/defs", withJson("PUT", { spreads: list }), {
       shape: "object",
       lists: ["pairs", "skipped", "defs"],
     }),
   resetSpreadDefs: () =>
-    send<SpreadBoard>(
+    sendExpecting<SpreadBoard>(
       "/api/workbench/spreads/defs",
       { method: "DELETE" },
       { shape: "object", lists: ["pairs", "skipped", "defs"] },
