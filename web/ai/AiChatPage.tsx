@@ -99,18 +99,20 @@ export function AiChatPage() {
   const lastAutoKey = useRef<string | null>(null);
 
   const link = parseAiQuery(query);
+  // A link's question and references are applied while rendering, before any effect runs,
+  // so the automatic send below never goes out with the composer's previous text.
+  const [appliedQuery, setAppliedQuery] = useState<URLSearchParams | null>(null);
+  if (appliedQuery !== query) {
+    setAppliedQuery(query);
+    if (link.q !== null) setDraft(link.q);
+    if (link.refs) setRefs(link.refs);
+  }
   const unconfigured = llm !== null && !llm.configured;
 
   useEffect(() => {
     chatStore.ensureConnected();
     void chatSessionList.refresh();
   }, []);
-
-  useEffect(() => {
-    const { q, refs: linked } = parseAiQuery(query);
-    if (q !== null) setDraft(q);
-    if (linked) setRefs(linked);
-  }, [query]);
 
   const send = useCallback(() => {
     const state = chatStore.getStream();

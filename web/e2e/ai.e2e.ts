@@ -162,14 +162,15 @@ describe("AI chat page", () => {
         return [
           frames.routed("cross"),
           frames.toolCall("c1", "send_notice", "external", { to: "me" }),
-          frames.confirmation("c1", "tok-1"),
           frames.done("要发送吗？"),
+          frames.confirmation("c1", "tok-1"),
         ];
       }
       return [
         frames.routed("cross"),
         frames.toolCall("c2", "place_order", "external", { qty: 1 }),
-        frames.done("要下单吗？", { pending: { tool: "place_order", token: "tok-2" } }),
+        frames.done("要下单吗？"),
+        frames.confirmation("c2", "tok-2"),
       ];
     };
     await openPage();
@@ -184,7 +185,8 @@ describe("AI chat page", () => {
     });
     await page.getByText("已确认，等待执行…").waitFor();
     expect(await page.getByText("已确认，等待执行…").isDisabled()).toBe(true);
-    await page.locator('[data-testid="chat.toolCall"][data-status="done"]').waitFor();
+    const summaries = page.getByTestId("chat.toolSummary");
+    await expect.poll(() => summaries.first().textContent()).toContain("完成");
     expect(chat.questions().filter((q) => q.confirm_token)).toEqual([
       { type: "chat", text: "", confirm_token: "tok-1" },
     ]);
@@ -193,6 +195,8 @@ describe("AI chat page", () => {
     await page.getByText("确认执行").waitFor();
     const before = chat.sent.length;
     await page.getByText("拒绝").click();
+    await expect.poll(() => summaries.last().textContent()).toContain("未执行");
+    await summaries.last().getByTitle("展开工具调用明细").click();
     const card = page.locator('[data-testid="chat.toolCall"][data-status="rejected"]');
     await card.waitFor();
     await card.getByText("place_order").click();
@@ -268,16 +272,14 @@ describe("sessions sidebar", () => {
     await chatPage.waitOpen();
     const session = chat.connections.at(-1)!.session;
     await chatPage.ask("新的问题");
+    const registered = () =>
+      engine.requests
+        .filter((r) => r.method === "POST" && r.path === "/api/workbench/chat/sessions")
+        .map((r) => JSON.parse(r.body));
+    await expect
+      .poll(() => registered().at(-1))
+      .toEqual({ id: session, title: "新的问题", msg_count: 2, device: "pc" });
     await expect.poll(() => status().textContent()).toBe("3 条");
-    const saved = engine.requests.find(
-      (r) => r.method === "POST" && r.path === "/api/workbench/chat/sessions",
-    );
-    expect(JSON.parse(saved!.body)).toEqual({
-      id: session,
-      title: "新的问题",
-      msg_count: 2,
-      device: "pc",
-    });
     expect(await row(session).textContent()).toContain("本机");
   });
 
