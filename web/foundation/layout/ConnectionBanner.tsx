@@ -1,0 +1,66 @@
+import { useEffect, useSyncExternalStore } from "react";
+
+import { api } from "../api";
+import { getApiErrors, subscribeApiErrors } from "../connection";
+import { formatClock } from "../format";
+import { colors } from "../theme";
+import { IconRefresh } from "../ui/icons";
+import { BannerBar } from "./BannerBar";
+import { earliestFailure, failingPathsText } from "./bannerText";
+
+export const bannerRetryMs = 60_000;
+
+/** The core reads retried while anything fails; each success clears its own entry. */
+function retryCoreReads(): void {
+  void api.health();
+  void api.engine();
+  void api.prefs();
+  void api.session();
+}
+
+export function ConnectionBanner() {
+  const errors = useSyncExternalStore(subscribeApiErrors, getApiErrors, getApiErrors);
+  const count = errors.length;
+
+  useEffect(() => {
+    if (count === 0) return;
+    const timer = setInterval(retryCoreReads, bannerRetryMs);
+    return () => clearInterval(timer);
+  }, [count]);
+
+  const first = errors[0];
+  if (!first) return null;
+  return (
+    <BannerBar tone="warn" testId="banner">
+      <strong style={{ color: colors.warn, fontWeight: 600 }}>
+        后端未连接 · 当前显示的是本地样本数据
+      </strong>
+      <span data-testid="banner.paths" data-selectable>
+        取数失败：{failingPathsText(errors)}
+      </span>
+      <span data-testid="banner.since" style={{ fontSize: 11, color: colors.text5 }}>
+        自 {formatClock(earliestFailure(errors) / 1000)} 起 · {first.message}
+      </span>
+      <button
+        type="button"
+        data-testid="banner.reconnect"
+        onClick={() => location.reload()}
+        style={{
+          marginLeft: "auto",
+          display: "inline-flex",
+          alignItems: "center",
+          gap: 5,
+          height: 24,
+          padding: "0 9px",
+          borderRadius: 6,
+          color: colors.warn,
+          background: "rgba(245,165,36,0.12)",
+          fontSize: 12,
+        }}
+      >
+        <IconRefresh size={13} />
+        重新连接
+      </button>
+    </BannerBar>
+  );
+}

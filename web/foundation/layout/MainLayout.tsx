@@ -1,0 +1,54 @@
+import type { ReactNode } from "react";
+
+import { colors } from "../theme";
+import { CommandPalette } from "./CommandPalette";
+import { ConnectionBanner } from "./ConnectionBanner";
+import { HotkeyNavigator } from "./hotkeys";
+import { LoginDialog } from "./LoginDialog";
+import { Sidebar } from "./Sidebar";
+
+export interface MainLayoutProps {
+  /** The routed page; every page brings its own top bar. */
+  page: ReactNode;
+  /** Window-wide overlays of other areas (the update toast), mounted for the page's life. */
+  overlays?: ReactNode;
+}
+
+/** The main window's frame: sidebar, banner over the page, and the always-mounted overlays. */
+export function MainLayout({ page, overlays }: MainLayoutProps) {
+  return (
+    <>
+      <div
+        style={{
+          display: "flex",
+          height: "100vh",
+          overflow: "hidden",
+          background: colors.canvas,
+        }}
+      >
+        <Sidebar />
+        <main
+          style={{
+            flex: 1,
+            minWidth: 0,
+            display: "flex",
+            flexDirection: "column",
+            minHeight: 0,
+          }}
+        >
+          <ConnectionBanner />
+          <div
+            data-testid="page"
+            style={{ flex: 1, minHeight: 0, display: "flex", flexDirection: "column" }}
+          >
+            {page}
+          </div>
+        </main>
+      </div>
+      <CommandPalette />
+      <LoginDialog />
+      {overlays}
+      <HotkeyNavigator />
+    </>
+  );
+}
