@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cstring>
 #include <curl/curl.h>
+#include <gio/gio.h>
 #include <memory>
 #include <mutex>
 #include <unistd.h>
@@ -17,6 +18,27 @@ struct curl_deleter {
   void operator()(CURL *handle) const noexcept { curl_easy_cleanup(handle); }
 };
 using curl_ptr = std::unique_ptr<CURL, curl_deleter>;
+
+struct strv_deleter {
+  void operator()(gchar **v) const noexcept { g_strfreev(v); }
+};
+struct error_deleter {
+  void operator()(GError *e) const noexcept { g_error_free(e); }
+};
+
+// The desktop's proxy for `url`, from its settings or the environment as GIO reads them; empty
+// for a direct connection, where curl's own reading of the environment still applies.
+std::string system_proxy(const std::string &url) {
+  GError *raw_error = nullptr;
+  const std::unique_ptr<gchar *, strv_deleter> proxies{
+      g_proxy_resolver_lookup(g_proxy_resolver_get_default(), url.c_str(), nullptr, &raw_error)};
+  const std::unique_ptr<GError, error_deleter> failed{raw_error};
+  if (!proxies || proxies.get()[0] == nullptr ||
+      std::string_view{proxies.get()[0]} == "direct://") {
+    return {};
+  }
+  return proxies.get()[0];
+}
 
 void global_init() {
   static std::once_flag once;
@@ -99,6 +121,9 @@ curl_ptr make_handle(const https_options &options, std::string_view url,
   t.handle = h;
   const std::string address{url};
   curl_easy_setopt(h, CURLOPT_URL, address.c_str());
+  if (const auto proxy = system_proxy(address); !proxy.empty()) {
+    curl_easy_setopt(h, CURLOPT_PROXY, proxy.c_str());
+  }
   curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "https");
   curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "https");
   curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);

@@ -32,8 +32,8 @@ struct download_observer {
   std::function<void(std::size_t bytes)> received;
 };
 
-// HTTPS only (redirects too), verifying the peer against the system's trust store, with the
-// proxies of the environment (https_proxy, no_proxy).
+// HTTPS only (redirects too), verifying the peer against the system's trust store, through the
+// desktop's proxy settings (GIO's resolver, which also reads https_proxy and no_proxy).
 class https_client {
 public:
   explicit https_client(https_options options);

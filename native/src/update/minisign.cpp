@@ -10,7 +10,7 @@
 namespace torvane::update {
 namespace {
 
-constexpr std::size_t max_signature_file = 16 * 1024;
+constexpr std::size_t max_signature_file = 16UL * 1024;
 constexpr std::string_view untrusted_prefix = "untrusted comment:";
 constexpr std::string_view trusted_prefix = "trusted comment: ";
 

@@ -60,17 +60,23 @@ parse_download_args(const invocation &inv, const channel_port &channels, std::st
   return download_args{timeout.value(), std::move(receiver).value()};
 }
 
-void reply_done(const reply_fn &reply, const result<void> &outcome) {
-  if (!outcome) {
-    return reply(to_router_error(outcome.err()));
-  }
-  reply(json{});
+// Channel messages are delivered through posted tasks; posting the reply too keeps it behind
+// them.
+done_fn<void> reply_after_messages(reply_fn reply, post_fn post) {
+  return [reply = std::move(reply), post = std::move(post)](result<void> outcome) {
+    post([reply, outcome = std::move(outcome)] {
+      if (!outcome) {
+        return reply(to_router_error(outcome.err()));
+      }
+      reply(json{});
+    });
+  };
 }
 
 } // namespace
 
 void add_update_commands(router &r, const channel_port &channels,
-                         std::shared_ptr<update_service> service) {
+                         std::shared_ptr<update_service> service, post_fn post) {
   r.add(service_name, "check", [service](invocation inv) {
     if (auto ok = expect_only(inv.args, {"timeout"}, "check"); !ok) {
       return inv.reply(ok.err());
@@ -88,7 +94,7 @@ void add_update_commands(router &r, const channel_port &channels,
                    });
   });
 
-  r.add(service_name, "download", [service, &channels](invocation inv) {
+  r.add(service_name, "download", [service, &channels, post](invocation inv) {
     auto args = parse_download_args(inv, channels, "download");
     if (!args) {
       return inv.reply(args.err());
@@ -96,18 +102,17 @@ void add_update_commands(router &r, const channel_port &channels,
     service->download(
         args.value().timeout,
         [out = args.value().on_event](const download_event &e) { out.send(json(e)); },
-        [reply = std::move(inv.reply)](result<void> done) { reply_done(reply, done); });
+        reply_after_messages(std::move(inv.reply), post));
   });
 
-  r.add(service_name, "install", [service](invocation inv) {
+  r.add(service_name, "install", [service, post](invocation inv) {
     if (auto ok = expect_only(inv.args, {}, "install"); !ok) {
       return inv.reply(ok.err());
     }
-    service->install(
-        [reply = std::move(inv.reply)](result<void> done) { reply_done(reply, done); });
+    service->install(reply_after_messages(std::move(inv.reply), post));
   });
 
-  r.add(service_name, "download_and_install", [service, &channels](invocation inv) {
+  r.add(service_name, "download_and_install", [service, &channels, post](invocation inv) {
     auto args = parse_download_args(inv, channels, "download_and_install");
     if (!args) {
       return inv.reply(args.err());
@@ -115,7 +120,7 @@ void add_update_commands(router &r, const channel_port &channels,
     service->download_and_install(
         args.value().timeout,
         [out = args.value().on_event](const download_event &e) { out.send(json(e)); },
-        [reply = std::move(inv.reply)](result<void> done) { reply_done(reply, done); });
+        reply_after_messages(std::move(inv.reply), post));
   });
 }
 

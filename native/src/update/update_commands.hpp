@@ -22,9 +22,10 @@ namespace torvane::update {
 
 inline constexpr std::string_view service_name = "updater";
 
-// The handlers share the service, so it lives exactly as long as the router.
+// The handlers share the service, so it lives exactly as long as the router. Replies go through
+// `post` so that a download's channel messages reach the page before its promise settles.
 void add_update_commands(router &r, const channel_port &channels,
-                         std::shared_ptr<update_service> service);
+                         std::shared_ptr<update_service> service, post_fn post);
 
 // The file the program was started from. Resolve it at start: once an update has been renamed
 // over it, /proc/self/exe names the old, deleted file.
@@ -39,7 +40,7 @@ template <class Shell> std::function<void(Shell &)> update_service_registration(
   return [](Shell &app) {
     auto service = std::make_shared<update_service>(settings_from(app.context(), running_program()),
                                                     &Shell::post, [&app] { app.restart(); });
-    add_update_commands(app.commands(), app.channels(), std::move(service));
+    add_update_commands(app.commands(), app.channels(), std::move(service), &Shell::post);
   };
 }
 

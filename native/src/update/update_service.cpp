@@ -13,9 +13,9 @@
 namespace torvane::update {
 namespace {
 
-constexpr std::size_t max_manifest_bytes = 1024 * 1024;
+constexpr std::size_t max_manifest_bytes = 1024UL * 1024;
 // Progress events are merged up to this size so a fast link does not flood the page.
-constexpr std::uint64_t progress_step = 64 * 1024;
+constexpr std::uint64_t progress_step = 64UL * 1024;
 
 struct found_release {
   update_info info;
@@ -182,6 +182,12 @@ result<void> install_verified(const context &ctx, const std::filesystem::path &p
   return verify_and_install(package, signature_text, ctx.settings.pubkey, ctx.settings.program);
 }
 
+std::shared_ptr<const context> make_context(update_settings settings) {
+  https_client client{settings.https};
+  return std::make_shared<const context>(
+      context{.settings = std::move(settings), .client = std::move(client)});
+}
+
 } // namespace
 
 struct update_service::state {
@@ -245,9 +251,8 @@ void to_json(nlohmann::json &out, const download_event &event) {
 
 update_service::update_service(update_settings settings, post_fn post,
                                std::function<void()> restart)
-    : m_state{std::make_shared<state>(std::make_shared<const context>(
-          context{.settings = settings, .client = https_client{settings.https}}))},
-      m_post{std::move(post)}, m_restart{std::move(restart)} {}
+    : m_state{std::make_shared<state>(make_context(std::move(settings)))}, m_post{std::move(post)},
+      m_restart{std::move(restart)} {}
 
 update_service::~update_service() = default;
 

@@ -42,7 +42,7 @@ protected:
                         .program = m_program,
                         .https = {.ca_file = m_server.ca_file()}},
         m_loop.poster(), [this] { ++m_restarts; });
-    add_update_commands(m_router, m_channels, std::move(service));
+    add_update_commands(m_router, m_channels, std::move(service), m_loop.poster());
   }
 
   // Sends one call from the main window and runs the loop until it is answered.
@@ -104,7 +104,7 @@ TEST_F(UpdateCommands, ChecksDownloadsThroughTheChannelAndInstalls) {
   const auto done = call("download_and_install", {{"onEvent", {{"__channel__", 3}}}});
   ASSERT_TRUE(done) << done.err().message;
   EXPECT_EQ(done.value(), json{});
-  m_loop.run_until([&] { return m_delivered[3].size() == 3; });
+  // Every message is in before the promise settles.
   const std::map<std::uint64_t, json> expected{
       {0, {{"event", "Started"}, {"data", {{"contentLength", 11}}}}},
       {1, {{"event", "Progress"}, {"data", {{"chunkLength", 11}}}}},

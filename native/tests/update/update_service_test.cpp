@@ -1,6 +1,7 @@
 #include "test_support.hpp"
 #include "update_service.hpp"
 
+#include <cstdlib>
 #include <gtest/gtest.h>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -181,6 +182,17 @@ TEST_F(UpdateRoad, CheckFailuresCarryThePagesWords) {
     ASSERT_FALSE(r);
     EXPECT_NE(r.err().message.find(c.words), std::string::npos) << r.err().message;
   }
+}
+
+TEST_F(UpdateRoad, GoesThroughTheSystemProxy) {
+  publish("package", *s_key);
+  const auto proxy_port = std::to_string(closed_port());
+  ::setenv("https_proxy", ("http://127.0.0.1:" + proxy_port).c_str(), 1);
+  const auto service = make_service(settings());
+  const auto r = check(*service);
+  ::unsetenv("https_proxy");
+  ASSERT_FALSE(r) << "the request went around the proxy";
+  EXPECT_NE(r.err().message.find("port " + proxy_port), std::string::npos) << r.err().message;
 }
 
 TEST_F(UpdateRoad, DownloadsInOrderInstallsAndRestarts) {
