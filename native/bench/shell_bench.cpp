@@ -1,0 +1,333 @@
+// Start-up, memory and bridge figures of the shell, beside a bare WebKitGTK window (the floor).
+//   shell_bench             runs each case 10 times in fresh processes and prints the figures
+//   shell_bench app|bare    one run: prints "loaded <realtime ns> <rss kB>" (app also "bridge ...")
+// The app case starts exactly as the program does (configuration thread, shell build, window
+// "main" with the embedded page); it only adds the report once the page has loaded.
+#include "commands/write_text_file.hpp"
+#include "platform/gtk/dialog_service.hpp"
+#include "platform/gtk/gtk_shell.hpp"
+#include "platform/gtk/process_service.hpp"
+#include "platform/gtk/web_window.hpp"
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <dirent.h>
+#include <fstream>
+#include <pthread.h>
+#include <spawn.h>
+#include <sstream>
+#include <string>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+using namespace torvane;
+
+constexpr int runs = 10;
+constexpr int bridge_calls = 1000;
+
+long long now_ns() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<long long>(ts.tv_sec) * 1'000'000'000LL + ts.tv_nsec;
+}
+
+long status_kb(int pid, const std::string &field) {
+  std::ifstream in{"/proc/" + std::to_string(pid) + "/status"};
+  std::string line;
+  while (std::getline(in, line)) {
+    if (line.starts_with(field + ":")) {
+      return std::stol(line.substr(field.size() + 1));
+    }
+  }
+  return 0;
+}
+
+int parent_of(int pid) {
+  std::ifstream in{"/proc/" + std::to_string(pid) + "/stat"};
+  std::string stat;
+  std::getline(in, stat);
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) {
+    return -1;
+  }
+  std::istringstream rest{stat.substr(close + 2)};
+  char state = 0;
+  int ppid = -1;
+  rest >> state >> ppid;
+  return ppid;
+}
+
+// Resident memory of this process and every process below it (the web and network processes).
+long tree_rss_kb() {
+  std::vector<std::pair<int, int>> procs; // pid, ppid
+  if (DIR *const dir = opendir("/proc")) {
+    while (const dirent *const entry = readdir(dir)) {
+      const int pid = std::atoi(entry->d_name);
+      if (pid > 0) {
+        procs.emplace_back(pid, parent_of(pid));
+      }
+    }
+    closedir(dir);
+  }
+  std::vector<int> tree{getpid()};
+  for (std::size_t i = 0; i < tree.size(); ++i) {
+    for (const auto &[pid, ppid] : procs) {
+      if (ppid == tree[i]) {
+        tree.push_back(pid);
+      }
+    }
+  }
+  long total = 0;
+  for (const int pid : tree) {
+    total += status_kb(pid, "VmRSS");
+  }
+  return total;
+}
+
+void report_loaded() {
+  const auto at = now_ns();
+  // Let the web process settle before reading memory.
+  g_usleep(500'000);
+  while (g_main_context_iteration(nullptr, FALSE) != FALSE) {
+  }
+  std::printf("loaded %lld %ld\n", at, tree_rss_kb());
+  std::fflush(stdout);
+}
+
+int run_bare() {
+  if (gtk_init_check(nullptr, nullptr) == FALSE) {
+    return 101;
+  }
+  GtkWidget *const window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 1440, 900);
+  GtkWidget *const view = webkit_web_view_new();
+  gtk_container_add(GTK_CONTAINER(window), view);
+  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView *, WebKitLoadEvent event) {
+                     if (event == WEBKIT_LOAD_FINISHED) {
+                       report_loaded();
+                       gtk_main_quit();
+                     }
+                   }),
+                   nullptr);
+  webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "about:blank");
+  gtk_widget_show_all(window);
+  gtk_main();
+  return 0;
+}
+
+// The page awaits each call before the next, so the gap between two arrivals at the native side
+// is one whole round trip (page -> permission check -> command -> reply -> page). Timed natively
+// because the page's clock is coarsened to whole milliseconds.
+std::vector<long long> g_arrivals;
+
+constexpr const char *round_trip_script = R"js(
+  const b = window.__TORVANE__;
+  for (let i = 0; i < COUNT; i++) await b.invoke("app", "version", {});
+  return 0;
+)js";
+
+void measure_bridge(gtk::web_window *window) {
+  std::string script = round_trip_script;
+  script.replace(script.find("COUNT"), 5, std::to_string(bridge_calls + 51));
+  webkit_web_view_call_async_javascript_function(
+      window->view(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+      [](GObject * /*view*/, GAsyncResult * /*res*/, gpointer) {
+        std::vector<double> gaps;
+        for (std::size_t i = 51; i < g_arrivals.size(); ++i) {
+          gaps.push_back(static_cast<double>(g_arrivals[i] - g_arrivals[i - 1]) / 1e6);
+        }
+        std::ranges::sort(gaps);
+        if (!gaps.empty()) {
+          std::printf("bridge %.3f %.3f\n", gaps[gaps.size() / 2], gaps[gaps.size() * 99 / 100]);
+        }
+        std::fflush(stdout);
+        gtk_main_quit();
+      },
+      nullptr);
+}
+
+app_context context_on_thread() {
+  struct job {
+    std::optional<app_context> context;
+  } j;
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, 8UL * 1024 * 1024);
+  pthread_t thread{};
+  pthread_create(
+      &thread, &attr,
+      [](void *data) -> void * {
+        static_cast<job *>(data)->context = generated_context(asset_table{embedded_files()});
+        return nullptr;
+      },
+      &j);
+  pthread_attr_destroy(&attr);
+  pthread_join(thread, nullptr);
+  return std::move(*j.context);
+}
+
+int run_app() {
+  gtk::shell_builder builder;
+  builder.service(gtk::process_service())
+      .service(gtk::dialog_service())
+      .setup([](gtk::shell &app) {
+        auto *const main = app.find_window("main");
+        g_signal_connect(main->view(), "load-changed",
+                         G_CALLBACK(+[](WebKitWebView *, WebKitLoadEvent event, gpointer data) {
+                           if (event == WEBKIT_LOAD_FINISHED) {
+                             report_loaded();
+                             measure_bridge(static_cast<gtk::web_window *>(data));
+                           }
+                         }),
+                         main);
+      })
+      .command_handler(add_own_commands);
+  auto built = std::move(builder).build(context_on_thread());
+  if (!built) {
+    return 101;
+  }
+  auto &app = *built.value();
+  app.commands().add("app", "version", [&app](invocation inv) {
+    g_arrivals.push_back(now_ns());
+    inv.reply(nlohmann::json(app.context().app.version));
+  });
+  return app.run();
+}
+
+struct sample {
+  double startup_ms = 0;
+  long rss_kb = 0;
+  std::string bridge;
+};
+
+sample run_child(const char *self, const char *mode, const std::string &data_home) {
+  int out[2];
+  if (pipe(out) != 0) {
+    return {};
+  }
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, out[1], STDOUT_FILENO);
+  posix_spawn_file_actions_addclose(&actions, out[0]);
+  std::vector<std::string> env_store{"XDG_DATA_HOME=" + data_home + "/data",
+                                     "XDG_CACHE_HOME=" + data_home + "/cache"};
+  std::vector<char *> env;
+  for (char **e = environ; *e != nullptr; ++e) {
+    if (!std::string_view{*e}.starts_with("XDG_DATA_HOME=") &&
+        !std::string_view{*e}.starts_with("XDG_CACHE_HOME=")) {
+      env.push_back(*e);
+    }
+  }
+  for (auto &e : env_store) {
+    env.push_back(e.data());
+  }
+  env.push_back(nullptr);
+  std::string arg0{self};
+  std::string arg1{mode};
+  char *const argv[] = {arg0.data(), arg1.data(), nullptr};
+  pid_t pid = 0;
+  const auto started = now_ns();
+  posix_spawn(&pid, self, &actions, nullptr, argv, env.data());
+  posix_spawn_file_actions_destroy(&actions);
+  close(out[1]);
+  std::string text;
+  std::array<char, 512> buffer{};
+  ssize_t n = 0;
+  while ((n = read(out[0], buffer.data(), buffer.size())) > 0) {
+    text.append(buffer.data(), static_cast<std::size_t>(n));
+  }
+  close(out[0]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+
+  sample s;
+  std::istringstream lines{text};
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words{line};
+    std::string tag;
+    words >> tag;
+    if (tag == "loaded") {
+      long long at = 0;
+      words >> at >> s.rss_kb;
+      s.startup_ms = static_cast<double>(at - started) / 1e6;
+    } else if (tag == "bridge") {
+      std::getline(words, s.bridge);
+    }
+  }
+  return s;
+}
+
+double median(std::vector<double> v) {
+  std::ranges::sort(v);
+  return v.empty() ? 0 : v[v.size() / 2];
+}
+
+int measure(const char *self) {
+  char home_template[] = "/tmp/torvane-bench-XXXXXX";
+  const char *const home = mkdtemp(home_template);
+  if (home == nullptr) {
+    return 1;
+  }
+  std::vector<double> app_ms;
+  std::vector<double> bare_ms;
+  std::vector<double> app_rss;
+  std::vector<double> bare_rss;
+  std::string bridge;
+  // Interleaved so both cases see the same machine state; the first run of each warms caches.
+  for (int i = 0; i <= runs; ++i) {
+    const auto bare = run_child(self, "bare", home);
+    const auto app = run_child(self, "app", home);
+    if (i == 0) {
+      continue;
+    }
+    bare_ms.push_back(bare.startup_ms);
+    app_ms.push_back(app.startup_ms);
+    bare_rss.push_back(static_cast<double>(bare.rss_kb));
+    app_rss.push_back(static_cast<double>(app.rss_kb));
+    if (!app.bridge.empty()) {
+      bridge = app.bridge;
+    }
+  }
+  const auto app_start = median(app_ms);
+  const auto bare_start = median(bare_ms);
+  std::printf("start-up to page load (median of %d): workbench %.0f ms, bare WebKitGTK window "
+              "%.0f ms (%.2fx the floor)\n",
+              runs, app_start, bare_start, bare_start > 0 ? app_start / bare_start : 0.0);
+  std::printf("resident memory after load, program + web processes: workbench %.1f MiB, bare "
+              "window %.1f MiB\n",
+              median(app_rss) / 1024, median(bare_rss) / 1024);
+  double p50 = 0;
+  double p99 = 0;
+  std::sscanf(bridge.c_str(), "%lf %lf", &p50, &p99);
+  std::printf("bridge round trip (%d invoke calls): median %.3f ms, p99 %.3f ms\n", bridge_calls,
+              p50, p99);
+  const std::string cleanup = std::string{"rm -rf "} + home;
+  return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+  const std::string_view mode = argc > 1 ? argv[1] : "";
+  if (mode == "app") {
+    return run_app();
+  }
+  if (mode == "bare") {
+    return run_bare();
+  }
+  char self[4096] = {};
+  const auto len = readlink("/proc/self/exe", self, sizeof self - 1);
+  if (len <= 0) {
+    return 1;
+  }
+  return measure(self);
+}
