@@ -101,7 +101,7 @@ std::function<void(std::function<void()>)> task_queue::poster() {
   return [this](std::function<void()> task) {
     const std::lock_guard lock{m_mutex};
     m_tasks.push_back(std::move(task));
-    m_ready.notify_one();
+    m_ready.notify_all();
   };
 }
 
@@ -118,6 +118,11 @@ bool task_queue::run_until(const std::function<bool()> &done, std::chrono::milli
     task();
   }
   return true;
+}
+
+bool task_queue::wait_for_queued(std::size_t count, std::chrono::milliseconds limit) {
+  std::unique_lock lock{m_mutex};
+  return m_ready.wait_for(lock, limit, [&] { return m_tasks.size() >= count; });
 }
 
 https_test_server::https_test_server(const fs::path &folder)

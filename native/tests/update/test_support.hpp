@@ -61,6 +61,9 @@ public:
   // Runs posted tasks until `done` holds; false when `limit` passed first.
   bool run_until(const std::function<bool()> &done,
                  std::chrono::milliseconds limit = std::chrono::seconds{20});
+  // Waits, running nothing, until `count` tasks are queued.
+  bool wait_for_queued(std::size_t count,
+                       std::chrono::milliseconds limit = std::chrono::seconds{20});
 
 private:
   std::mutex m_mutex;

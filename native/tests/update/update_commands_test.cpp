@@ -101,9 +101,19 @@ TEST_F(UpdateCommands, ChecksDownloadsThroughTheChannelAndInstalls) {
   EXPECT_EQ(found.value(),
             (json{{"version", "0.2.0"}, {"currentVersion", "0.1.98"}, {"body", "修复若干问题"}}));
 
-  const auto done = call("download_and_install", {{"onEvent", {{"__channel__", 3}}}});
-  ASSERT_TRUE(done) << done.err().message;
-  EXPECT_EQ(done.value(), json{});
+  // Let the worker queue all it posts (three events, then its outcome) before the loop runs, so
+  // the reply's place behind the channel messages does not depend on timing.
+  std::optional<::torvane::result<json>> done;
+  m_router.dispatch(json{{"service", "updater"},
+                         {"command", "download_and_install"},
+                         {"args", {{"onEvent", {{"__channel__", 3}}}}}}
+                        .dump(),
+                    caller{"main", std::string{origin}},
+                    [&](::torvane::result<json> r) { done.emplace(std::move(r)); });
+  ASSERT_TRUE(m_loop.wait_for_queued(4));
+  ASSERT_TRUE(m_loop.run_until([&] { return done.has_value(); }));
+  ASSERT_TRUE(*done) << done->err().message;
+  EXPECT_EQ(done->value(), json{});
   // Every message is in before the promise settles.
   const std::map<std::uint64_t, json> expected{
       {0, {{"event", "Started"}, {"data", {{"contentLength", 11}}}}},
