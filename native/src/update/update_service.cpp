@@ -192,6 +192,7 @@ std::shared_ptr<const context> make_context(update_settings settings) {
 
 struct update_service::state {
   std::shared_ptr<const context> ctx;
+  std::function<void()> restart;
   std::optional<found_release> pending;
   // A verified package waiting for install, with the signature it was checked against.
   std::optional<std::pair<std::filesystem::path, std::string>> downloaded;
@@ -204,7 +205,8 @@ struct update_service::state {
 
   state(const state &) = delete;
   state &operator=(const state &) = delete;
-  explicit state(std::shared_ptr<const context> c) : ctx{std::move(c)} {}
+  state(std::shared_ptr<const context> c, std::function<void()> r)
+      : ctx{std::move(c)}, restart{std::move(r)} {}
   ~state() { drop_download(); }
 
   void drop_download() {
@@ -219,6 +221,15 @@ struct update_service::state {
     on_event = nullptr;
     auto callback = std::exchange(done, nullptr);
     callback(std::move(outcome));
+  }
+
+  // The page hears of the install before the program restarts.
+  void finish_install(result<void> outcome) {
+    const bool installed = outcome.ok();
+    finish(std::move(outcome));
+    if (installed) {
+      restart();
+    }
   }
 };
 
@@ -251,8 +262,8 @@ void to_json(nlohmann::json &out, const download_event &event) {
 
 update_service::update_service(update_settings settings, post_fn post,
                                std::function<void()> restart)
-    : m_state{std::make_shared<state>(make_context(std::move(settings)))}, m_post{std::move(post)},
-      m_restart{std::move(restart)} {}
+    : m_state{std::make_shared<state>(make_context(std::move(settings)), std::move(restart))},
+      m_post{std::move(post)} {}
 
 update_service::~update_service() = default;
 
@@ -294,6 +305,16 @@ void update_service::check(std::chrono::milliseconds timeout,
 
 void update_service::download(std::chrono::milliseconds timeout, event_fn on_event,
                               done_fn<void> done) {
+  start_download(timeout, std::move(on_event), std::move(done), false);
+}
+
+void update_service::download_and_install(std::chrono::milliseconds timeout, event_fn on_event,
+                                          done_fn<void> done) {
+  start_download(timeout, std::move(on_event), std::move(done), true);
+}
+
+void update_service::start_download(std::chrono::milliseconds timeout, event_fn on_event,
+                                    done_fn<void> done, bool then_install) {
   if (m_state->busy) {
     done(make_error(errc::busy, "an update operation is already running"));
     return;
@@ -306,7 +327,7 @@ void update_service::download(std::chrono::milliseconds timeout, event_fn on_eve
   m_state->on_event = std::move(on_event);
   m_state->done = std::move(done);
   run([ctx = m_state->ctx, weak = std::weak_ptr{m_state}, post = m_post,
-       release = *m_state->pending, timeout](const std::stop_token &stop) {
+       release = *m_state->pending, timeout, then_install](const std::stop_token &stop) {
     const auto emit = [&](download_event event) {
       post([weak, event] {
         if (const auto s = weak.lock(); s && s->on_event) {
@@ -315,20 +336,28 @@ void update_service::download(std::chrono::milliseconds timeout, event_fn on_eve
       });
     };
     auto package = download_verified(*ctx, release, timeout, emit, stop);
-    post([weak, package = std::move(package), signature = release.signature]() mutable {
-      const auto s = weak.lock();
-      if (!s) {
-        if (package) {
-          ::unlink(package.value().c_str());
+    if (!then_install || !package) {
+      post([weak, package = std::move(package), signature = release.signature]() mutable {
+        const auto s = weak.lock();
+        if (!s) {
+          if (package) {
+            ::unlink(package.value().c_str());
+          }
+          return;
         }
-        return;
+        if (!package) {
+          s->finish(package.err());
+          return;
+        }
+        s->downloaded.emplace(std::move(package).value(), std::move(signature));
+        s->finish({});
+      });
+      return;
+    }
+    post([weak, installed = install_verified(*ctx, package.value(), release.signature)]() mutable {
+      if (const auto s = weak.lock()) {
+        s->finish_install(std::move(installed));
       }
-      if (!package) {
-        s->finish(package.err());
-        return;
-      }
-      s->downloaded.emplace(std::move(package).value(), std::move(signature));
-      s->finish({});
     });
   });
 }
@@ -344,57 +373,11 @@ void update_service::install(done_fn<void> done) {
   }
   m_state->done = std::move(done);
   auto [package, signature] = *std::exchange(m_state->downloaded, std::nullopt);
-  run([ctx = m_state->ctx, weak = std::weak_ptr{m_state}, post = m_post, restart = &m_restart,
+  run([ctx = m_state->ctx, weak = std::weak_ptr{m_state}, post = m_post,
        package = std::move(package), signature = std::move(signature)](const std::stop_token &) {
-    auto installed = install_verified(*ctx, package, signature);
-    post([weak, restart, installed = std::move(installed)]() mutable {
-      const auto s = weak.lock();
-      if (!s) {
-        return;
-      }
-      const bool ok = installed.ok();
-      s->finish(std::move(installed));
-      if (ok) {
-        (*restart)();
-      }
-    });
-  });
-}
-
-void update_service::download_and_install(std::chrono::milliseconds timeout, event_fn on_event,
-                                          done_fn<void> done) {
-  if (m_state->busy) {
-    done(make_error(errc::busy, "an update operation is already running"));
-    return;
-  }
-  if (!m_state->pending) {
-    done(make_error(errc::no_update, "no update to install: check for updates first"));
-    return;
-  }
-  m_state->drop_download();
-  m_state->on_event = std::move(on_event);
-  m_state->done = std::move(done);
-  run([ctx = m_state->ctx, weak = std::weak_ptr{m_state}, post = m_post, restart = &m_restart,
-       release = *m_state->pending, timeout](const std::stop_token &stop) {
-    const auto emit = [&](download_event event) {
-      post([weak, event] {
-        if (const auto s = weak.lock(); s && s->on_event) {
-          s->on_event(event);
-        }
-      });
-    };
-    auto package = download_verified(*ctx, release, timeout, emit, stop);
-    auto installed = package ? install_verified(*ctx, package.value(), release.signature)
-                             : result<void>{package.err()};
-    post([weak, restart, installed = std::move(installed)]() mutable {
-      const auto s = weak.lock();
-      if (!s) {
-        return;
-      }
-      const bool ok = installed.ok();
-      s->finish(std::move(installed));
-      if (ok) {
-        (*restart)();
+    post([weak, installed = install_verified(*ctx, package, signature)]() mutable {
+      if (const auto s = weak.lock()) {
+        s->finish_install(std::move(installed));
       }
     });
   });

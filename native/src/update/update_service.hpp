@@ -79,14 +79,14 @@ public:
   void download_and_install(std::chrono::milliseconds timeout, event_fn on_event,
                             done_fn<void> done);
 
-  struct state;
-
 private:
+  struct state;
   void run(std::function<void(std::stop_token)> work);
+  void start_download(std::chrono::milliseconds timeout, event_fn on_event, done_fn<void> done,
+                      bool then_install);
 
   std::shared_ptr<state> m_state;
   post_fn m_post;
-  std::function<void()> m_restart;
   // Last member: joined first on destruction, before the state it reads goes away.
   std::jthread m_worker;
 };

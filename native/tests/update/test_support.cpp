@@ -12,6 +12,7 @@
 #include <random>
 #include <sodium.h>
 #include <sstream>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <thread>
@@ -141,6 +142,8 @@ https_test_server::https_test_server(const fs::path &folder)
   const auto log = folder / "server.log";
   m_pid = ::fork();
   if (m_pid == 0) {
+    // Never outlive a test that crashed.
+    ::prctl(PR_SET_PDEATHSIG, SIGTERM);
     if (::chdir(m_root.c_str()) != 0) {
       ::_exit(127);
     }
