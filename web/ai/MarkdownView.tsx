@@ -97,15 +97,18 @@ function MarkdownTable({ head, rows }: { head: string[]; rows: string[][] }) {
 }
 
 const Block = memo(function Block({ block, first }: { block: MarkdownBlock; first: boolean }) {
+  // Block flow with margins rather than a flex gap: a growing last block then re-lays out
+  // only itself, not every block above it.
+  const gap = first ? 0 : 8;
   switch (block.kind) {
     case "hr":
-      return <div style={{ height: 1, background: colors.line, margin: "2px 0" }} />;
+      return <div style={{ height: 1, background: colors.line, margin: `${gap + 2}px 0 2px` }} />;
     case "h": {
       const style = {
         fontSize: block.level <= 2 ? 14.5 : 13,
         fontWeight: 600,
         color: colors.text1,
-        marginTop: first ? 0 : 4,
+        marginTop: first ? 0 : gap + 4,
       };
       return <div style={style}>{renderInlineMarkdown(block.text)}</div>;
     }
@@ -119,15 +122,20 @@ const Block = memo(function Block({ block, first }: { block: MarkdownBlock; firs
           {renderInlineMarkdown(item)}
         </li>
       ));
-      const style = { paddingLeft: block.kind === "ul" ? 18 : 20, lineHeight: 1.7 };
+      const style = { paddingLeft: block.kind === "ul" ? 18 : 20, lineHeight: 1.7, marginTop: gap };
       return block.kind === "ul" ? <ul style={style}>{items}</ul> : <ol style={style}>{items}</ol>;
     }
     case "table":
-      return <MarkdownTable head={block.head} rows={block.rows} />;
+      return (
+        <div style={{ marginTop: gap }}>
+          <MarkdownTable head={block.head} rows={block.rows} />
+        </div>
+      );
     case "quote":
       return (
         <div
           style={{
+            marginTop: gap,
             borderLeft: `2px solid ${colors.lineStrong}`,
             paddingLeft: 10,
             color: colors.text3,
@@ -138,13 +146,26 @@ const Block = memo(function Block({ block, first }: { block: MarkdownBlock; firs
         </div>
       );
     case "p":
-      return <div style={{ lineHeight: 1.75 }}>{renderInlineMarkdown(block.text)}</div>;
+      return (
+        <div style={{ lineHeight: 1.75, marginTop: gap }}>{renderInlineMarkdown(block.text)}</div>
+      );
   }
+});
+
+const BlockRun = memo(function BlockRun({
+  blocks,
+  offset,
+}: {
+  blocks: readonly MarkdownBlock[];
+  offset: number;
+}) {
+  return blocks.map((block, i) => <Block key={i} block={block} first={offset + i === 0} />);
 });
 
 /**
  * While an answer streams, only the text after its last blank line is parsed again; the
- * settled blocks keep their objects, so their elements are not rendered again either.
+ * settled blocks keep their objects and are drawn by a run of their own, so a new piece
+ * re-renders only the blocks it can still change.
  */
 export function MarkdownView({ text }: { text: string }) {
   const previous = useRef<MarkdownCache | null>(null);
@@ -153,10 +174,9 @@ export function MarkdownView({ text }: { text: string }) {
     previous.current = parsed;
   }, [parsed]);
   return (
-    <div data-testid="chat.markdown" style={{ display: "flex", flexDirection: "column", gap: 8 }}>
-      {parsed.blocks.map((block, i) => (
-        <Block key={i} block={block} first={i === 0} />
-      ))}
+    <div data-testid="chat.markdown">
+      <BlockRun blocks={parsed.stable} offset={0} />
+      <BlockRun blocks={parsed.tail} offset={parsed.stable.length} />
     </div>
   );
 }

@@ -108,6 +108,8 @@ export interface MarkdownCache {
   readonly text: string;
   readonly stableText: string;
   readonly stable: readonly MarkdownBlock[];
+  /** Blocks after the last blank line: the ones a new piece can still change. */
+  readonly tail: readonly MarkdownBlock[];
   readonly blocks: readonly MarkdownBlock[];
 }
 
@@ -133,6 +135,7 @@ export function parseMarkdownIncremental(prev: MarkdownCache | null, text: strin
     text,
     stableText: text.slice(0, stableEnd),
     stable,
+    tail,
     blocks: tail.length ? stable.concat(tail) : stable,
   };
 }
