@@ -1,4 +1,4 @@
-import { Suspense, useLayoutEffect, type ComponentType } from "react";
+import { lazy, Suspense, useLayoutEffect, type ComponentType } from "react";
 
 import { PageErrorBoundary } from "./foundation/layout/PageErrorBoundary";
 import { PlaceholderPage } from "./foundation/layout/PlaceholderPage";
@@ -13,9 +13,17 @@ export interface PageRoute {
   page?: ComponentType;
 }
 
+// Pages load on first visit, so the frame paints without waiting for every page's code.
+const AiChatPage = lazy(() => import("./ai/AiChatPage").then((m) => ({ default: m.AiChatPage })));
+
 export const pageRoutes: readonly PageRoute[] = [
   { path: "/", title: "今日" },
-  { path: "/ai", title: "AI 对话", subtitle: "跨域问答 · 工具调用可查 · 风险分级" },
+  {
+    path: "/ai",
+    title: "AI 对话",
+    subtitle: "跨域问答 · 工具调用可查 · 风险分级",
+    page: AiChatPage,
+  },
   { path: "/trade", title: "交易台", subtitle: "盯盘 · 预警 · 纸上账户" },
   { path: "/news", title: "资讯中枢" },
   { path: "/research", title: "研究台", subtitle: "主动提问 · 跨域取证 · 结论可追溯" },
