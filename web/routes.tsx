@@ -15,6 +15,7 @@ export interface PageRoute {
 
 // Pages load on first visit, so the frame paints without waiting for every page's code.
 const AiChatPage = lazy(() => import("./ai/AiChatPage").then((m) => ({ default: m.AiChatPage })));
+const TradePage = lazy(() => import("./trade/TradePage").then((m) => ({ default: m.TradePage })));
 
 export const pageRoutes: readonly PageRoute[] = [
   { path: "/", title: "今日" },
@@ -24,7 +25,7 @@ export const pageRoutes: readonly PageRoute[] = [
     subtitle: "跨域问答 · 工具调用可查 · 风险分级",
     page: AiChatPage,
   },
-  { path: "/trade", title: "交易台", subtitle: "盯盘 · 预警 · 纸上账户" },
+  { path: "/trade", title: "交易台", subtitle: "盯盘 · 预警 · 纸上账户", page: TradePage },
   { path: "/news", title: "资讯中枢" },
   { path: "/research", title: "研究台", subtitle: "主动提问 · 跨域取证 · 结论可追溯" },
   { path: "/settings", title: "设置", subtitle: "提醒存引擎 · 连接存本机" },
