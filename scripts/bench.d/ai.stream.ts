@@ -10,7 +10,7 @@ import {
   type MarkdownCache,
 } from "../../web/ai/markdown";
 import { attachChat, frames } from "../../web/e2e/fakeEngine/chat";
-import { startFakeEngine } from "../../web/e2e/fakeEngine/server";
+import { startFakeEngine, testUsers } from "../../web/e2e/fakeEngine/server";
 import { launchBrowser, serveDist } from "../../web/e2e/harness";
 
 const answerLength = 20_000;
@@ -94,10 +94,13 @@ async function main() {
   try {
     chat.reply = (m) => (m.type === "chat" ? [frames.routed("research")] : []);
     const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
-    await context.addInitScript((base) => {
-      if (!sessionStorage.getItem("seeded")) localStorage.setItem("desk.apiBase", base);
-      sessionStorage.setItem("seeded", "1");
-    }, engine.url);
+    await context.addInitScript(
+      ([base, token]) => {
+        localStorage.setItem("desk.apiBase", base);
+        localStorage.setItem("desk.token", token);
+      },
+      [engine.url, testUsers[0]!.token] as const,
+    );
     const page = await context.newPage();
     await page.goto(`${dist.url}/#/ai`);
     const input = page.getByTestId("chat.input");

@@ -1,6 +1,6 @@
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { attachChat, frames, type FakeChat } from "./fakeEngine/chat";
-import { json, startFakeEngine, type FakeEngine } from "./fakeEngine/server";
+import { json, startFakeEngine, testUsers, type FakeEngine } from "./fakeEngine/server";
 import { launchBrowser, serveDist, type Served } from "./harness";
 
 let engine: FakeEngine;
@@ -22,13 +22,14 @@ afterAll(async () => {
 async function openPage(hash = "#/ai", storage: Record<string, string> = {}): Promise<void> {
   context = await browser.newContext({ viewport: { width: 1440, height: 900 }, locale: "zh-CN" });
   await context.addInitScript(
-    ([base, seed]) => {
+    ([base, token, seed]) => {
       if (sessionStorage.getItem("seeded")) return;
       sessionStorage.setItem("seeded", "1");
       localStorage.setItem("desk.apiBase", base);
+      localStorage.setItem("desk.token", token);
       for (const [k, v] of Object.entries(seed)) localStorage.setItem(k, v);
     },
-    [engine.url, storage] as const,
+    [engine.url, testUsers[0]!.token, storage] as const,
   );
   page = await context.newPage();
   await page.goto(`${dist.url}/${hash}`);
@@ -93,6 +94,7 @@ describe("AI chat page", () => {
     await page.screenshot({ path: "/tmp/shots/ai-chat.png" });
 
     expect(chat.questions()).toEqual([{ type: "chat", text: "原油怎么样？" }]);
+    expect(chat.connections[0]!.token).toBe(testUsers[0]!.token);
     const bubble = chatPage.assistant();
     expect(await bubble.locator("strong").textContent()).toBe("偏强");
     expect(await bubble.locator("table td").allTextContents()).toEqual(["SC", "+1.2%"]);
