@@ -57,7 +57,8 @@ struct transfer {
   int write_errno = 0;
 };
 
-int on_progress(void *user, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+int on_progress(void *user, curl_off_t /*dltotal*/, curl_off_t /*dlnow*/, curl_off_t /*ultotal*/,
+                curl_off_t /*ulnow*/) {
   return static_cast<transfer *>(user)->stop.stop_requested() ? 1 : 0;
 }
 

@@ -102,11 +102,11 @@ std::optional<public_key> key_from_file_text(std::string_view text) {
 
 std::string hex(const key_id &id) {
   // minisign prints key ids as the little-endian 64-bit number in upper-case hex.
-  static constexpr char digits[] = "0123456789ABCDEF";
+  constexpr std::string_view digits = "0123456789ABCDEF";
   std::string out;
   for (auto it = id.rbegin(); it != id.rend(); ++it) {
-    out += digits[*it >> 4];
-    out += digits[*it & 0xf];
+    out += digits.at(*it >> 4U);
+    out += digits.at(*it & 0xfU);
   }
   return out;
 }

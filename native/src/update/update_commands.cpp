@@ -76,7 +76,7 @@ done_fn<void> reply_after_messages(reply_fn reply, post_fn post) {
 } // namespace
 
 void add_update_commands(router &r, const channel_port &channels,
-                         std::shared_ptr<update_service> service, post_fn post) {
+                         const std::shared_ptr<update_service> &service, const post_fn &post) {
   r.add(service_name, "check", [service](invocation inv) {
     if (auto ok = expect_only(inv.args, {"timeout"}, "check"); !ok) {
       return inv.reply(ok.err());

@@ -25,7 +25,7 @@ inline constexpr std::string_view service_name = "updater";
 // The handlers share the service, so it lives exactly as long as the router. Replies go through
 // `post` so that a download's channel messages reach the page before its promise settles.
 void add_update_commands(router &r, const channel_port &channels,
-                         std::shared_ptr<update_service> service, post_fn post);
+                         const std::shared_ptr<update_service> &service, const post_fn &post);
 
 // The file the program was started from. Resolve it at start: once an update has been renamed
 // over it, /proc/self/exe names the old, deleted file.

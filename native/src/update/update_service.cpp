@@ -205,6 +205,8 @@ struct update_service::state {
 
   state(const state &) = delete;
   state &operator=(const state &) = delete;
+  state(state &&) = delete;
+  state &operator=(state &&) = delete;
   state(std::shared_ptr<const context> c, std::function<void()> r)
       : ctx{std::move(c)}, restart{std::move(r)} {}
   ~state() { drop_download(); }
@@ -221,6 +223,16 @@ struct update_service::state {
     on_event = nullptr;
     auto callback = std::exchange(done, nullptr);
     callback(std::move(outcome));
+  }
+
+  // Keeps a verified package for the install that follows.
+  void finish_download(result<std::filesystem::path> package, std::string signature) {
+    if (!package) {
+      finish(package.err());
+      return;
+    }
+    downloaded.emplace(std::move(package).value(), std::move(signature));
+    finish({});
   }
 
   // The page hears of the install before the program restarts.
@@ -338,19 +350,12 @@ void update_service::start_download(std::chrono::milliseconds timeout, event_fn 
     auto package = download_verified(*ctx, release, timeout, emit, stop);
     if (!then_install || !package) {
       post([weak, package = std::move(package), signature = release.signature]() mutable {
-        const auto s = weak.lock();
-        if (!s) {
-          if (package) {
-            ::unlink(package.value().c_str());
-          }
-          return;
+        if (const auto s = weak.lock()) {
+          s->finish_download(std::move(package), std::move(signature));
+        } else if (package) {
+          // Nobody is left to install it.
+          ::unlink(package.value().c_str());
         }
-        if (!package) {
-          s->finish(package.err());
-          return;
-        }
-        s->downloaded.emplace(std::move(package).value(), std::move(signature));
-        s->finish({});
       });
       return;
     }

@@ -74,12 +74,12 @@ result<semver> parse_semver(std::string_view text) {
 
 std::strong_ordering compare(const semver &a, const semver &b) {
   if (const auto c = std::tie(a.major, a.minor, a.patch) <=> std::tie(b.major, b.minor, b.patch);
-      c != 0) {
+      std::is_neq(c)) {
     return c;
   }
   // A pre-release sorts before its release.
-  if (a.prerelease.empty() || b.prerelease.empty()) {
-    return a.prerelease.empty() <=> b.prerelease.empty();
+  if (a.prerelease.empty() != b.prerelease.empty()) {
+    return a.prerelease.empty() ? std::strong_ordering::greater : std::strong_ordering::less;
   }
   const auto n = std::min(a.prerelease.size(), b.prerelease.size());
   for (std::size_t i = 0; i < n; ++i) {
@@ -89,15 +89,15 @@ std::strong_ordering compare(const semver &a, const semver &b) {
     const bool y_num = is_digits(y);
     if (x_num && y_num) {
       // Equal-length digit strings without leading zeros compare like their numbers.
-      if (const auto c = x.size() <=> y.size(); c != 0) {
+      if (const auto c = x.size() <=> y.size(); std::is_neq(c)) {
         return c;
       }
-      if (const auto c = x <=> y; c != 0) {
+      if (const auto c = x <=> y; std::is_neq(c)) {
         return c;
       }
     } else if (x_num != y_num) {
       return x_num ? std::strong_ordering::less : std::strong_ordering::greater;
-    } else if (const auto c = x <=> y; c != 0) {
+    } else if (const auto c = x <=> y; std::is_neq(c)) {
       return c;
     }
   }
