@@ -195,7 +195,7 @@ int run_app() {
     return 101;
   }
   auto &app = *built.value();
-  app.commands().add("app", "version", [&app](invocation inv) {
+  app.commands().add("app", "version", [&app](const invocation &inv) {
     g_arrivals.push_back(now_ns());
     inv.reply(nlohmann::json(app.context().app.version));
   });

@@ -31,7 +31,7 @@ private:
   friend class channel_port;
   struct state {
     std::string label;
-    std::uint64_t id;
+    std::uint64_t id = 0;
     std::atomic<std::uint64_t> next{0};
     post_fn post;
     deliver_fn deliver;

@@ -6,7 +6,7 @@ namespace torvane {
 namespace {
 
 command_handler getter(std::string command, nlohmann::json value) {
-  return [command = std::move(command), value = std::move(value)](invocation inv) {
+  return [command = std::move(command), value = std::move(value)](const invocation &inv) {
     if (auto ok = expect_only(inv.args, {}, command); !ok) {
       return inv.reply(ok.err());
     }

@@ -30,6 +30,8 @@ public:
   explicit file_descriptor(int fd) noexcept : m_fd{fd} {}
   file_descriptor(const file_descriptor &) = delete;
   file_descriptor &operator=(const file_descriptor &) = delete;
+  file_descriptor(file_descriptor &&) = delete;
+  file_descriptor &operator=(file_descriptor &&) = delete;
   ~file_descriptor() {
     if (m_fd >= 0) {
       ::close(m_fd);
@@ -64,11 +66,10 @@ result<void> write_text_file(const nlohmann::json &args) {
     return write_failure(file, os_error_text(errno));
   }
 
-  const char *next = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const auto chunk = std::min<std::size_t>(left, INT_MAX);
-    const auto written = ::write(fd.get(), next, chunk);
+  std::string_view left = text;
+  while (!left.empty()) {
+    const auto chunk = std::min<std::size_t>(left.size(), INT_MAX);
+    const auto written = ::write(fd.get(), left.data(), chunk);
     if (written < 0) {
       if (errno == EINTR) {
         continue;
@@ -78,14 +79,13 @@ result<void> write_text_file(const nlohmann::json &args) {
     if (written == 0) {
       return write_failure(file, "failed to write whole buffer");
     }
-    next += written;
-    left -= static_cast<std::size_t>(written);
+    left.remove_prefix(static_cast<std::size_t>(written));
   }
   return {};
 }
 
 void add_own_commands(router &r) {
-  r.add_own(command_name, [](invocation inv) {
+  r.add_own(command_name, [](const invocation &inv) {
     if (auto done = write_text_file(inv.args); !done) {
       return inv.reply(done.err());
     }

@@ -11,7 +11,8 @@ namespace {
 // A 32 x 32 badge: a rounded blue square with a dark "T", drawn so no image file is needed.
 icon_image default_icon() {
   constexpr int size = 32;
-  icon_image icon{size, size, std::vector<std::uint8_t>(static_cast<std::size_t>(size * size * 4))};
+  icon_image icon{size, size, {}};
+  icon.rgba.reserve(std::size_t{size} * size * 4);
   const auto inside_rounded = [](int x, int y) {
     constexpr int radius = 6;
     const int cx = x < radius ? radius : (x > size - 1 - radius ? size - 1 - radius : x);
@@ -25,11 +26,7 @@ icon_image default_icon() {
       const rgba pixel = !inside_rounded(x, y) ? rgba{0, 0, 0, 0}
                          : (bar || stem)       ? rgba{8, 9, 13, 255}
                                                : rgba{76, 125, 255, 255};
-      auto *const out = &icon.rgba[static_cast<std::size_t>((y * size + x) * 4)];
-      out[0] = pixel.r;
-      out[1] = pixel.g;
-      out[2] = pixel.b;
-      out[3] = pixel.a;
+      icon.rgba.insert(icon.rgba.end(), {pixel.r, pixel.g, pixel.b, pixel.a});
     }
   }
   return icon;
@@ -79,7 +76,7 @@ app_context generated_context(asset_table assets) {
                   {
                       .name = "Torvane",
                       .version = "0.1.98",
-                      .authors = "",
+                      .authors = {},
                       .description = "Torvane工作台 - Quenby 桌面壳",
                       .package_name = "workbench-torvane",
                   },

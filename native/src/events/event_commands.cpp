@@ -22,7 +22,7 @@ nlohmann::json payload_of(const nlohmann::json &args) {
 } // namespace
 
 void add_event_commands(router &r, event_hub &hub, const channel_port &channels) {
-  r.add("event", "emit", [&hub](invocation inv) {
+  r.add("event", "emit", [&hub](const invocation &inv) {
     if (auto ok = expect_only(inv.args, {"event", "payload"}, "emit"); !ok) {
       return inv.reply(ok.err());
     }
@@ -34,7 +34,7 @@ void add_event_commands(router &r, event_hub &hub, const channel_port &channels)
     inv.reply(nlohmann::json{});
   });
 
-  r.add("event", "emit_to", [&hub](invocation inv) {
+  r.add("event", "emit_to", [&hub](const invocation &inv) {
     if (auto ok = expect_only(inv.args, {"target", "event", "payload"}, "emit_to"); !ok) {
       return inv.reply(ok.err());
     }
@@ -50,7 +50,7 @@ void add_event_commands(router &r, event_hub &hub, const channel_port &channels)
     inv.reply(nlohmann::json{});
   });
 
-  r.add("event", "listen", [&hub, &channels](invocation inv) {
+  r.add("event", "listen", [&hub, &channels](const invocation &inv) {
     if (auto ok = expect_only(inv.args, {"event", "handler"}, "listen"); !ok) {
       return inv.reply(ok.err());
     }
@@ -69,7 +69,7 @@ void add_event_commands(router &r, event_hub &hub, const channel_port &channels)
     inv.reply(nlohmann::json(hub.listen(std::move(name.value()), std::move(receiver.value()))));
   });
 
-  r.add("event", "unlisten", [&hub](invocation inv) {
+  r.add("event", "unlisten", [&hub](const invocation &inv) {
     if (auto ok = expect_only(inv.args, {"event", "eventId"}, "unlisten"); !ok) {
       return inv.reply(ok.err());
     }

@@ -19,7 +19,7 @@ struct invocation {
   reply_fn reply; // called exactly once, on the main thread
 };
 
-using command_handler = std::function<void(invocation)>;
+using command_handler = std::function<void(const invocation &)>;
 
 // Checks and routes every call a page makes; handlers answer through the invocation's reply.
 class router {

@@ -23,7 +23,7 @@ struct RouterTest : ::testing::Test {
 };
 
 TEST_F(RouterTest, RoutesToTheHandlerWithCallerAndArgs) {
-  r.add("app", "version", [](invocation inv) {
+  r.add("app", "version", [](const invocation &inv) {
     inv.reply(json{{"label", inv.from.label}, {"args", inv.args}});
   });
   call(R"({"service":"app","command":"version","args":{"a":1}})", "positions-mini");
@@ -33,7 +33,7 @@ TEST_F(RouterTest, RoutesToTheHandlerWithCallerAndArgs) {
 }
 
 TEST_F(RouterTest, RejectsWithAClearText) {
-  r.add("dialog", "message", [](invocation inv) { inv.reply(json("Ok")); });
+  r.add("dialog", "message", [](const invocation &inv) { inv.reply(json("Ok")); });
   add_own_commands(r);
   const struct {
     std::string_view name, raw, label, origin;

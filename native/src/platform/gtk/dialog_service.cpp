@@ -134,7 +134,7 @@ registration dialog_service(save_picker picker) {
     app.add_page_script(dialog_page_script);
     auto &commands = app.commands();
 
-    commands.add("dialog", "save", [&app, picker](invocation inv) {
+    commands.add("dialog", "save", [&app, picker](const invocation &inv) {
       auto options = parse_save_args(inv.args);
       if (!options) {
         return inv.reply(options.err());
@@ -145,7 +145,7 @@ registration dialog_service(save_picker picker) {
              });
     });
 
-    commands.add("dialog", "open", [&app](invocation inv) {
+    commands.add("dialog", "open", [&app](const invocation &inv) {
       auto options = parse_open_args(inv.args);
       if (!options) {
         return inv.reply(options.err());
@@ -162,7 +162,7 @@ registration dialog_service(save_picker picker) {
                   });
     });
 
-    commands.add("dialog", "message", [&app](invocation inv) {
+    commands.add("dialog", "message", [&app](const invocation &inv) {
       auto options = parse_message_args(inv.args);
       if (!options) {
         return inv.reply(options.err());

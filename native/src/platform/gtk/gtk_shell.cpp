@@ -35,7 +35,7 @@ namespace {
 
 // Serves the embedded files: exact keys only, anything else is a plain 404.
 void serve_asset(WebKitURISchemeRequest *request, gpointer data) {
-  const auto &assets = *static_cast<const asset_table *>(data);
+  const auto &assets = static_cast<const shell::impl *>(data)->context.assets;
   const std::string uri = webkit_uri_scheme_request_get_uri(request);
   const char *path = webkit_uri_scheme_request_get_path(request);
   const bool own_host = origin_of(uri) == std::string{app_scheme} + "://localhost";
@@ -75,7 +75,8 @@ void serve_asset(WebKitURISchemeRequest *request, gpointer data) {
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-g_object_ptr<WebKitWebContext> make_web_context(const app_context &context) {
+g_object_ptr<WebKitWebContext> make_web_context(shell::impl &state) {
+  const auto &context = state.context;
   // One persistent store for every window, so both windows share local storage between runs.
   const g_string_ptr data_dir{
       g_build_filename(g_get_user_data_dir(), context.app.identifier.c_str(), nullptr)};
@@ -86,8 +87,7 @@ g_object_ptr<WebKitWebContext> make_web_context(const app_context &context) {
   g_object_ptr<WebKitWebContext> web{webkit_web_context_new_with_website_data_manager(data.get())};
 
   const std::string scheme{app_scheme};
-  webkit_web_context_register_uri_scheme(web.get(), scheme.c_str(), serve_asset,
-                                         const_cast<asset_table *>(&context.assets), nullptr);
+  webkit_web_context_register_uri_scheme(web.get(), scheme.c_str(), serve_asset, &state, nullptr);
   // Secure and CORS-enabled: pages on the scheme are a secure context that may fetch, stream
   // events from and open sockets to an engine on the loopback address.
   auto *const security = webkit_web_context_get_security_manager(web.get());
@@ -128,7 +128,7 @@ result<std::unique_ptr<shell>> shell_builder::build(app_context context) && {
     }
   };
   built->m_impl = std::make_unique<shell::impl>(std::move(context), deliver);
-  built->m_impl->web_context = make_web_context(built->m_impl->context);
+  built->m_impl->web_context = make_web_context(*built->m_impl);
   built->m_impl->setup = std::move(m_setup);
   auto &state = *built->m_impl;
   add_app_commands(state.commands, state.context.app,

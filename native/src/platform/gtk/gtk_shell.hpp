@@ -43,6 +43,8 @@ public:
   explicit shell(passkey key);
   shell(const shell &) = delete;
   shell &operator=(const shell &) = delete;
+  shell(shell &&) = delete;
+  shell &operator=(shell &&) = delete;
   ~shell();
 
   [[nodiscard]] const app_context &context() const noexcept;
@@ -69,10 +71,11 @@ public:
   void restart();
   [[nodiscard]] bool restart_requested() const noexcept;
 
+  struct impl; // the shell's state, private to the backend
+
 private:
   friend class shell_builder;
   friend class web_window;
-  struct impl;
   void window_closed(const std::string &label);
   std::unique_ptr<impl> m_impl;
 };

@@ -6,7 +6,7 @@ namespace torvane::gtk {
 
 registration process_service() {
   return [](shell &app) {
-    app.commands().add("process", "restart", [&app](invocation inv) {
+    app.commands().add("process", "restart", [&app](const invocation &inv) {
       if (auto ok = expect_only(inv.args, {}, "restart"); !ok) {
         return inv.reply(ok.err());
       }
@@ -14,7 +14,7 @@ registration process_service() {
       app.restart();
     });
 
-    app.commands().add("process", "exit", [&app](invocation inv) {
+    app.commands().add("process", "exit", [&app](const invocation &inv) {
       if (auto ok = expect_only(inv.args, {"code"}, "exit"); !ok) {
         return inv.reply(ok.err());
       }

@@ -147,7 +147,7 @@ gboolean web_window::on_message(WebKitUserContentManager * /*manager*/, JSCValue
       webkit_script_message_reply_return_value(held.get(), reply_value.get());
     });
   };
-  if (!jsc_value_is_string(value)) {
+  if (jsc_value_is_string(value) == FALSE) {
     answer(error{errc::bad_message, "malformed bridge message: not a string"});
     return TRUE;
   }

@@ -18,6 +18,8 @@ public:
   web_window(shell &owner, const window_config &config, WebKitWebContext *context);
   web_window(const web_window &) = delete;
   web_window &operator=(const web_window &) = delete;
+  web_window(web_window &&) = delete;
+  web_window &operator=(web_window &&) = delete;
   ~web_window();
 
   [[nodiscard]] const std::string &label() const noexcept { return m_label; }

@@ -325,7 +325,7 @@ int main(int argc, char **argv) {
     return 1;
   }
   gtk::g_app = std::move(built.value());
-  gtk::g_app->commands().add_own("test_stream", [](invocation inv) {
+  gtk::g_app->commands().add_own("test_stream", [](const invocation &inv) {
     const auto on = gtk::g_app->channels().open(inv.from.label, inv.args["on"]);
     for (int i = 0; i < 50; ++i) {
       on.value().send(i);
