@@ -60,6 +60,7 @@ describe("turn lifecycle", () => {
   it("a second routing finishes the earlier message instead of leaving it streaming", () => {
     const s = run([
       { type: "routed", domain: "trading" },
+      { type: "tool_call", id: "t1", name: "quote", risk: "read" },
       { type: "token", text: "first" },
       { type: "routed", domain: "research" },
       { type: "token", text: "second" },
@@ -69,6 +70,9 @@ describe("turn lifecycle", () => {
       ["trading", "first", false],
       ["research", "second", false],
     ]);
+    expect(callOf(s, "t1")!.status).toBe("cancelled");
+    const late = run([{ type: "tool_result", id: "t1", ok: true, data: 1 }], s);
+    expect(callOf(late, "t1")).toMatchObject({ status: "done", result: 1 });
   });
 
   it("user_said appends the question with its references and leaves the turn alone", () => {

@@ -229,14 +229,10 @@ export function chatReducer(state: ChatState, event: ChatEvent): ChatState {
       };
     }
     case "routed": {
-      // A second routing in one turn hands the answer to a new message; the earlier one
-      // must stop streaming or it would be thrown away as interrupted at the next restore.
-      // Its calls keep their status: their results still land there through the owner map.
-      const s = state.activeId
-        ? replaceMessage(state, state.activeId, (m) =>
-            m.streaming ? { ...m, streaming: false } : m,
-          )
-        : state;
+      // A second routing in one turn hands the answer to a new message. The earlier one is
+      // finished rather than left streaming, which a restore would throw away as interrupted;
+      // a late result for one of its calls still finds it through the owner map.
+      const s = finishActive(state, "cancelled");
       const m = newAssistantMessage(text(ev, "domain"));
       return { ...s, messages: [...s.messages, m], activeId: m.id };
     }
