@@ -39,18 +39,17 @@ app_context generated_context(asset_table assets) {
   const std::string_view dev_server = TORVANE_DEV_SERVER_URL;
   const bool dev = !dev_server.empty();
 
-  window_config main_window{
-      .label = "main",
-      .url = dev ? std::string{dev_server} : own_origin + "/index.html",
-      .title = "Torvane工作台",
-      .width = 1440,
-      .height = 900,
-      .min_width = 1100,
-      .min_height = 700,
-      .center = true,
-      .window_theme = theme::dark,
-      .background = {8, 9, 13, 255},
-  };
+  window_config main_window;
+  main_window.label = "main";
+  main_window.url = dev ? std::string{dev_server} : own_origin + "/index.html";
+  main_window.title = "Torvane工作台";
+  main_window.width = 1440;
+  main_window.height = 900;
+  main_window.min_width = 1100;
+  main_window.min_height = 700;
+  main_window.center = true;
+  main_window.window_theme = theme::dark;
+  main_window.background = {8, 9, 13, 255};
 
   capability default_capability{
       .identifier = "default",

@@ -3,6 +3,7 @@
 #include "assets/asset_table.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,15 +32,20 @@ enum class theme { light, dark };
 
 struct window_config {
   std::string label;
-  std::string url; // relative to the app origin
+  std::string url; // absolute, on one of the program's own origins
   std::string title;
-  int width;
-  int height;
-  int min_width;
-  int min_height;
-  bool center;
-  theme window_theme;
-  rgba background;
+  int width = 800;
+  int height = 600;
+  int min_width = 0;
+  int min_height = 0;
+  bool center = false;
+  theme window_theme = theme::dark;
+  rgba background = {8, 9, 13, 255};
+  std::optional<int> x; // logical pixels; both or neither
+  std::optional<int> y;
+  bool resizable = true;
+  bool always_on_top = false;
+  bool focus = true;
 };
 
 // Which windows and pages may call the granted service commands (the grants are in grants.hpp).

@@ -3,8 +3,10 @@
 #include "commands/app_commands.hpp"
 #include "events/event_commands.hpp"
 #include "platform/gtk/bridge_script.hpp"
+#include "platform/gtk/file_chooser.hpp"
 #include "platform/gtk/glib_ptr.hpp"
 #include "platform/gtk/web_window.hpp"
+#include "platform/gtk/window_service.hpp"
 
 #include <algorithm>
 #include <gtk/gtk.h>
@@ -19,6 +21,7 @@ struct shell::impl {
   event_hub events;
   channel_port channels;
   registration setup;
+  gtk::save_picker save_picker = native_save;
   std::vector<std::string> page_scripts;
   g_object_ptr<WebKitWebContext> web_context;
   std::map<std::string, std::unique_ptr<web_window>, std::less<>> windows;
@@ -75,6 +78,37 @@ void serve_asset(WebKitURISchemeRequest *request, gpointer data) {
   webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
+// A download (a page's <a download> of a Blob, say) asks where to save, as a browser does.
+gboolean on_decide_destination(WebKitDownload *download, gchar *suggested, gpointer data) {
+  auto &state = *static_cast<shell::impl *>(data);
+  WebKitWebView *const view = webkit_download_get_web_view(download);
+  web_window *parent = nullptr;
+  for (const auto &[label, window] : state.windows) {
+    if (window->view() == view) {
+      parent = window.get();
+    }
+  }
+  file_dialog_options options;
+  options.default_path = suggested != nullptr && *suggested != '\0' ? suggested : "download";
+  const std::shared_ptr<WebKitDownload> held{WEBKIT_DOWNLOAD(g_object_ref(download)),
+                                             g_object_unref};
+  state.save_picker(parent, options, [held](std::optional<std::string> path) {
+    if (!path) {
+      webkit_download_cancel(held.get());
+      return;
+    }
+    // The chooser has already asked about replacing an existing file.
+    webkit_download_set_allow_overwrite(held.get(), TRUE);
+    const g_string_ptr uri{g_filename_to_uri(path->c_str(), nullptr, nullptr)};
+    webkit_download_set_destination(held.get(), uri ? uri.get() : path->c_str());
+  });
+  return TRUE;
+}
+
+void on_download_started(WebKitWebContext * /*context*/, WebKitDownload *download, gpointer data) {
+  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), data);
+}
+
 g_object_ptr<WebKitWebContext> make_web_context(shell::impl &state) {
   const auto &context = state.context;
   // One persistent store for every window, so both windows share local storage between runs.
@@ -90,6 +124,7 @@ g_object_ptr<WebKitWebContext> make_web_context(shell::impl &state) {
   webkit_web_context_register_uri_scheme(web.get(), scheme.c_str(), serve_asset, &state, nullptr);
   // Secure and CORS-enabled: pages on the scheme are a secure context that may fetch, stream
   // events from and open sockets to an engine on the loopback address.
+  g_signal_connect(web.get(), "download-started", G_CALLBACK(on_download_started), &state);
   auto *const security = webkit_web_context_get_security_manager(web.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
@@ -105,6 +140,11 @@ shell_builder &shell_builder::service(registration add) {
 
 shell_builder &shell_builder::setup(registration hook) {
   m_setup = std::move(hook);
+  return *this;
+}
+
+shell_builder &shell_builder::save_picker(gtk::save_picker picker) {
+  m_save_picker = std::move(picker);
   return *this;
 }
 
@@ -130,12 +170,16 @@ result<std::unique_ptr<shell>> shell_builder::build(app_context context) && {
   built->m_impl = std::make_unique<shell::impl>(std::move(context), deliver);
   built->m_impl->web_context = make_web_context(*built->m_impl);
   built->m_impl->setup = std::move(m_setup);
+  if (m_save_picker) {
+    built->m_impl->save_picker = std::move(m_save_picker);
+  }
   auto &state = *built->m_impl;
   add_app_commands(state.commands, state.context.app,
                    "WebKitGTK " + std::to_string(webkit_get_major_version()) + "." +
                        std::to_string(webkit_get_minor_version()) + "." +
                        std::to_string(webkit_get_micro_version()));
   add_event_commands(state.commands, state.events, state.channels);
+  add_window_commands(*built);
   for (const auto &add : m_services) {
     add(*built);
   }
@@ -176,6 +220,11 @@ void shell::add_page_script(std::string source) {
 
 const std::vector<std::string> &shell::page_scripts() const noexcept {
   return m_impl->page_scripts;
+}
+
+void shell::pick_save_path(web_window *parent, const file_dialog_options &options,
+                           save_answer answer) const {
+  m_impl->save_picker(parent, options, std::move(answer));
 }
 
 web_window *shell::find_window(std::string_view label) const {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "channels/channel.hpp"
+#include "commands/dialog_options.hpp"
 #include "config/app_config.hpp"
 #include "core/result.hpp"
 #include "events/event_hub.hpp"
@@ -8,6 +9,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +20,10 @@ class shell;
 class web_window;
 
 using registration = std::function<void(shell &)>;
+using save_answer = std::function<void(std::optional<std::string> path)>;
+// Chooses where to save a file: the desktop's chooser, or a preset answer in tests.
+using save_picker =
+    std::function<void(web_window *parent, const file_dialog_options &options, save_answer answer)>;
 
 // Collects the services, the setup hook and the command handler in the order they are given,
 // and applies them when the shell is built.
@@ -26,6 +32,8 @@ public:
   shell_builder &service(registration add);
   shell_builder &setup(registration hook);
   shell_builder &command_handler(std::function<void(router &)> add);
+  // Replaces the desktop's file chooser for the save dialog and for downloads.
+  shell_builder &save_picker(gtk::save_picker picker);
 
   // Fails when there is no display to open.
   result<std::unique_ptr<shell>> build(app_context context) &&;
@@ -34,6 +42,7 @@ private:
   std::vector<registration> m_services;
   registration m_setup;
   std::function<void(router &)> m_commands;
+  gtk::save_picker m_save_picker;
 };
 
 class shell {
@@ -58,6 +67,9 @@ public:
   // A script every page of ours gets at document start, after the bridge.
   void add_page_script(std::string source);
   [[nodiscard]] const std::vector<std::string> &page_scripts() const noexcept;
+
+  void pick_save_path(web_window *parent, const file_dialog_options &options,
+                      save_answer answer) const;
 
   [[nodiscard]] web_window *find_window(std::string_view label) const;
   [[nodiscard]] std::vector<web_window *> windows() const;

@@ -88,13 +88,20 @@ web_window::web_window(shell &owner, const window_config &config, WebKitWebConte
   limits.min_width = config.min_width;
   limits.min_height = config.min_height;
   gtk_window_set_geometry_hints(win, nullptr, &limits, GDK_HINT_MIN_SIZE);
-  if (config.center) {
+  if (config.x && config.y) {
+    gtk_window_move(win, *config.x, *config.y);
+  } else if (config.center) {
     gtk_window_set_position(win, GTK_WIN_POS_CENTER);
   }
+  gtk_window_set_resizable(win, config.resizable ? TRUE : FALSE);
+  set_always_on_top(config.always_on_top);
+  gtk_window_set_focus_on_map(win, config.focus ? TRUE : FALSE);
   paint_background(m_window, config.background);
   set_icon(win, app.default_icon);
   gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
   m_destroy_handler = g_signal_connect(m_window, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this);
+  g_signal_connect(m_window, "window-state-event", G_CALLBACK(on_state), this);
 
   webkit_web_view_load_uri(m_view, config.url.c_str());
   gtk_widget_show_all(m_window);
@@ -107,7 +114,7 @@ web_window::~web_window() {
     g_signal_handlers_disconnect_by_data(m_view, this);
   }
   if (m_window != nullptr) {
-    g_signal_handler_disconnect(m_window, m_destroy_handler);
+    g_signal_handlers_disconnect_by_data(m_window, this);
     gtk_widget_destroy(m_window);
   }
   webkit_user_content_manager_unregister_script_message_handler(m_content.get(), "torvane");
@@ -121,6 +128,79 @@ std::string web_window::origin() const {
 void web_window::evaluate(const std::string &script) const {
   webkit_web_view_evaluate_javascript(m_view, script.c_str(), static_cast<gssize>(script.size()),
                                       nullptr, nullptr, nullptr, nullptr, nullptr);
+}
+
+void web_window::set_always_on_top(bool on) {
+  m_on_top = on;
+  gtk_window_set_keep_above(window(), on ? TRUE : FALSE);
+}
+
+web_window::pair web_window::inner_size() const {
+  const int scale = gtk_widget_get_scale_factor(m_window);
+  int width = 0;
+  int height = 0;
+  gtk_window_get_size(window(), &width, &height);
+  return {width * scale, height * scale};
+}
+
+web_window::pair web_window::outer_size() const {
+  GdkWindow *const surface = gtk_widget_get_window(m_window);
+  if (surface == nullptr) {
+    return inner_size();
+  }
+  const int scale = gtk_widget_get_scale_factor(m_window);
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(surface, &frame);
+  return {frame.width * scale, frame.height * scale};
+}
+
+web_window::pair web_window::inner_position() const {
+  GdkWindow *const surface = gtk_widget_get_window(m_window);
+  if (surface == nullptr) {
+    return outer_position();
+  }
+  const int scale = gtk_widget_get_scale_factor(m_window);
+  int x = 0;
+  int y = 0;
+  gdk_window_get_origin(surface, &x, &y);
+  return {x * scale, y * scale};
+}
+
+web_window::pair web_window::outer_position() const {
+  const int scale = gtk_widget_get_scale_factor(m_window);
+  GdkWindow *const surface = gtk_widget_get_window(m_window);
+  if (surface == nullptr) {
+    int x = 0;
+    int y = 0;
+    gtk_window_get_position(window(), &x, &y);
+    return {x * scale, y * scale};
+  }
+  GdkRectangle frame{};
+  gdk_window_get_frame_extents(surface, &frame);
+  return {frame.x * scale, frame.y * scale};
+}
+
+gboolean web_window::on_configure(GtkWidget * /*widget*/, GdkEvent * /*event*/, gpointer self) {
+  auto &window = *static_cast<web_window *>(self);
+  const auto size = window.inner_size();
+  const auto position = window.outer_position();
+  auto &events = window.m_owner.events();
+  if (size != window.m_last_size) {
+    window.m_last_size = size;
+    events.emit_to(window.m_label, "shell:resized",
+                   {{"width", size.first}, {"height", size.second}});
+  }
+  if (position != window.m_last_position) {
+    window.m_last_position = position;
+    events.emit_to(window.m_label, "shell:moved", {{"x", position.first}, {"y", position.second}});
+  }
+  return FALSE;
+}
+
+gboolean web_window::on_state(GtkWidget * /*widget*/, GdkEventWindowState *event, gpointer self) {
+  auto &window = *static_cast<web_window *>(self);
+  window.m_minimized = (event->new_window_state & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  return FALSE;
 }
 
 bool web_window::is_own_page(const char *uri) const {
@@ -164,6 +244,13 @@ gboolean web_window::on_decide_policy(WebKitWebView * /*view*/, WebKitPolicyDeci
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char *const uri =
         webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    // A link to a Blob of our own page (<a download>, the fills export) is a file to save, never
+    // a page to show.
+    if (uri != nullptr && std::string_view{uri}.starts_with("blob:") &&
+        window.is_own_page(uri + std::string_view{"blob:"}.size())) {
+      webkit_policy_decision_download(decision);
+      return TRUE;
+    }
     // A window only ever shows our own pages; anything else would get the bridge's grants.
     if (!window.is_own_page(uri)) {
       webkit_policy_decision_ignore(decision);
@@ -174,6 +261,14 @@ gboolean web_window::on_decide_policy(WebKitWebView * /*view*/, WebKitPolicyDeci
   if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
     webkit_policy_decision_ignore(decision);
     return TRUE;
+  }
+  if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+    // What the view cannot show is saved instead of silently dropped.
+    auto *const response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (webkit_response_policy_decision_is_mime_type_supported(response) == FALSE) {
+      webkit_policy_decision_download(decision);
+      return TRUE;
+    }
   }
   return FALSE;
 }
@@ -189,6 +284,7 @@ void web_window::on_load_changed(WebKitWebView * /*view*/, WebKitLoadEvent event
 void web_window::on_destroy(GtkWidget * /*widget*/, gpointer self) {
   auto &window = *static_cast<web_window *>(self);
   g_signal_handlers_disconnect_by_data(window.m_view, self);
+  g_signal_handlers_disconnect_by_data(window.m_window, self);
   window.m_window = nullptr;
   window.m_view = nullptr;
   const auto label = window.m_label;

@@ -5,6 +5,7 @@
 
 #include <gtk/gtk.h>
 #include <string>
+#include <utility>
 #include <webkit2/webkit2.h>
 
 namespace torvane::gtk {
@@ -29,6 +30,17 @@ public:
 
   void evaluate(const std::string &script) const;
 
+  void set_always_on_top(bool on);
+  [[nodiscard]] bool always_on_top() const noexcept { return m_on_top; }
+  [[nodiscard]] bool is_minimized() const noexcept { return m_minimized; }
+
+  // Physical pixels.
+  using pair = std::pair<int, int>;
+  [[nodiscard]] pair inner_size() const;
+  [[nodiscard]] pair outer_size() const;
+  [[nodiscard]] pair inner_position() const;
+  [[nodiscard]] pair outer_position() const;
+
 private:
   static gboolean on_message(WebKitUserContentManager *manager, JSCValue *value,
                              WebKitScriptMessageReply *reply, gpointer self);
@@ -36,6 +48,8 @@ private:
                                    WebKitPolicyDecisionType type, gpointer self);
   static void on_load_changed(WebKitWebView *view, WebKitLoadEvent event, gpointer self);
   static void on_destroy(GtkWidget *widget, gpointer self);
+  static gboolean on_configure(GtkWidget *widget, GdkEvent *event, gpointer self);
+  static gboolean on_state(GtkWidget *widget, GdkEventWindowState *event, gpointer self);
 
   [[nodiscard]] bool is_own_page(const char *uri) const;
 
@@ -46,6 +60,10 @@ private:
   g_object_ptr<WebKitUserContentManager> m_content;
   gulong m_message_handler = 0;
   gulong m_destroy_handler = 0;
+  bool m_on_top = false;
+  bool m_minimized = false;
+  pair m_last_size{-1, -1};
+  pair m_last_position{-1, -1};
 };
 
 } // namespace torvane::gtk

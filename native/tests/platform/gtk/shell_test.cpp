@@ -25,7 +25,12 @@ using nlohmann::json;
 
 fs::path g_home;
 std::unique_ptr<shell> g_app;
-const std::string g_saved_path = "/tmp/torvane-e2e-preset.md";
+std::vector<std::string> g_picker_requests; // default paths the save picker was asked with
+
+// Where the preset save picker puts a file: the home folder, named after the suggestion.
+std::string picked_path(const std::string &suggested) {
+  return (g_home / ("picked-" + (suggested.empty() ? std::string{"file"} : suggested))).string();
+}
 
 bool spin_until(const std::function<bool()> &done,
                 std::chrono::seconds limit = std::chrono::seconds{20}) {
@@ -152,6 +157,121 @@ TEST(ShellWindow, StaysOnOurOwnPages) {
   EXPECT_STREQ(webkit_web_view_get_uri(w->view()), "torvane://localhost/index.html");
 }
 
+const std::string create_mini = R"(
+  const b = window.__TORVANE__;
+  const outcome = new Promise((resolve) => {
+    const done = b.openChannel((m) => resolve({ event: m.event, payload: m.payload }));
+    for (const event of ["shell:window-created", "shell:window-error"])
+      b.invoke("event", "listen", { event, handler: { __channel__: done } });
+  });
+  await b.invoke("webview", "create_webview_window", { options: {
+    label: "positions-mini", url: "index.html#/positions-mini", title: "持仓监控",
+    width: 1040, height: 660, minWidth: 620, minHeight: 420, alwaysOnTop: true } });
+  return await outcome;)";
+
+TEST(ShellWindows, MainOpensOneAlwaysOnTopPositionsWindow) {
+  ASSERT_EQ(g_app->find_window("positions-mini"), nullptr);
+  const auto created = page_eval(main_window(), create_mini);
+  ASSERT_TRUE(created["ok"]) << created.dump();
+  EXPECT_EQ(created["value"]["event"], "shell:window-created");
+  EXPECT_EQ(created["value"]["payload"]["label"], "positions-mini");
+
+  auto *const mini = g_app->find_window("positions-mini");
+  ASSERT_NE(mini, nullptr);
+  ASSERT_TRUE(wait_loaded(mini));
+  EXPECT_STREQ(webkit_web_view_get_uri(mini->view()),
+               "torvane://localhost/index.html#/positions-mini");
+  EXPECT_STREQ(gtk_window_get_title(mini->window()), "持仓监控");
+  EXPECT_TRUE(mini->always_on_top());
+  EXPECT_EQ(mini->inner_size(), std::make_pair(1040, 660));
+  EXPECT_EQ(page_eval(mini, "return window.__TORVANE__.label;")["value"], "positions-mini");
+
+  const auto again = page_eval(main_window(), create_mini);
+  EXPECT_EQ(again["value"]["event"], "shell:window-error");
+  EXPECT_EQ(g_app->windows().size(), 2U);
+}
+
+TEST(ShellWindows, CreatingRefusesForeignPagesAndBadOptions) {
+  const struct {
+    std::string_view name;
+    json options;
+  } cases[] = {
+      {"foreign page", {{"label", "x"}, {"url", "https://example.com/"}}},
+      {"other scheme", {{"label", "x"}, {"url", "javascript:alert(1)"}}},
+      {"no label", {{"url", "index.html"}}},
+      {"label with a space", {{"label", "a b"}}},
+      {"x without y", {{"label", "x"}, {"x", 10}}},
+      {"unknown option", {{"label", "x"}, {"parent", "main"}}},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto got = page_eval(
+        main_window(), invoke_js("webview", "create_webview_window", {{"options", c.options}}));
+    EXPECT_FALSE(got["ok"]) << got.dump();
+  }
+  EXPECT_EQ(g_app->windows().size(), 2U);
+}
+
+TEST(ShellWindows, WindowCommandsFromThePositionsWindow) {
+  auto *const mini = g_app->find_window("positions-mini");
+  ASSERT_NE(mini, nullptr);
+  const auto got = page_eval(mini, R"(
+    const b = window.__TORVANE__;
+    return {
+      all: await b.invoke("window", "get_all_windows", {}),
+      size: await b.invoke("window", "inner_size", {}),
+      scale: await b.invoke("window", "scale_factor", {}),
+      mainTitle: await b.invoke("window", "title", { label: "main" }),
+      offTop: await b.invoke("window", "set_always_on_top", { value: false }),
+      missing: await b.invoke("window", "show", { label: "nope" }).catch((e) => e),
+    };)");
+  ASSERT_TRUE(got["ok"]) << got.dump();
+  EXPECT_EQ(got["value"]["all"], json::array({"main", "positions-mini"}));
+  EXPECT_EQ(got["value"]["size"], json({{"width", 1040}, {"height", 660}}));
+  EXPECT_EQ(got["value"]["scale"], 1);
+  EXPECT_EQ(got["value"]["mainTitle"], "Torvane工作台");
+  EXPECT_EQ(got["value"]["missing"], "window \"nope\" not found");
+  EXPECT_FALSE(mini->always_on_top());
+}
+
+TEST(ShellWindows, ResizeReachesTheWindowsOwnPage) {
+  auto *const mini = g_app->find_window("positions-mini");
+  ASSERT_NE(mini, nullptr);
+  const std::string listen = R"(
+    window.sizes = [];
+    const b = window.__TORVANE__;
+    const id = b.openChannel((m) => window.sizes.push(m.payload));
+    await b.invoke("event", "listen", { event: "shell:resized", handler: { __channel__: id } });
+    return 0;)";
+  ASSERT_TRUE(page_eval(mini, listen)["ok"]);
+  ASSERT_TRUE(page_eval(main_window(), listen)["ok"]);
+  gtk_window_resize(mini->window(), 900, 600);
+  EXPECT_TRUE(
+      spin_until([&] { return page_eval(mini, "return window.sizes.length;")["value"] > 0; }));
+  EXPECT_EQ(page_eval(mini, "return window.sizes.at(-1);")["value"],
+            json({{"width", 900}, {"height", 600}}));
+  EXPECT_EQ(page_eval(main_window(), "return window.sizes.length;")["value"], 0);
+}
+
+TEST(ShellWindows, BlobDownloadIsSavedWhereTheUserChooses) {
+  const std::string csv = "时间,品种,价格\r\n09:30,CN.SHFE.au2610,612.5\r\n";
+  g_picker_requests.clear();
+  const auto clicked =
+      page_eval(main_window(), "const a = document.createElement('a');"
+                               "a.href = URL.createObjectURL(new Blob([" +
+                                   json(csv).dump() +
+                                   "], { type: 'text/csv' }));"
+                                   "a.download = 'fills.csv'; a.click(); return 0;");
+  ASSERT_TRUE(clicked["ok"]) << clicked.dump();
+  const auto target = picked_path("fills.csv");
+  const auto read = [&] {
+    std::ifstream in{target, std::ios::binary};
+    return std::string(std::istreambuf_iterator<char>{in}, {});
+  };
+  EXPECT_TRUE(spin_until([&] { return read() == csv; })) << read();
+  EXPECT_EQ(g_picker_requests, std::vector<std::string>{"fills.csv"});
+}
+
 TEST(ShellBridge, GrantedAndRefusedFromBothWindows) {
   const struct {
     std::string_view service, command;
@@ -162,7 +282,7 @@ TEST(ShellBridge, GrantedAndRefusedFromBothWindows) {
       {"app", "version", json::object(), true, "0.1.98"},
       {"app", "name", json::object(), true, "Torvane"},
       {"app", "identifier", json::object(), true, "com.torvane.workbench"},
-      {"dialog", "save", json::object(), true, g_saved_path},
+      {"dialog", "save", {{"options", {{"defaultPath", "r.md"}}}}, true, picked_path("r.md")},
       {"dialog",
        "message",
        {{"message", "hi"}},
@@ -315,9 +435,13 @@ int main(int argc, char **argv) {
 
   gtk::shell_builder builder;
   builder.service(gtk::process_service())
-      .service(
-          gtk::dialog_service([](gtk::web_window *, const file_dialog_options &,
-                                 const gtk::save_answer &answer) { answer(gtk::g_saved_path); }))
+      .service(gtk::dialog_service())
+      .save_picker([](gtk::web_window *, const file_dialog_options &options,
+                      const gtk::save_answer &answer) {
+        const auto suggested = options.default_path.value_or("");
+        gtk::g_picker_requests.push_back(suggested);
+        answer(gtk::picked_path(suggested));
+      })
       .command_handler(add_own_commands);
   auto built = std::move(builder).build(generated_context(asset_table{embedded_files()}));
   if (!built) {
