@@ -166,23 +166,28 @@ describe("with the engine", () => {
   });
 
   it("retries the core reads every minute and drops the banner once nothing fails", async () => {
-    let failing = true;
-    engine.on("GET", "/api/workbench/session", () =>
-      failing
+    // The session read fails until the banner's retry has asked for the preferences too, so
+    // that the session pill's own polling cannot clear the banner first.
+    engine.on("GET", "/api/workbench/session", async () => {
+      await new Promise((done) => setTimeout(done, 100));
+      return requested("/api/workbench/prefs").length === 0
         ? json({ error: "boom" }, 500)
-        : json({ state: "closed", label: "已收盘", scope: "commodity", note: "" }),
-    );
+        : json({ state: "closed", label: "已收盘", scope: "commodity", note: "" });
+    });
     await openFrame("#/", { storage: signedIn(), clock: true });
     await expect
       .poll(() => frame.banner.paths().textContent())
       .toBe("取数失败：/api/workbench/session?scope=commodity");
     expect(await frame.login.isOpen()).toBe(false);
 
-    failing = false;
-    await page.clock.fastForward(60_000);
+    await page.clock.fastForward(30_000);
+    await expect.poll(() => requested("/api/workbench/session").length).toBeGreaterThan(1);
+    expect(await frame.banner.root().isVisible()).toBe(true);
+
+    await page.clock.fastForward(30_000);
     await frame.banner.root().waitFor({ state: "detached" });
+    expect(requested("/api/health").length).toBeGreaterThan(0);
     expect(requested("/api/workbench/engine").length).toBeGreaterThan(0);
-    expect(requested("/api/workbench/prefs").length).toBeGreaterThan(0);
   });
 });
 

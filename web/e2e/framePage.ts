@@ -51,7 +51,7 @@ export class Palette {
 
   /** Waits until the four sources have answered (the AI row shows only then). */
   async settled(): Promise<void> {
-    await this.page.getByTestId("palette.loading").waitFor({ state: "detached" });
+    await this.page.locator('[data-testid="palette"][data-loading="false"]').waitFor();
   }
 
   titles = () => this.page.getByTestId("palette.row.title").allTextContents();

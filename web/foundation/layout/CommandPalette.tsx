@@ -1,4 +1,12 @@
-import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type Ref } from "react";
+import {
+  useEffect,
+  useLayoutEffect,
+  useMemo,
+  useRef,
+  useState,
+  type KeyboardEvent,
+  type Ref,
+} from "react";
 
 import { api } from "../api";
 import { getApiErrors } from "../connection";
@@ -35,7 +43,8 @@ export function CommandPalette() {
     void api.meta().then((meta) => setSources((s) => ({ ...s, meta })));
   }, []);
 
-  useEffect(() => {
+  // Before paint, so that an opened palette is never seen with the last opening's state.
+  useLayoutEffect(() => {
     if (!open) return;
     setQuery("");
     setActive(0);
@@ -138,6 +147,7 @@ export function CommandPalette() {
   return (
     <div
       data-testid="palette"
+      data-loading={loading}
       onMouseDown={(event) => {
         if (event.target === event.currentTarget) palette.close();
       }}
