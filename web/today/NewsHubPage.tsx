@@ -1,0 +1,261 @@
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+
+import { api } from "../foundation/api";
+import { TopBar } from "../foundation/layout/TopBar";
+import { newsChatLink } from "../foundation/links";
+import type { NewsCluster, NewsDigest, NewsItem, Subscription } from "../foundation/records";
+import type { CalendarEvent } from "../foundation/replies";
+import { navigate } from "../foundation/router";
+import { colors } from "../foundation/theme";
+import { EmptyState } from "../foundation/ui/EmptyState";
+import { Tag } from "../foundation/ui/Tag";
+import { NewsClusterCard } from "./NewsClusterCard";
+import { NewsRightRail } from "./NewsRightRail";
+import { NewsSidebar } from "./NewsSidebar";
+import { SourceHealthBand } from "./SourceHealthBand";
+import {
+  digestFigures,
+  flipSubscription,
+  newsEmptyText,
+  newsHubSubtitle,
+  type NewsView,
+} from "./newsHub";
+
+export function FilterPill({
+  active,
+  onClick,
+  children,
+}: {
+  active: boolean;
+  onClick: () => void;
+  children: ReactNode;
+}) {
+  return (
+    <button
+      type="button"
+      data-testid="news.pill"
+      aria-pressed={active}
+      onClick={onClick}
+      style={{
+        height: 26,
+        padding: "0 12px",
+        borderRadius: 13,
+        fontSize: 12,
+        fontWeight: active ? 600 : 400,
+        background: active ? "rgba(76,125,255,0.16)" : colors.card,
+        color: active ? colors.primarySoft : colors.text3,
+        border: active ? "none" : `1px solid ${colors.line}`,
+      }}
+    >
+      {children}
+    </button>
+  );
+}
+
+const ruleNotice =
+  "每簇那句相关性说明由分类规则（在跟品种 + 关注词命中）拼出，没有模型读过全文：它只回答「提到了什么」，不构成判断。";
+const modelNotice = "每簇那句相关性说明由模型生成 —— 是推断不是事实，请对照原文核对。";
+
+export function NewsHubPage() {
+  const [digest, setDigest] = useState<NewsDigest | null>(null);
+  const [subscriptions, setSubscriptions] = useState<Subscription[]>([]);
+  const [events, setEvents] = useState<CalendarEvent[] | null>(null);
+  const [eventsNote, setEventsNote] = useState<string | null>(null);
+  const [filter, setFilter] = useState("all");
+  const [view, setView] = useState<NewsView>("digest");
+  const [more, setMore] = useState<Readonly<Record<string, NewsItem[]>>>({});
+  const [loadingMore, setLoadingMore] = useState<string | null>(null);
+  const [marking, setMarking] = useState(false);
+  // Refs as well as state: a second click in the same tick must already see the first.
+  const toggling = useRef<string | null>(null);
+  const markingRef = useRef(false);
+  const alive = useRef(true);
+
+  useEffect(() => {
+    alive.current = true;
+    void (async () => {
+      const d = await api.digest();
+      if (!alive.current) return;
+      setDigest(d);
+      const subs = await api.subscriptions();
+      if (!alive.current) return;
+      setSubscriptions(subs);
+      const calendar = await api.events();
+      if (!alive.current) return;
+      setEvents(calendar.events);
+      setEventsNote(calendar.note ?? null);
+    })();
+    return () => {
+      alive.current = false;
+    };
+  }, []);
+
+  const toggle = useCallback(
+    async (id: string) => {
+      if (toggling.current !== null) return;
+      toggling.current = id;
+      const kept = subscriptions;
+      const flipped = flipSubscription(kept, id);
+      setSubscriptions(flipped.list);
+      const answer = await api.toggleSubscription(id, flipped.enabled);
+      toggling.current = null;
+      if (!alive.current) return;
+      if (!Array.isArray(answer) || answer.length === 0) {
+        setSubscriptions(kept);
+        return;
+      }
+      setSubscriptions(answer);
+      const d = await api.digest();
+      if (alive.current) setDigest(d);
+    },
+    [subscriptions],
+  );
+
+  const markAllRead = useCallback(async () => {
+    if (markingRef.current) return;
+    markingRef.current = true;
+    setMarking(true);
+    try {
+      const answer = await api.markAllNewsRead();
+      if (answer === null || !alive.current) return;
+      const [d, subs] = await Promise.all([api.digest(), api.subscriptions()]);
+      if (!alive.current) return;
+      setDigest(d);
+      setSubscriptions(subs);
+    } finally {
+      markingRef.current = false;
+      if (alive.current) setMarking(false);
+    }
+  }, []);
+
+  const loadMore = useCallback(async (cluster: NewsCluster, shown: number) => {
+    const category = cluster.category;
+    setLoadingMore(category);
+    const page = await api.clusterItems(category, shown, 40);
+    if (!alive.current) return;
+    setMore((prev) => ({
+      ...prev,
+      [category]: [...(prev[category] ?? cluster.items), ...page.items],
+    }));
+    setLoadingMore(null);
+  }, []);
+
+  const chat = useCallback((item: NewsItem) => navigate(newsChatLink(item)), []);
+
+  if (!digest) {
+    return (
+      <>
+        <TopBar title="资讯中枢" subtitle="正在加载…" />
+        <div
+          data-testid="news.loading"
+          style={{ flex: 1, display: "grid", placeItems: "center", background: colors.canvas }}
+        >
+          <span className="spinner" />
+        </div>
+      </>
+    );
+  }
+
+  const figures = digestFigures(digest);
+  const clusters = digest.clusters.filter((c) => filter === "all" || c.category === filter);
+  const column = { overflow: "auto", minHeight: 0 } as const;
+
+  return (
+    <>
+      <TopBar title="资讯中枢" subtitle={newsHubSubtitle(digest)} />
+      <div
+        data-testid="news"
+        style={{
+          flex: 1,
+          minHeight: 0,
+          display: "grid",
+          gridTemplateColumns: "236px minmax(0, 1fr) 300px",
+          gap: 12,
+          padding: 12,
+        }}
+      >
+        <div style={column}>
+          <NewsSidebar
+            subscriptions={subscriptions}
+            view={view}
+            onView={setView}
+            onToggle={(id) => void toggle(id)}
+          />
+        </div>
+        <div style={{ ...column, display: "flex", flexDirection: "column", gap: 12 }}>
+          <SourceHealthBand sources={digest.sources} generatedAt={digest.generated_at} />
+          {(figures.hasSources || digest.clusters.length > 0) && (
+            <div
+              data-testid="news.notice"
+              style={{
+                display: "flex",
+                alignItems: "flex-start",
+                gap: 8,
+                padding: "8px 12px",
+                borderRadius: 10,
+                background: "rgba(76,125,255,0.07)",
+                border: "1px solid rgba(76,125,255,0.16)",
+                fontSize: 12,
+                color: colors.text3,
+              }}
+            >
+              <Tag tone="primary" size="sm">
+                归类推送
+              </Tag>
+              <span>
+                按「与你持仓和关注品种的相关性」排序，不按时间倒序。
+                {figures.modelWritten ? modelNotice : ruleNotice}
+              </span>
+            </div>
+          )}
+          <div style={{ display: "flex", alignItems: "center", flexWrap: "wrap", gap: 6 }}>
+            <FilterPill active={filter === "all"} onClick={() => setFilter("all")}>
+              全部
+            </FilterPill>
+            {digest.clusters.map((c) => (
+              <FilterPill
+                key={c.category}
+                active={filter === c.category}
+                onClick={() => setFilter(c.category)}
+              >
+                {c.label} <span style={{ opacity: 0.6 }}>{c.unread}</span>
+              </FilterPill>
+            ))}
+            <span style={{ flex: 1 }} />
+            <button
+              type="button"
+              data-testid="news.markAll"
+              title="历史所有未读一次标记为已读（不限时间窗）"
+              disabled={marking || figures.unread === 0}
+              onClick={() => void markAllRead()}
+              style={{
+                height: 26,
+                padding: "0 10px",
+                borderRadius: 8,
+                fontSize: 12,
+                color: marking || figures.unread === 0 ? colors.text5 : colors.text2,
+                background: colors.block,
+              }}
+            >
+              {marking ? "标记中…" : "全部标记已读"}
+            </button>
+          </div>
+          {clusters.map((c) => (
+            <NewsClusterCard
+              key={c.category}
+              cluster={c}
+              more={more[c.category]}
+              loadingMore={loadingMore === c.category}
+              onMore={(cluster, shown) => void loadMore(cluster, shown)}
+              onChat={chat}
+            />
+          ))}
+          {clusters.length === 0 && <EmptyState text={newsEmptyText(digest, filter)} />}
+        </div>
+        <div style={column}>
+          <NewsRightRail digest={digest} events={events} eventsNote={eventsNote} />
+        </div>
+      </div>
+    </>
+  );
+}
