@@ -30,6 +30,15 @@ void router::add_own(std::string_view command, command_handler handler) {
 }
 
 void router::dispatch(std::string_view raw, caller from, const reply_fn &reply) const {
+  // Nothing a page sends may take the process down with an exception in a C callback.
+  try {
+    route(raw, std::move(from), reply);
+  } catch (const std::exception &e) {
+    reply(error{errc::failed, std::string{"internal error: "} + e.what()});
+  }
+}
+
+void router::route(std::string_view raw, caller from, const reply_fn &reply) const {
   auto call = parse_call(raw);
   if (!call) {
     reply(call.err());

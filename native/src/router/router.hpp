@@ -36,6 +36,8 @@ public:
   [[nodiscard]] const capability &permissions() const noexcept { return m_capability; }
 
 private:
+  void route(std::string_view raw, caller from, const reply_fn &reply) const;
+
   capability m_capability;
   std::unordered_map<std::string, command_handler> m_services;
   std::unordered_map<std::string, command_handler> m_own;

@@ -69,6 +69,16 @@ TEST_F(RouterTest, RejectsWithAClearText) {
   }
 }
 
+TEST_F(RouterTest, AThrowingHandlerAnswersAnError) {
+  r.add("app", "name", [](const invocation &inv) {
+    static_cast<void>(inv.args.at("missing"));
+    inv.reply(json{});
+  });
+  call(R"({"service":"app","command":"name","args":{}})");
+  ASSERT_FALSE(*answer);
+  EXPECT_EQ(answer->err().code, errc::failed);
+}
+
 TEST_F(RouterTest, OwnCommandNeedsNoGrant) {
   add_own_commands(r);
   call(R"({"service":null,"command":"write_text_file","args":{"content":""}})", "any-label");

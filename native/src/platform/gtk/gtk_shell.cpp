@@ -164,7 +164,8 @@ result<std::unique_ptr<shell>> shell_builder::build(app_context context) && {
   const deliver_fn deliver = [self](const std::string &label, std::uint64_t channel,
                                     std::uint64_t index, const nlohmann::json &message) {
     if (const auto *const window = self->find_window(label)) {
-      window->evaluate(deliver_script(channel, index, message.dump()));
+      window->evaluate(deliver_script(
+          channel, index, message.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace)));
     }
   };
   built->m_impl = std::make_unique<shell::impl>(std::move(context), deliver);

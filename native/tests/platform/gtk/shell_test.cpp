@@ -402,6 +402,14 @@ TEST(ShellBridge, ChannelMessagesArriveInOrderBeforeTheCommandCompletes) {
   EXPECT_EQ(got["value"]["seen"], want);
 }
 
+TEST(ShellBridge, RestartIsAccepted) {
+  ASSERT_FALSE(g_app->restart_requested());
+  const auto got = page_eval(main_window(), invoke_js("process", "restart", json::object()));
+  EXPECT_TRUE(got["ok"]) << got.dump();
+  // The loop of this test build is not the shell's, so nothing ends; the request is recorded.
+  EXPECT_TRUE(g_app->restart_requested());
+}
+
 TEST(ShellProgram, WithoutADisplayExitsWith101) {
   const std::string command =
       std::string{"env -u DISPLAY -u WAYLAND_DISPLAY "} + TORVANE_PROGRAM + " 2>&1";
