@@ -1,0 +1,132 @@
+import { useEffect, useState } from "react";
+
+import { api } from "../foundation/api";
+import { getApiBase, getToken, setApiBase, setToken } from "../foundation/connection";
+import type { EngineStatus, HealthReport } from "../foundation/records";
+import { colors, radii } from "../foundation/theme";
+import { Card } from "../foundation/ui/Card";
+import { CardHead } from "./CardHead";
+import { InfoRow } from "./InfoRow";
+import { probeConnection, runModeRows, type TestState } from "./sectionTexts";
+import { TextFieldRow } from "./TextFieldRow";
+
+export interface ConnectionState {
+  address: string;
+  token: string;
+  test: TestState;
+  health: HealthReport | null;
+  engine: EngineStatus | null;
+  setAddress: (text: string) => void;
+  setTokenText: (text: string) => void;
+  testConnection: () => Promise<void>;
+}
+
+/**
+ * Held by the Settings page for its whole visit: the fields are filled once at mount and the run
+ * mode is read once, whichever section is open.
+ */
+export function useConnectionState(): ConnectionState {
+  const [address, setAddress] = useState(getApiBase);
+  const [token, setTokenText] = useState(getToken);
+  const [test, setTest] = useState<TestState>("idle");
+  const [health, setHealth] = useState<HealthReport | null>(null);
+  const [engine, setEngine] = useState<EngineStatus | null>(null);
+
+  useEffect(() => {
+    let live = true;
+    void Promise.all([api.health(), api.engine()]).then(([h, e]) => {
+      if (!live) return;
+      setHealth(h);
+      setEngine(e);
+    });
+    return () => {
+      live = false;
+    };
+  }, []);
+
+  const testConnection = async () => {
+    setApiBase(address);
+    setToken(token);
+    setTest("testing");
+    setTest(await probeConnection(address, token));
+  };
+
+  return { address, token, test, health, engine, setAddress, setTokenText, testConnection };
+}
+
+export function ConnectionSection({ state }: { state: ConnectionState }) {
+  const testing = state.test === "testing";
+  return (
+    <>
+      <Card>
+        <CardHead title="连接">
+          桌面程序连接远程引擎时在这里填地址与凭据 （
+          <b style={{ color: colors.text1 }}>存本机，不同步</b>
+          ）。网页开发模式下地址可以留空，请求会经开发服务器的代理转给本机引擎。
+        </CardHead>
+        <TextFieldRow
+          label="引擎地址"
+          value={state.address}
+          placeholder="https://engine.example.com（本机/同源可留空）"
+          onChange={state.setAddress}
+        />
+        <TextFieldRow
+          label="访问凭据"
+          type="password"
+          value={state.token}
+          placeholder="登录票据，或服务端的 WORKBENCH_TOKEN（未启用鉴权可留空）"
+          onChange={state.setTokenText}
+        />
+        <div style={{ display: "flex", alignItems: "center", gap: 10, marginTop: 10 }}>
+          <button
+            type="button"
+            disabled={testing}
+            onClick={() => void state.testConnection()}
+            style={{
+              height: 30,
+              padding: "0 14px",
+              borderRadius: radii.btn,
+              fontSize: 12,
+              fontWeight: 600,
+              color: "#fff",
+              background: colors.primary,
+              ...(testing && { opacity: 0.6, cursor: "not-allowed" }),
+            }}
+          >
+            {testing ? "测试中…" : "保存并测试"}
+          </button>
+          <button
+            type="button"
+            onClick={() => window.dispatchEvent(new CustomEvent("desk:show-login"))}
+            style={{
+              height: 30,
+              padding: "0 14px",
+              borderRadius: radii.btn,
+              fontSize: 12,
+              color: colors.text2,
+              background: colors.block,
+            }}
+          >
+            用账号密码重新登录
+          </button>
+          {state.test === "ok" && (
+            <span data-testid="conn.result" style={{ fontSize: 12, color: colors.ok }}>
+              连接正常，凭据有效
+            </span>
+          )}
+          {state.test === "fail" && (
+            <span data-testid="conn.result" style={{ fontSize: 12, color: colors.up }}>
+              连接失败 —— 检查地址是否可达、凭据是否正确
+            </span>
+          )}
+        </div>
+      </Card>
+      <Card>
+        <CardHead title="运行模式" />
+        {runModeRows(state.health, state.engine).map((row) => (
+          <InfoRow key={row.label} label={row.label} value={row.value} tone={row.tone} />
+        ))}
+      </Card>
+    </>
+  );
+}

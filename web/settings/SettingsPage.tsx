@@ -1,0 +1,249 @@
+import { useEffect, useState, type ReactNode } from "react";
+
+import { api } from "../foundation/api";
+import { TopBar } from "../foundation/layout/TopBar";
+import { useIsAdmin } from "../foundation/me";
+import type { Prefs } from "../foundation/replies";
+import { colors } from "../foundation/theme";
+import { Card } from "../foundation/ui/Card";
+import { AccountsPanel } from "./accounts/AccountsPanel";
+import { AlertSection } from "./AlertSection";
+import { ConnectionSection, useConnectionState } from "./ConnectionSection";
+import { MiscSection } from "./MiscSection";
+import {
+  amountText,
+  capText,
+  isDirty,
+  readSizing,
+  settingsSubtitle,
+  visibleSections,
+  type SettingsSection,
+  type TradingSizing,
+} from "./prefsForm";
+import { reloadPrefs, savePrefsToEngine, usePrefs } from "./prefsStore";
+import { StorageSection } from "./StorageSection";
+import { TradeSection } from "./TradeSection";
+
+const SAVE_FAILED = "没存上 —— 引擎没响应，改动还在，可以再试一次";
+
+export function SettingsPage() {
+  const store = usePrefs();
+  const isAdmin = useIsAdmin();
+  const sections = visibleSections(isAdmin);
+  const [active, setActive] = useState<SettingsSection["id"]>("alert");
+  const [working, setWorking] = useState<Prefs | null>(null);
+  const [saveError, setSaveError] = useState("");
+  const [saving, setSaving] = useState(false);
+  const [savedAt, setSavedAt] = useState(0);
+  const [sizingRefresh, setSizingRefresh] = useState(0);
+  const [amount, setAmount] = useState("");
+  const [cap, setCap] = useState("");
+  const connection = useConnectionState();
+  const [sizing, setSizing] = useState<TradingSizing | null>(null);
+
+  useEffect(() => {
+    let live = true;
+    void api.prefs().then((reply) => {
+      if (live) setSizing(readSizing(reply?.trading));
+    });
+    return () => {
+      live = false;
+    };
+  }, [active, store.prefs, sizingRefresh]);
+
+  // The working copy is taken once; later loads never overwrite the user's edits.
+  useEffect(() => {
+    if (store.known && working === null) setWorking(structuredClone(store.prefs));
+  }, [store.known, store.prefs, working]);
+
+  const orderAmount = working?.order_amount ?? null;
+  const capFraction = working?.max_total_premium_pct ?? null;
+  useEffect(() => setAmount(amountText(orderAmount)), [orderAmount]);
+  useEffect(() => setCap(capText(capFraction)), [capFraction]);
+
+  const dirty = isDirty(working, store.prefs);
+
+  const edit = (patch: Partial<Prefs>) => {
+    setWorking((w) => (w ? { ...w, ...patch } : w));
+    setSaveError("");
+  };
+
+  const discard = () => {
+    setWorking(structuredClone(store.prefs));
+    setSaveError("");
+  };
+
+  const save = async () => {
+    if (!working || saving) return;
+    setSaving(true);
+    setSaveError("");
+    const ok = await savePrefsToEngine(working);
+    setSaving(false);
+    if (!ok) {
+      setSaveError(SAVE_FAILED);
+      return;
+    }
+    setSavedAt(Date.now());
+    void reloadPrefs();
+  };
+
+  let content: ReactNode = null;
+  switch (active) {
+    case "trade":
+      content = working && (
+        <TradeSection
+          prefs={working}
+          sizing={sizing}
+          dirty={dirty}
+          amount={amount}
+          cap={cap}
+          onAmount={setAmount}
+          onCap={setCap}
+          edit={edit}
+          onCapitalReset={() => setSizingRefresh((n) => n + 1)}
+        />
+      );
+      break;
+    case "alert":
+      content = <AlertSection prefs={working} edit={edit} />;
+      break;
+    case "storage":
+      content = <StorageSection />;
+      break;
+    case "accounts":
+      content = isAdmin && (
+        <Card>
+          <AccountsPanel />
+        </Card>
+      );
+      break;
+    case "conn":
+      content = <ConnectionSection state={connection} />;
+      break;
+    case "misc":
+      content = <MiscSection />;
+      break;
+  }
+
+  return (
+    <div style={{ flex: 1, minHeight: 0, display: "flex", flexDirection: "column" }}>
+      <TopBar title="设置" subtitle={settingsSubtitle(dirty, savedAt, Date.now())} />
+      <div style={{ flex: 1, minHeight: 0, display: "flex" }}>
+        <nav
+          aria-label="设置分区"
+          style={{
+            width: 186,
+            flexShrink: 0,
+            padding: "14px 10px",
+            borderRight: `1px solid ${colors.line}`,
+            display: "flex",
+            flexDirection: "column",
+            gap: 2,
+          }}
+        >
+          {sections.map((section) => {
+            const on = section.id === active;
+            return (
+              <button
+                key={section.id}
+                type="button"
+                data-testid={`settings.nav.${section.id}`}
+                aria-current={on ? "page" : undefined}
+                onClick={() => setActive(section.id)}
+                style={{
+                  position: "relative",
+                  textAlign: "left",
+                  padding: "8px 12px",
+                  borderRadius: 8,
+                  background: on ? colors.block : "transparent",
+                }}
+              >
+                {on && (
+                  <span
+                    style={{
+                      position: "absolute",
+                      left: 0,
+                      top: 8,
+                      bottom: 8,
+                      width: 2.5,
+                      borderRadius: 2,
+                      background: colors.primary,
+                    }}
+                  />
+                )}
+                <div style={{ fontSize: 12.5, color: colors.text1, fontWeight: on ? 700 : 400 }}>
+                  {section.label}
+                </div>
+                <div style={{ fontSize: 10, color: colors.text5, marginTop: 2 }}>{section.sub}</div>
+              </button>
+            );
+          })}
+        </nav>
+        <div style={{ flex: 1, minWidth: 0, display: "flex", flexDirection: "column" }}>
+          <div style={{ flex: 1, minHeight: 0, overflowY: "auto", padding: "16px 20px" }}>
+            <div
+              data-testid={`settings.section.${active}`}
+              style={{ maxWidth: 680, display: "flex", flexDirection: "column", gap: 12 }}
+            >
+              {content}
+            </div>
+          </div>
+          {dirty && (
+            <div
+              data-testid="settings.dirtyBar"
+              style={{
+                display: "flex",
+                alignItems: "center",
+                gap: 10,
+                padding: "10px 20px",
+                borderTop: `1px solid ${colors.lineStrong}`,
+                background: colors.card,
+                fontSize: 12,
+              }}
+            >
+              <span style={{ color: colors.warn }}>有未保存的改动</span>
+              {saveError && <span style={{ color: colors.up }}>· {saveError}</span>}
+              <span style={{ flex: 1 }} />
+              <BarButton onClick={discard}>放弃</BarButton>
+              <BarButton primary disabled={saving} onClick={() => void save()}>
+                {saving ? "保存中…" : "保存"}
+              </BarButton>
+            </div>
+          )}
+        </div>
+      </div>
+    </div>
+  );
+}
+
+function BarButton({
+  children,
+  primary,
+  disabled,
+  onClick,
+}: {
+  children: ReactNode;
+  primary?: boolean;
+  disabled?: boolean;
+  onClick: () => void;
+}) {
+  return (
+    <button
+      type="button"
+      disabled={disabled}
+      onClick={onClick}
+      style={{
+        height: 30,
+        padding: "0 16px",
+        borderRadius: 8,
+        fontSize: 12,
+        fontWeight: 600,
+        background: primary ? colors.primary : colors.block,
+        color: primary ? "#fff" : colors.text2,
+        ...(disabled && { opacity: 0.6, cursor: "not-allowed" }),
+      }}
+    >
+      {children}
+    </button>
+  );
+}

@@ -1,0 +1,143 @@
+// Pure pieces of the preference sections: option tables, the section list, field filters and the
+// texts built from the engine's current sizing.
+import type { Prefs } from "../foundation/replies";
+
+export interface SettingsSection {
+  id: "trade" | "alert" | "storage" | "accounts" | "conn" | "misc";
+  label: string;
+  sub: string;
+}
+
+export const settingsSections: readonly SettingsSection[] = [
+  { id: "trade", label: "交易", sub: "开仓金额 · 存引擎" },
+  { id: "alert", label: "提醒", sub: "存引擎 · 两端一致" },
+  { id: "storage", label: "数据与存储", sub: "占用与清理" },
+  { id: "accounts", label: "账号", sub: "仅管理员可见" },
+  { id: "conn", label: "连接与运行", sub: "存本机" },
+  { id: "misc", label: "其他", sub: "快捷键 · 关于" },
+];
+
+export const visibleSections = (isAdmin: boolean): readonly SettingsSection[] =>
+  isAdmin ? settingsSections : settingsSections.filter((s) => s.id !== "accounts");
+
+export const alertScopeOptions = [
+  { value: "all", label: "全部预警", desc: "所有品种都算进未读" },
+  { value: "watched", label: "只看重点品种", desc: "引擎此刻在盯的那些" },
+] as const;
+
+export const alertLevelOptions = [
+  { value: "high", label: "高" },
+  { value: "normal", label: "常规" },
+  { value: "low", label: "低" },
+] as const;
+
+export const badgeModeOptions = [
+  { value: "unread", label: "显示条数" },
+  { value: "dot", label: "只显示圆点" },
+  { value: "off", label: "不显示" },
+] as const;
+
+export const quietAllowOptions = [
+  { value: "none", label: "一律不亮" },
+  { value: "high", label: "只放行高优先级" },
+  { value: "all", label: "照常显示" },
+] as const;
+
+/** Removes a present level or appends a missing one; never leaves the list empty. */
+export function toggleAlertLevel(levels: readonly string[], level: string): string[] {
+  const next = levels.includes(level) ? levels.filter((l) => l !== level) : [...levels, level];
+  return next.length === 0 ? [...levels] : next;
+}
+
+/** Key order counts: the engine's copy and the working copy are compared as sent. */
+export const isDirty = (working: Prefs | null, stored: Prefs): boolean =>
+  working !== null && JSON.stringify(working) !== JSON.stringify(stored);
+
+const digitsOnly = (text: string, max: number): string => text.replace(/\D/g, "").slice(0, max);
+
+export const amountDigits = (text: string): string => digitsOnly(text, 11);
+export const capDigits = (text: string): string => digitsOnly(text, 2);
+
+export const amountFromDigits = (digits: string): number | null => (digits ? Number(digits) : null);
+
+export const capFromDigits = (digits: string): number | null =>
+  digits ? Number(digits) / 100 : null;
+
+export const amountText = (amount: number | null): string =>
+  amount ? String(Math.round(amount)) : "";
+
+export const capText = (fraction: number | null): string =>
+  fraction ? String(Math.round(fraction * 100)) : "";
+
+// ---------------------------------------------------------------------------------------------
+// The engine's sizing now in force
+
+export interface TradingSizing {
+  enabled: boolean;
+  config_amount: number | null;
+  config_max_total_premium_pct: number | null;
+  order_amount: number | null;
+  source: string;
+  premium_pct: number | null;
+  max_total_premium_pct: number | null;
+  premium_used: number | null;
+  room: number | null;
+  min_fill_ratio: number | null;
+}
+
+const num = (v: unknown): number | null => (typeof v === "number" && Number.isFinite(v) ? v : null);
+
+export function readSizing(trading: unknown): TradingSizing | null {
+  if (typeof trading !== "object" || trading === null || Array.isArray(trading)) return null;
+  const t = trading as Record<string, unknown>;
+  return {
+    enabled: t.enabled === true,
+    config_amount: num(t.config_amount),
+    config_max_total_premium_pct: num(t.config_max_total_premium_pct),
+    order_amount: num(t.order_amount),
+    source: typeof t.source === "string" ? t.source : "",
+    premium_pct: num(t.premium_pct),
+    max_total_premium_pct: num(t.max_total_premium_pct),
+    premium_used: num(t.premium_used),
+    room: num(t.room),
+    min_fill_ratio: num(t.min_fill_ratio),
+  };
+}
+
+const grouped = new Intl.NumberFormat("zh-CN", { maximumFractionDigits: 0 });
+
+/** zh-CN digit grouping, no decimals. */
+export const formatYuanInt = (value: number): string => grouped.format(value);
+
+export function amountPlaceholder(sizing: TradingSizing | null): string {
+  const configured = sizing?.config_amount;
+  return configured ? `跟随配置（${formatYuanInt(configured)}）` : "跟随配置";
+}
+
+export function capPlaceholder(sizing: TradingSizing | null): string {
+  const configured = sizing?.config_max_total_premium_pct;
+  return configured ? `配置 ${Math.round(configured * 100)}%` : "跟随配置";
+}
+
+export function sizingSourceText(sizing: TradingSizing | null): string {
+  switch (sizing?.source) {
+    case "prefs":
+      return "（设置页里这个数）";
+    case "config":
+      return "（来自 config/trading.yaml）";
+    case "pct":
+      return `（权益 × ${((sizing.premium_pct ?? 0) * 100).toFixed(0)}%）`;
+    default:
+      return "（引擎没接账本）";
+  }
+}
+
+export const amountPresets = [30000, 50000, 80000, 100000] as const;
+export const capPresets = [20, 30, 40, 50] as const;
+
+/** The top bar's subtitle at the moment the page is drawn. */
+export function settingsSubtitle(dirty: boolean, savedAt: number, now: number): string {
+  if (dirty) return "有未保存的改动";
+  if (savedAt > 0 && now - savedAt < 4000) return "已保存 · 手机端同步生效";
+  return "提醒存引擎 · 连接存本机";
+}

@@ -1,0 +1,93 @@
+// The engine-side alert and sizing preferences, shared with the phone client. The page reads them
+// on first use and whenever it becomes visible again; there is no timer.
+import { useSyncExternalStore } from "react";
+
+import { api } from "../foundation/api";
+import type { Prefs } from "../foundation/replies";
+
+export interface PrefsStoreState {
+  prefs: Prefs;
+  /** The engine holds a saved copy; false means its defaults. */
+  stored: boolean;
+  /** The engine has answered at least once. */
+  known: boolean;
+  saving: boolean;
+}
+
+export const defaultPrefs: Readonly<Prefs> = Object.freeze({
+  alert_scope: "all",
+  alert_levels: ["high", "normal", "low"],
+  quiet_hours: { enabled: false, start: "23:00", end: "07:30" },
+  quiet_allow: "high",
+  badge_mode: "unread",
+  order_amount: null,
+  max_total_premium_pct: null,
+});
+
+const isRecord = (v: unknown): v is Prefs =>
+  typeof v === "object" && v !== null && !Array.isArray(v);
+
+let state: PrefsStoreState = {
+  prefs: structuredClone(defaultPrefs) as Prefs,
+  stored: false,
+  known: false,
+  saving: false,
+};
+const listeners = new Set<() => void>();
+let loading = false;
+let syncing = false;
+
+function set(patch: Partial<PrefsStoreState>): void {
+  state = { ...state, ...patch };
+  listeners.forEach((l) => l());
+}
+
+export function getPrefsState(): PrefsStoreState {
+  return state;
+}
+
+export async function loadPrefs(): Promise<void> {
+  if (loading) return;
+  loading = true;
+  try {
+    const reply = await api.prefs();
+    if (reply !== null && isRecord(reply.prefs)) {
+      set({ prefs: reply.prefs, stored: reply.stored === true, known: true });
+    }
+  } finally {
+    loading = false;
+  }
+}
+
+export const reloadPrefs = loadPrefs;
+
+export async function savePrefsToEngine(prefs: Prefs): Promise<boolean> {
+  set({ saving: true });
+  const reply = await api.savePrefs(prefs);
+  set({ saving: false });
+  if (reply === null) return false;
+  // An answer without the stored copy still means it was stored: keep what was sent.
+  set({ prefs: isRecord(reply.prefs) ? reply.prefs : prefs, stored: true, known: true });
+  return true;
+}
+
+function startPrefsSync(): void {
+  if (syncing) return;
+  syncing = true;
+  void loadPrefs();
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "visible") void loadPrefs();
+  });
+}
+
+export function subscribePrefs(listener: () => void): () => void {
+  startPrefsSync();
+  listeners.add(listener);
+  return () => {
+    listeners.delete(listener);
+  };
+}
+
+export function usePrefs(): PrefsStoreState {
+  return useSyncExternalStore(subscribePrefs, getPrefsState, getPrefsState);
+}
