@@ -1,0 +1,96 @@
+import type { CompanyFinancials, FinancialComparison } from "../foundation/replies";
+import { colors } from "../foundation/theme";
+import {
+  currencyLabel,
+  disclosureNotice,
+  formatMetricValue,
+  trendMetrics,
+  valuationLine,
+  yoyColor,
+} from "./financials";
+
+const company = (name: string, periods: CompanyFinancials["periods"]): CompanyFinancials => ({
+  name,
+  code: "000001",
+  market: "SZ",
+  currency: "CNY",
+  periods,
+  missing: [],
+});
+
+const comparison = (over: Partial<FinancialComparison>): FinancialComparison => ({
+  companies: [],
+  periods: ["2026Q3", "2026Q2"],
+  metrics: [],
+  basis: "合并报表",
+  as_of: "2026-10-31",
+  report_dates: [],
+  ...over,
+});
+
+describe("financial table formats", () => {
+  it.each<[string, string, string]>([
+    ["percent string", formatMetricValue("12.3456", "%"), "12.35"],
+    ["large 亿元", formatMetricValue(1234.56, "亿元"), "1234.6"],
+    ["small 亿元", formatMetricValue(99.994, "亿元"), "99.99"],
+    ["negative large 亿元", formatMetricValue(-150.04, "亿元"), "-150.0"],
+    ["other unit", formatMetricValue(3.14159, "倍"), "3.14"],
+    ["null", formatMetricValue(null, "%"), "—"],
+    ["empty string", formatMetricValue("", "%"), "—"],
+    ["text", formatMetricValue("n/a", "%"), "—"],
+    ["missing", formatMetricValue(undefined, "%"), "—"],
+    ["CNY", currencyLabel("CNY"), "人民币"],
+    ["HKD", currencyLabel("HKD"), "港币"],
+    ["unknown code shown as is", currencyLabel("EUR"), "EUR"],
+    ["no currency", currencyLabel(""), ""],
+    ["no valuation", valuationLine({}), ""],
+    [
+      "full valuation",
+      valuationLine({ valuation: { price: 12.345, pe: 8.04, pb: 1.2, market_cap: 12_500 } }),
+      "现价 12.35 · PE 8.0 · PB 1.20 · 市值 1.3万亿",
+    ],
+    ["under 10,000 亿", valuationLine({ valuation: { market_cap: 9999 } }), "市值 9999亿"],
+  ])("%s", (_name, got, want) => expect(got).toBe(want));
+
+  it.each<[string, number | string | null, string]>([
+    ["revenue_yoy", -3.2, colors.down],
+    ["revenue_yoy", "4", colors.up],
+    ["net_profit_yoy", 0, colors.text2],
+    ["net_profit_yoy", null, colors.text1],
+    ["roe", 15, colors.text1],
+    ["roe", -15, colors.text1],
+  ])("%s of %s", (key, value, want) => expect(yoyColor(key, value)).toBe(want));
+});
+
+describe("disclosure notice", () => {
+  const three = [
+    company("甲", { "2026Q3": { revenue: 10 }, "2026Q2": { revenue: 9 } }),
+    company("乙", { "2026Q3": { revenue: 5 }, "2026Q2": { revenue: 4 } }),
+    company("丙", { "2026Q3": { revenue: null }, "2026Q2": { revenue: 3 } }),
+  ];
+
+  it("names the companies that have published the newest period", () => {
+    expect(disclosureNotice(comparison({ companies: three, comparable_latest: "2026Q2" }))).toBe(
+      "2026Q3 仅 甲、乙 已披露，其余公司尚未发布 —— 对比仍用上一期 2026Q2，避免半张空表",
+    );
+  });
+
+  it.each([
+    ["no comparable period", comparison({ companies: three })],
+    ["comparable is the newest", comparison({ companies: three, comparable_latest: "2026Q3" })],
+    [
+      "nobody has published",
+      comparison({ companies: three.slice(2), comparable_latest: "2026Q2" }),
+    ],
+    ["everybody has", comparison({ companies: three.slice(0, 2), comparable_latest: "2026Q2" })],
+  ])("is absent when %s", (_name, data) => expect(disclosureNotice(data)).toBeNull());
+});
+
+it("lists the trend metrics in the reply's order", () => {
+  const metrics = [
+    { key: "roe", label: "ROE", unit: "%" },
+    { key: "revenue_yoy", label: "营收同比", unit: "%" },
+    { key: "revenue", label: "营收", unit: "亿元" },
+  ];
+  expect(trendMetrics(comparison({ metrics })).map((m) => m.key)).toEqual(["roe", "revenue"]);
+});

@@ -1,0 +1,44 @@
+/** Geometry of a chart of rebased lines over one shared price axis on the right. */
+export interface OverlayScale {
+  axisMin: number;
+  axisMax: number;
+  x: (i: number) => number;
+  y: (v: number) => number;
+  grid: number[];
+  right: number;
+}
+
+const leftPad = 8;
+const topPad = 12;
+
+/**
+ * `points` is how many positions the lines span; the value range comes from `values`.
+ * A single point sits at the left edge.
+ */
+export function overlayScale(
+  values: readonly number[],
+  points: number,
+  width: number,
+  height: number,
+  axisWidth: number,
+): OverlayScale {
+  const finite = values.filter((v) => Number.isFinite(v));
+  const min = finite.length ? Math.min(...finite) : 0;
+  const max = finite.length ? Math.max(...finite) : 0;
+  const pad = (max - min) * 0.06 || 1;
+  const axisMin = min - pad;
+  const axisMax = max + pad;
+  const plotWidth = Math.max(10, width - axisWidth - leftPad);
+  const plotHeight = height - 34;
+  return {
+    axisMin,
+    axisMax,
+    x: (i) => leftPad + (points > 1 ? i / (points - 1) : 0) * plotWidth,
+    y: (v) => topPad + (1 - (v - axisMin) / (max - min + 2 * pad)) * plotHeight,
+    grid: [0, 0.25, 0.5, 0.75, 1].map((f) => axisMin + f * (axisMax - axisMin)),
+    right: width - axisWidth,
+  };
+}
+
+export const polylinePoints = (values: readonly number[], scale: OverlayScale): string =>
+  values.map((v, i) => `${scale.x(i).toFixed(1)},${scale.y(v).toFixed(1)}`).join(" ");

@@ -1,0 +1,149 @@
+import type { SpreadBoard, SpreadDef, SpreadStats } from "../../foundation/replies";
+import { colors } from "../../foundation/theme";
+import { addBlocker, newPair, saveOutcome, spreadStatCells, type CatalogEntry } from "./spreadDefs";
+
+const catalog: CatalogEntry[] = [
+  { key: "XAU", name: "黄金", group: "贵金属" },
+  { key: "COPPER", name: "铜", group: "工业金属" },
+];
+
+const def = (id: string): SpreadDef => ({
+  id,
+  name: id,
+  a: "XAU",
+  b: "COPPER",
+  kind: "ratio",
+  scale_a: 1,
+  note: "",
+});
+
+describe("adding a pair", () => {
+  it("numbers ids that are taken", () => {
+    const defs: SpreadDef[] = [];
+    for (let i = 0; i < 3; i++) defs.push(newPair("", "XAU", "COPPER", "ratio", defs, catalog));
+    expect(defs.map((d) => d.id)).toEqual(["xau_copper", "xau_copper_2", "xau_copper_3"]);
+    expect(defs[0]).toEqual({
+      id: "xau_copper",
+      name: "黄金 / 铜",
+      a: "XAU",
+      b: "COPPER",
+      kind: "ratio",
+      scale_a: 1,
+      note: "",
+    });
+  });
+
+  it.each<[string, string, string, string, string]>([
+    ["spread name", "", "XAU", "COPPER", "黄金 − 铜"],
+    ["key for an end outside the catalog", "", "XAU", "SC", "黄金 − SC"],
+    ["typed name trimmed", "  金铜  ", "XAU", "COPPER", "金铜"],
+    [
+      "typed name cut to 20",
+      "一二三四五六七八九十一二三四五六七八九十一二三四五",
+      "XAU",
+      "COPPER",
+      "一二三四五六七八九十一二三四五六七八九十",
+    ],
+  ])("%s", (_name, typed, a, b, want) =>
+    expect(newPair(typed, a, b, "spread", [], catalog).name).toBe(want),
+  );
+
+  it.each<[string, string, string | null]>([
+    ["XAU", "COPPER", null],
+    ["XAU", "XAU", "两端不能是同一个资产"],
+    ["", "XAU", "两端都要选"],
+    ["", "", "两端都要选"],
+  ])("%s against %s", (a, b, want) => expect(addBlocker(a, b)).toBe(want));
+});
+
+describe("save replies", () => {
+  const board = (over: Partial<SpreadBoard>): SpreadBoard => ({
+    pairs: [],
+    skipped: [],
+    defs: [def("a")],
+    ...over,
+  });
+
+  it.each<[string, SpreadBoard | null, "save" | "restore", boolean, string]>([
+    ["unreachable save", null, "save", false, "保存失败：连不上引擎"],
+    ["unreachable restore", null, "restore", false, "恢复失败：连不上引擎"],
+    ["accepted", board({ ok: true }), "save", true, ""],
+    [
+      "stored with a warning",
+      board({ ok: false, error: "有一对缺数据" }),
+      "save",
+      true,
+      "有一对缺数据",
+    ],
+    [
+      "refused with errors",
+      board({ ok: false, defs: [], errors: ["a 端未知", "名字过长"], error: "x" }),
+      "save",
+      false,
+      "a 端未知；名字过长",
+    ],
+    [
+      "refused with an error",
+      board({ ok: false, defs: [], error: "格式不对" }),
+      "save",
+      false,
+      "格式不对",
+    ],
+    ["refused bare", board({ ok: false, defs: [] }), "save", false, "保存失败"],
+    [
+      "restore refused",
+      board({ ok: false, defs: [], errors: ["忽略"] }),
+      "restore",
+      false,
+      "恢复失败",
+    ],
+    ["an emptied list accepted", board({ ok: true, defs: [] }), "save", true, ""],
+  ])("%s", (_name, reply, action, replaces, error) => {
+    const outcome = saveOutcome(reply, action);
+    expect(outcome.board !== null).toBe(replaces);
+    expect(outcome.error).toBe(error);
+  });
+});
+
+describe("spread statistics", () => {
+  const stats = (over: Partial<SpreadStats>): SpreadStats => ({
+    cur: 100,
+    chg1: 0,
+    chg20: 2,
+    chg_unit: "%",
+    days: 250,
+    mean: 100,
+    sd: 5,
+    pct: 50,
+    min: 90,
+    max: 110,
+    ...over,
+  });
+
+  it("reads a current value equal to the mean as below it", () => {
+    const [mean, sigma, pct, range] = spreadStatCells(stats({}));
+    expect(mean).toMatchObject({
+      label: "近 250 日均值",
+      value: "100.00",
+      line: "当前低于均值 0.0%",
+    });
+    expect(sigma).toMatchObject({ value: "95.00 ~ 105.00", line: "当前在 σ 内" });
+    expect(pct).toMatchObject({ value: "50%", line: "中位区", color: colors.text1 });
+    expect(range).toMatchObject({ value: "90.00 ~ 110.00", line: "20 日 +2.00%" });
+  });
+
+  it.each<[number, string, string]>([
+    [80, "高位区", colors.up],
+    [20, "低位区", colors.down],
+    [50, "中位区", colors.text1],
+  ])("percentile %i is %s", (pct, line, color) =>
+    expect(spreadStatCells(stats({ pct }))[2]).toMatchObject({ line, color }),
+  );
+
+  it("marks a value outside one sigma and an amount change", () => {
+    const cells = spreadStatCells(stats({ cur: 110, chg20: -35.4, chg_unit: "元" }));
+    expect(cells[0]!.line).toBe("当前高于均值 10.0%");
+    expect(cells[1]!.line).toBe("当前在 σ 外");
+    expect(cells[3]!.line).toBe("20 日 -35 元");
+  });
+});

@@ -1,0 +1,123 @@
+import type { SpreadBoard, SpreadDef, SpreadStats } from "../../foundation/replies";
+import { colors } from "../../foundation/theme";
+import { marketFormatNumber, formatUnitChange, priceDigits } from "../market/marketFormat";
+
+export interface CatalogEntry {
+  key: string;
+  name: string;
+  group: string;
+}
+
+export type SpreadKind = SpreadDef["kind"];
+
+export const kindLabel = (kind: SpreadKind): string => (kind === "spread" ? "差价" : "比值");
+export const kindSign = (kind: SpreadKind): string => (kind === "spread" ? "−" : "÷");
+
+export const maxNameLength = 20;
+
+/** Why a new pair cannot be added yet, or null when it can. */
+export function addBlocker(a: string, b: string): string | null {
+  if (!a || !b) return "两端都要选";
+  if (a === b) return "两端不能是同一个资产";
+  return null;
+}
+
+export function newPairId(a: string, b: string, defs: readonly SpreadDef[]): string {
+  const taken = new Set(defs.map((d) => d.id));
+  const base = `${a}_${b}`.toLowerCase();
+  let id = base;
+  for (let k = 2; taken.has(id); k++) id = `${a}_${b}_${k}`.toLowerCase();
+  return id;
+}
+
+export function newPairName(
+  typed: string,
+  a: string,
+  b: string,
+  kind: SpreadKind,
+  catalog: readonly CatalogEntry[],
+): string {
+  const nameOf = (key: string) => catalog.find((c) => c.key === key)?.name ?? key;
+  const name = typed.trim() || `${nameOf(a)} ${kind === "spread" ? "−" : "/"} ${nameOf(b)}`;
+  // By code points, so that a cut never splits a character in two.
+  return [...name].slice(0, maxNameLength).join("");
+}
+
+export function newPair(
+  typed: string,
+  a: string,
+  b: string,
+  kind: SpreadKind,
+  defs: readonly SpreadDef[],
+  catalog: readonly CatalogEntry[],
+): SpreadDef {
+  return {
+    id: newPairId(a, b, defs),
+    name: newPairName(typed, a, b, kind, catalog),
+    a,
+    b,
+    kind,
+    scale_a: 1,
+    note: "",
+  };
+}
+
+export type SpreadAction = "save" | "restore";
+
+export interface SaveOutcome {
+  /** The engine's new board, when the reply carries one. */
+  board: SpreadBoard | null;
+  error: string;
+}
+
+/**
+ * What a save or restore reply means for the page. The engine client fills a missing `defs`
+ * with an empty list, so an empty list in a refusal is read as no list at all: a refused
+ * edit must never wipe the board on screen.
+ */
+export function saveOutcome(reply: SpreadBoard | null, action: SpreadAction): SaveOutcome {
+  const failed = action === "save" ? "保存失败" : "恢复失败";
+  if (!reply) return { board: null, error: `${failed}：连不上引擎` };
+  const hasDefs = Array.isArray(reply.defs) && (reply.defs.length > 0 || reply.ok !== false);
+  if (hasDefs) return { board: reply, error: reply.ok === false && reply.error ? reply.error : "" };
+  const errors = action === "save" && Array.isArray(reply.errors) ? reply.errors : [];
+  return { board: null, error: errors.length > 0 ? errors.join("；") : reply.error || failed };
+}
+
+export interface StatCell {
+  label: string;
+  value: string;
+  line: string;
+  color?: string;
+}
+
+/** The four figures under a spread's chart. */
+export function spreadStatCells(s: SpreadStats): StatCell[] {
+  const digits = priceDigits(s.cur);
+  const num = (v: number) => marketFormatNumber(v, digits);
+  const away = s.mean ? Math.abs(s.cur / s.mean - 1) * 100 : 0;
+  const zone =
+    s.pct >= 80
+      ? { line: "高位区", color: colors.up }
+      : s.pct <= 20
+        ? { line: "低位区", color: colors.down }
+        : { line: "中位区", color: colors.text1 };
+  return [
+    {
+      label: `近 ${s.days} 日均值`,
+      value: num(s.mean),
+      line: `当前${s.cur > s.mean ? "高于" : "低于"}均值 ${away.toFixed(1)}%`,
+    },
+    {
+      label: "±1σ 区间",
+      value: `${num(s.mean - s.sd)} ~ ${num(s.mean + s.sd)}`,
+      line: Math.abs(s.cur - s.mean) > s.sd ? "当前在 σ 外" : "当前在 σ 内",
+    },
+    { label: "分位", value: `${s.pct.toFixed(0)}%`, line: zone.line, color: zone.color },
+    {
+      label: "区间",
+      value: `${num(s.min)} ~ ${num(s.max)}`,
+      line: `20 日 ${formatUnitChange(s.chg20, s.chg_unit)}`,
+    },
+  ];
+}
