@@ -206,6 +206,20 @@ describe("routes and keys", () => {
     await expect.poll(() => frame.hash()).toBe("#/news");
   });
 
+  it("leaves the positions monitor's address to the monitor: no frame, no hotkeys", async () => {
+    context = await browser.newContext({ viewport: { width: 480, height: 640 } });
+    page = await context.newPage();
+    frame = new Frame(page);
+    await page.goto(`${dist.url}/#/positions-mini`);
+    await page.waitForLoadState("networkidle");
+    await page.locator("body").press("Alt+3");
+    await page.locator("body").press("Control+k");
+    expect(await frame.hash()).toBe("#/positions-mini");
+    expect(await page.getByTestId("sidebar").count()).toBe(0);
+    expect(await frame.palette.root().count()).toBe(0);
+    expect(await frame.login.root().count()).toBe(0);
+  });
+
   it("opens pages from the sidebar and with Alt+digit, but not while typing", async () => {
     await openFrame("#/", { storage: signedIn() });
     await frame.sidebar.link("news").click();

@@ -1,0 +1,20 @@
+import { render, screen } from "@testing-library/react";
+
+import { RoutedPage } from "./routes";
+
+beforeEach(() => vi.stubGlobal("fetch", () => new Promise(() => undefined)));
+afterEach(() => vi.unstubAllGlobals());
+
+it.each([
+  ["#/news", "#/news", "资讯中枢"],
+  ["#/settings?tab=x", "#/settings?tab=x", "设置"],
+  ["#/nowhere", "#/", "今日"],
+  ["#/news/old", "#/", "今日"],
+])("%j shows its page", (start, hash, title) => {
+  history.replaceState(null, "", start);
+  const length = history.length;
+  render(<RoutedPage />);
+  expect(screen.getByTestId("topbar.title").textContent).toBe(title);
+  expect(location.hash).toBe(hash);
+  expect(history.length).toBe(length);
+});
