@@ -33,3 +33,29 @@ describe("sessionRemaining", () => {
     expect(sessionRemaining(session, at, at + elapsedMs)).toBe(want);
   });
 });
+
+describe("startSessionPolling", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => {
+    vi.useRealTimers();
+    vi.unstubAllGlobals();
+  });
+
+  it("polls once per page: at once, every 30 s and when the page becomes visible", async () => {
+    const fetchMock = vi.fn(async () => new Response(JSON.stringify({ state: "open" })));
+    vi.stubGlobal("fetch", fetchMock);
+    vi.resetModules();
+    const { startSessionPolling } = await import("./marketSession");
+
+    startSessionPolling();
+    startSessionPolling();
+    expect(fetchMock).toHaveBeenCalledTimes(1);
+    expect(String(fetchMock.mock.calls[0])).toContain("/api/workbench/session?scope=commodity");
+
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(fetchMock).toHaveBeenCalledTimes(2);
+
+    document.dispatchEvent(new Event("visibilitychange"));
+    expect(fetchMock).toHaveBeenCalledTimes(3);
+  });
+});
