@@ -253,6 +253,19 @@ TEST(ShellWindows, ResizeReachesTheWindowsOwnPage) {
   EXPECT_EQ(page_eval(main_window(), "return window.sizes.length;")["value"], 0);
 }
 
+TEST(ShellWindows, BothWindowsShareLocalStorage) {
+  auto *const mini = g_app->find_window("positions-mini");
+  ASSERT_NE(mini, nullptr);
+  ASSERT_TRUE(page_eval(mini, "localStorage.setItem('zq.mini.onTop', '0'); return 0;")["ok"]);
+  // Each view has its own web process; the store reaches the other one shortly after.
+  EXPECT_TRUE(spin_until(
+      [] {
+        return page_eval(main_window(), "return localStorage.getItem('zq.mini.onTop');")["value"] ==
+               "0";
+      },
+      std::chrono::seconds{5}));
+}
+
 TEST(ShellWindows, BlobDownloadIsSavedWhereTheUserChooses) {
   const std::string csv = "时间,品种,价格\r\n09:30,CN.SHFE.au2610,612.5\r\n";
   g_picker_requests.clear();
