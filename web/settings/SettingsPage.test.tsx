@@ -1,0 +1,144 @@
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+
+import type { Prefs } from "../foundation/replies";
+import { baseUser, ok, refuse, stubEngine, type Answer } from "./testEngine";
+
+const enginePrefs: Prefs = {
+  alert_scope: "watched",
+  alert_levels: ["high"],
+  quiet_hours: { enabled: false, start: "22:00", end: "06:00" },
+  quiet_allow: "high",
+  badge_mode: "dot",
+  order_amount: 50000,
+  max_total_premium_pct: 0.3,
+};
+
+const trading = {
+  enabled: true,
+  config_amount: 20000,
+  config_max_total_premium_pct: 0.25,
+  order_amount: 50000,
+  source: "prefs",
+  premium_pct: 0.05,
+  max_total_premium_pct: 0.3,
+  premium_used: 12000,
+  room: 8000,
+  min_fill_ratio: 0.6,
+};
+
+async function mountPage(
+  user: object,
+  prefsAnswer: Answer,
+  saveAnswer?: (body: unknown) => Answer,
+) {
+  vi.resetModules();
+  let stored = enginePrefs;
+  const engine = stubEngine({
+    "GET /api/me": ok(user),
+    "GET /api/workbench/prefs": () =>
+      "network" in prefsAnswer ? prefsAnswer : ok({ prefs: stored, stored: true, trading }),
+    "PUT /api/workbench/prefs": (r) => {
+      const answer = saveAnswer?.(r.body) ?? ok({ prefs: r.body });
+      if (!("network" in answer) && answer.status === 200) stored = r.body as Prefs;
+      return answer;
+    },
+  });
+  const { SettingsPage } = await import("./SettingsPage");
+  render(<SettingsPage />);
+  return engine;
+}
+
+const subtitle = () => screen.getByTestId("topbar").textContent ?? "";
+
+afterEach(() => vi.unstubAllGlobals());
+
+describe("SettingsPage preferences", () => {
+  it("takes the engine's copy as a clean working copy and saves an edit", async () => {
+    const engine = await mountPage(baseUser, ok());
+    // Opens on "提醒", not the first item.
+    await screen.findByText("未读算哪些");
+    expect(screen.queryByTestId("settings.dirtyBar")).toBeNull();
+    expect(subtitle()).toContain("提醒存引擎 · 连接存本机");
+    // The only chosen level cannot be switched off.
+    const high = screen.getByRole("button", { name: "高" }) as HTMLButtonElement;
+    expect(high.disabled).toBe(true);
+    fireEvent.click(screen.getByRole("button", { name: "低" }));
+    expect(high.disabled).toBe(false);
+    expect(subtitle()).toContain("有未保存的改动");
+    const bar = screen.getByTestId("settings.dirtyBar");
+    await act(async () => fireEvent.click(within(bar).getByText("保存")));
+    const [put] = engine.to("PUT", "/api/workbench/prefs");
+    expect((put?.body as Prefs).alert_levels).toEqual(["high", "low"]);
+    await waitFor(() => expect(screen.queryByTestId("settings.dirtyBar")).toBeNull());
+    expect(subtitle()).toContain("已保存 · 手机端同步生效");
+  });
+
+  it("editing a value back makes the page clean again", async () => {
+    await mountPage(baseUser, ok());
+    await screen.findByText("未读算哪些");
+    fireEvent.click(screen.getByRole("button", { name: "显示条数" }));
+    expect(screen.getByTestId("settings.dirtyBar")).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "只显示圆点" }));
+    expect(screen.queryByTestId("settings.dirtyBar")).toBeNull();
+  });
+
+  it("keeps the edit and shows the error when the save fails; 放弃 restores", async () => {
+    await mountPage(baseUser, ok(), () => refuse(500));
+    await screen.findByText("未读算哪些");
+    fireEvent.click(screen.getByRole("button", { name: "全部预警" }));
+    const bar = screen.getByTestId("settings.dirtyBar");
+    await act(async () => fireEvent.click(within(bar).getByText("保存")));
+    expect(bar.textContent).toContain("没存上 —— 引擎没响应，改动还在，可以再试一次");
+    expect(screen.getByText("所有品种都算进未读")).toBeTruthy();
+    fireEvent.click(within(bar).getByText("放弃"));
+    expect(screen.queryByTestId("settings.dirtyBar")).toBeNull();
+    expect(screen.getByText("引擎此刻在盯的那些")).toBeTruthy();
+  });
+
+  it("shows only the notice while the engine's preferences were never read", async () => {
+    await mountPage(baseUser, { network: true });
+    expect(
+      await screen.findByText("没读到引擎上的设置，下面是默认值 —— 可能不是你设过的那份。"),
+    ).toBeTruthy();
+    expect(screen.queryByText("未读算哪些")).toBeNull();
+  });
+
+  it("filters the amount and cap fields and shows the sizing in force", async () => {
+    await mountPage(
+      { ...baseUser, is_admin: false, perms: { ...baseUser.perms, capital: 0 } },
+      ok(),
+    );
+    await screen.findByText("未读算哪些");
+    fireEvent.click(screen.getByTestId("settings.nav.trade"));
+    const amount = (await screen.findByLabelText("单笔开仓金额")) as HTMLInputElement;
+    expect(amount.value).toBe("50000");
+    await waitFor(() =>
+      expect(screen.getByTestId("settings.sizingNow").textContent).toContain("¥50,000"),
+    );
+    expect(screen.getByTestId("settings.sizingNow").textContent).toContain("（设置页里这个数）");
+    fireEvent.change(amount, { target: { value: "12a,3 4" } });
+    expect(amount.value).toBe("1234");
+    fireEvent.change(amount, { target: { value: "123456789012" } });
+    expect(amount.value).toBe("12345678901");
+    fireEvent.change(amount, { target: { value: "" } });
+    expect(amount.placeholder).toBe("跟随配置（20,000）");
+    const cap = screen.getByLabelText("总上限") as HTMLInputElement;
+    fireEvent.change(cap, { target: { value: "7" } });
+    fireEvent.change(cap, { target: { value: "789" } });
+    expect(cap.value).toBe("78");
+    fireEvent.click(screen.getByRole("button", { name: "5 万" }));
+    expect(amount.value).toBe("50000");
+    expect(screen.queryByText("我的账本本金")).toBeNull();
+  });
+
+  it.each([
+    ["a member", { ...baseUser, is_admin: false }, 5],
+    ["an administrator", baseUser, 6],
+  ])("lists the sections of %s", async (_, user, count) => {
+    await mountPage(user, ok());
+    await screen.findByText("未读算哪些");
+    await waitFor(() =>
+      expect(screen.getByRole("navigation", { name: "设置分区" }).children).toHaveLength(count),
+    );
+  });
+});

@@ -1,0 +1,179 @@
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+
+import type { Account } from "../../foundation/replies";
+import { baseUser, ok, refuse, stubEngine, type Answer } from "../testEngine";
+
+const accounts: Account[] = [
+  {
+    uid: "u_admin",
+    username: "admin",
+    is_admin: true,
+    disabled: false,
+    created_at: 1_700_000_000,
+    last_login_at: 1_700_000_000,
+    perms: { rules: 1, paper: 1, ai: 1, capital: 1 },
+    book: { equity: 79612.8, initial_cash: 80000, positions: 3, live: true },
+    initial_cash_setting: 80000,
+  },
+  {
+    uid: "u_trader",
+    username: "Trader",
+    is_admin: false,
+    disabled: false,
+    created_at: 1_700_000_000,
+    last_login_at: null,
+    perms: { paper: 1, ai: 1 },
+    book: null,
+  },
+];
+
+async function mountPanel(writes: Record<string, Answer | ((body: unknown) => Answer)>) {
+  vi.resetModules();
+  const routes: Parameters<typeof stubEngine>[0] = {
+    "GET /api/me": ok(baseUser),
+    "GET /api/admin/users": ok({ users: accounts }),
+  };
+  for (const [key, answer] of Object.entries(writes)) {
+    routes[key] = typeof answer === "function" ? (r) => answer(r.body) : answer;
+  }
+  const engine = stubEngine(routes);
+  const { AccountsPanel } = await import("./AccountsPanel");
+  render(<AccountsPanel />);
+  await screen.findByText("Trader");
+  return engine;
+}
+
+afterEach(() => vi.unstubAllGlobals());
+
+const drawer = () => within(screen.getByTestId("accounts.drawer"));
+const click = async (el: HTMLElement) => act(async () => fireEvent.click(el));
+
+describe("AccountsPanel", () => {
+  it("lists rows with their book and login texts", async () => {
+    await mountPanel({});
+    const trader = within(screen.getByTestId("accounts.row.Trader"));
+    expect(trader.getByText("待开户")).toBeTruthy();
+    expect(trader.getByText("从未登录")).toBeTruthy();
+    expect(trader.getByText("子账号")).toBeTruthy();
+    expect(within(screen.getByTestId("accounts.row.admin")).getByText("79,613")).toBeTruthy();
+  });
+
+  it("creates an account with the default permissions", async () => {
+    const engine = await mountPanel({ "POST /api/admin/users": ok() });
+    fireEvent.click(screen.getByText("+ 新建账号"));
+    fireEvent.change(drawer().getByPlaceholderText("例如 trader01"), { target: { value: "bob" } });
+    fireEvent.change(drawer().getByPlaceholderText("至少 6 位"), { target: { value: "secret1" } });
+    await click(drawer().getByText("保存"));
+    expect(engine.to("POST", "/api/admin/users")[0]?.body).toEqual({
+      username: "bob",
+      password: "secret1",
+      perms: { rules: 0, paper: 1, ai: 1, capital: 0 },
+    });
+    expect(screen.queryByTestId("accounts.drawer")).toBeNull();
+    expect(screen.getByTestId("accounts.message").textContent).toBe("已保存，立即生效");
+  });
+
+  it.each([
+    [409, "用户名已存在，或这是最后一个管理员"],
+    [403, "只有管理员能改账号"],
+    [400, "填写不完整（密码至少 6 位）"],
+    [500, "保存失败，请重试"],
+  ])("shows the refusal text of %d and keeps the drawer", async (status, text) => {
+    await mountPanel({ "POST /api/admin/users": refuse(status) });
+    fireEvent.click(screen.getByText("+ 新建账号"));
+    fireEvent.change(drawer().getByPlaceholderText("例如 trader01"), { target: { value: "bob" } });
+    fireEvent.change(drawer().getByPlaceholderText("至少 6 位"), { target: { value: "secret1" } });
+    await click(drawer().getByText("保存"));
+    expect(drawer().getByText(text)).toBeTruthy();
+    expect((drawer().getByPlaceholderText("例如 trader01") as HTMLInputElement).value).toBe("bob");
+  });
+
+  it("saves an edit without a password key and refuses a short one locally", async () => {
+    const engine = await mountPanel({ "PUT /api/admin/users/u_trader": ok() });
+    await click(within(screen.getByTestId("accounts.row.Trader")).getByText("编辑"));
+    fireEvent.click(drawer().getByRole("switch", { name: "规则管理" }));
+    fireEvent.change(drawer().getByPlaceholderText("留空则不修改"), { target: { value: "12345" } });
+    await click(drawer().getByText("保存"));
+    expect(drawer().getByText("填写不完整（密码至少 6 位）")).toBeTruthy();
+    expect(engine.writes()).toEqual([]);
+    fireEvent.change(drawer().getByPlaceholderText("留空则不修改"), { target: { value: "" } });
+    fireEvent.click(drawer().getByRole("switch", { name: "停用这个账号" }));
+    await click(drawer().getByText("保存"));
+    expect(engine.to("PUT", "/api/admin/users/u_trader")[0]?.body).toEqual({
+      perms: { rules: 1, paper: 1, ai: 1, capital: 0 },
+      disabled: true,
+    });
+  });
+
+  it("shows no danger zone in the signed-in administrator's own drawer", async () => {
+    await mountPanel({});
+    await click(within(screen.getByTestId("accounts.row.admin")).getByText("编辑"));
+    expect(drawer().queryByText("删除这个账号")).toBeNull();
+    expect(drawer().getByText("管理员默认拥有全部四项能力，不需要逐项开关。")).toBeTruthy();
+  });
+
+  it.each([
+    [200, null],
+    [409, "这是最后一个管理员，或引擎正在用的主账号，删不了"],
+    [404, "这个账号已经不在了，刷新一下"],
+    [502, "删除失败，请重试"],
+  ])("deletes with the name as listed (answer %d)", async (status, text) => {
+    const engine = await mountPanel({
+      "DELETE /api/admin/users/u_trader": status === 200 ? ok() : refuse(status),
+    });
+    await click(within(screen.getByTestId("accounts.row.Trader")).getByText("编辑"));
+    fireEvent.click(drawer().getByText("删除这个账号"));
+    const dialog = within(screen.getByRole("dialog", { name: "删除账号" }));
+    const confirm = dialog.getByText("永久删除") as HTMLButtonElement;
+    expect(confirm.disabled).toBe(true);
+    fireEvent.change(dialog.getByLabelText("输入用户名确认"), { target: { value: "trader" } });
+    await click(confirm);
+    expect(engine.to("DELETE", "/api/admin/users/u_trader")[0]?.body).toEqual({
+      confirm: "Trader",
+    });
+    if (text === null) {
+      expect(screen.queryByRole("dialog", { name: "删除账号" })).toBeNull();
+      expect(screen.queryByTestId("accounts.drawer")).toBeNull();
+      expect(screen.getByTestId("accounts.message").textContent).toBe(
+        "已删除 Trader，账本与日志一并清空",
+      );
+    } else {
+      expect(dialog.getByText(text)).toBeTruthy();
+    }
+  });
+
+  it.each([
+    [200, null],
+    [503, "引擎的数据库没接上，稍后再试"],
+    [400, "金额需在 1 万 ~ 10 亿之间"],
+  ])(
+    "resets capital only with a valid amount and the box ticked (answer %d)",
+    async (status, text) => {
+      const engine = await mountPanel({
+        "POST /api/admin/users/u_admin/capital": status === 200 ? ok() : refuse(status),
+      });
+      await click(within(screen.getByTestId("accounts.row.admin")).getByText("改本金"));
+      const dialog = within(screen.getByRole("dialog", { name: "初始资金" }));
+      const field = dialog.getByPlaceholderText("例如 500000") as HTMLInputElement;
+      expect(field.value).toBe("80000");
+      const go = dialog.getByText("清零重开") as HTMLButtonElement;
+      fireEvent.click(dialog.getByRole("checkbox"));
+      fireEvent.change(field, { target: { value: "9,999" } });
+      expect(go.disabled).toBe(true);
+      fireEvent.change(field, { target: { value: "500_000" } });
+      expect(go.disabled).toBe(false);
+      await click(go);
+      expect(engine.to("POST", "/api/admin/users/u_admin/capital")[0]?.body).toEqual({
+        capital: 500000,
+        confirm: true,
+      });
+      if (text === null) {
+        expect(screen.getByTestId("accounts.message").textContent).toBe(
+          "已重置：持仓、流水、曲线清空，上一局已归档",
+        );
+      } else {
+        expect(dialog.getByText(text)).toBeTruthy();
+      }
+    },
+  );
+});
