@@ -1,0 +1,202 @@
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+
+import type { NewsDigest, NewsItem, Subscription } from "../foundation/records";
+import { NewsHubPage } from "./NewsHubPage";
+
+const api = vi.hoisted(() => ({
+  digest: vi.fn(),
+  subscriptions: vi.fn(),
+  events: vi.fn(),
+  toggleSubscription: vi.fn(),
+  markAllNewsRead: vi.fn(),
+  clusterItems: vi.fn(),
+  // The top bar's market-session pill.
+  session: vi.fn(),
+}));
+vi.mock("../foundation/api", () => ({ api }));
+
+const items = (n: number, from = 0): NewsItem[] =>
+  Array.from({ length: n }, (_, i) => ({
+    id: `n${from + i}`,
+    title: `条目 ${from + i}`,
+    source: "jin10",
+    channel: "",
+    category: "energy",
+    published_at: 0,
+    body: "",
+  }));
+
+const digest = (unread = 5): NewsDigest => ({
+  clusters: [
+    {
+      category: "energy",
+      label: "能源",
+      relevance: "与你的原油持仓有关",
+      relevance_kind: "rule",
+      unread,
+      items: items(12),
+      total: 55,
+    },
+  ],
+  hotspots: [],
+  keyword_hits: [],
+  read_later: [],
+  sources: [],
+  generated_at: 0,
+});
+
+const subs = (): Subscription[] => [
+  { id: "category:energy", label: "能源", kind: "category", enabled: true, unread: 5 },
+  { id: "channel:jin10", label: "金十", kind: "channel", enabled: false, unread: 0 },
+];
+
+/** A promise the test settles by hand, to look at the page while a request is in flight. */
+function deferred<T>() {
+  let settle: (value: T) => void = () => {};
+  const promise = new Promise<T>((done) => (settle = done));
+  return { promise, settle };
+}
+
+async function openPage() {
+  render(<NewsHubPage />);
+  await act(async () => {});
+  await screen.findByTestId("news");
+}
+
+const box = (label: string) => screen.getByRole("checkbox", { name: label });
+
+beforeEach(() => {
+  vi.resetAllMocks();
+  api.digest.mockResolvedValue(digest());
+  api.subscriptions.mockResolvedValue(subs());
+  api.events.mockResolvedValue({ events: [] });
+  api.session.mockResolvedValue({
+    state: "unknown",
+    label: "时段未知",
+    scope: "commodity",
+    note: "",
+  });
+});
+
+describe("toggling a subscription", () => {
+  it("flips at once, then keeps the engine's list and reloads the digest", async () => {
+    await openPage();
+    const answer = deferred<Subscription[] | null>();
+    api.toggleSubscription.mockReturnValue(answer.promise);
+    fireEvent.click(box("金十"));
+    expect(box("金十").getAttribute("aria-checked")).toBe("true");
+    expect(api.toggleSubscription).toHaveBeenCalledWith("channel:jin10", true);
+
+    const fromEngine = subs().map((s) => ({ ...s, enabled: true, label: `${s.label}·` }));
+    await act(async () => answer.settle(fromEngine));
+    expect(box("金十·").getAttribute("aria-checked")).toBe("true");
+    expect(api.digest).toHaveBeenCalledTimes(2);
+  });
+
+  it.each([
+    ["a failed request", null],
+    ["an empty list", []],
+  ])("puts the box back after %s, without reading the digest again", async (_, reply) => {
+    await openPage();
+    const answer = deferred<Subscription[] | null>();
+    api.toggleSubscription.mockReturnValue(answer.promise);
+    fireEvent.click(box("能源"));
+    expect(box("能源").getAttribute("aria-checked")).toBe("false");
+    await act(async () => answer.settle(reply));
+    expect(box("能源").getAttribute("aria-checked")).toBe("true");
+    expect(api.digest).toHaveBeenCalledOnce();
+  });
+
+  it("ignores clicks while a toggle is in flight", async () => {
+    await openPage();
+    const answer = deferred<Subscription[] | null>();
+    api.toggleSubscription.mockReturnValue(answer.promise);
+    fireEvent.click(box("能源"));
+    fireEvent.click(box("金十"));
+    fireEvent.click(box("能源"));
+    expect(api.toggleSubscription).toHaveBeenCalledOnce();
+    expect(box("金十").getAttribute("aria-checked")).toBe("false");
+    await act(async () => answer.settle(null));
+  });
+});
+
+describe("marking all read", () => {
+  const button = () => screen.getByTestId("news.markAll") as HTMLButtonElement;
+
+  it("reads digest and subscriptions again once the engine confirms", async () => {
+    await openPage();
+    const answer = deferred<unknown>();
+    api.markAllNewsRead.mockReturnValue(answer.promise);
+    api.digest.mockResolvedValue(digest(0));
+    fireEvent.click(button());
+    fireEvent.click(button());
+    expect(button().textContent).toBe("标记中…");
+    expect(api.markAllNewsRead).toHaveBeenCalledOnce();
+
+    await act(async () => answer.settle({ ok: true }));
+    expect(api.subscriptions).toHaveBeenCalledTimes(2);
+    expect(button().textContent).toBe("全部标记已读");
+    // Nothing left unread: the button rests.
+    expect(button().disabled).toBe(true);
+  });
+
+  it("leaves everything as it was when the engine refuses, and can be tried again", async () => {
+    await openPage();
+    api.markAllNewsRead.mockResolvedValue(null);
+    await act(async () => {
+      fireEvent.click(button());
+    });
+    expect(api.digest).toHaveBeenCalledOnce();
+    expect(screen.getByTestId("news.cluster").textContent).toContain("5 未读");
+    expect(button().disabled).toBe(false);
+  });
+
+  it("is disabled with nothing unread", async () => {
+    api.digest.mockResolvedValue(digest(0));
+    await openPage();
+    expect(button().disabled).toBe(true);
+  });
+});
+
+describe("paging a cluster", () => {
+  it("adds pages of 40 after the items shown until the total is reached", async () => {
+    await openPage();
+    const card = () => within(screen.getByTestId("news.cluster"));
+    expect(card().getByTestId("news.cluster.count").textContent).toBe("12 / 55 条");
+
+    api.clusterItems.mockResolvedValueOnce({ items: items(40, 12) });
+    await act(async () => {
+      fireEvent.click(card().getByText("展开更多（还有 43 条）"));
+    });
+    expect(api.clusterItems).toHaveBeenLastCalledWith("energy", 12, 40);
+    expect(card().getByTestId("news.cluster.count").textContent).toBe("52 / 55 条");
+
+    api.clusterItems.mockResolvedValueOnce({ items: items(3, 52) });
+    await act(async () => {
+      fireEvent.click(card().getByText("展开更多（还有 3 条）"));
+    });
+    expect(api.clusterItems).toHaveBeenLastCalledWith("energy", 52, 40);
+    expect(card().getByTestId("news.cluster.count").textContent).toBe("55 条");
+    expect(card().queryByTestId("news.cluster.more")).toBeNull();
+  });
+
+  it("keeps the button after a failed page", async () => {
+    await openPage();
+    api.clusterItems.mockResolvedValueOnce({ items: [] });
+    await act(async () => {
+      fireEvent.click(screen.getByText("展开更多（还有 43 条）"));
+    });
+    expect(screen.getByText("展开更多（还有 43 条）")).toBeTruthy();
+  });
+});
+
+describe("engine text", () => {
+  it("is shown as text, never as markup", async () => {
+    const d = digest();
+    d.clusters[0]!.items[0]!.title = '<img src=x onerror="alert(1)">';
+    api.digest.mockResolvedValue(d);
+    await openPage();
+    expect(screen.getByText('<img src=x onerror="alert(1)">')).toBeTruthy();
+    expect(document.querySelector("img")).toBeNull();
+  });
+});
