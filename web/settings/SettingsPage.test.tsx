@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 
 import type { Prefs } from "../foundation/replies";
-import { baseUser, ok, refuse, stubEngine, type Answer } from "./testEngine";
+import { baseUser, ok, refuse, settle, stubEngine, type Answer } from "./testEngine";
 
 const enginePrefs: Prefs = {
   alert_scope: "watched",
@@ -66,7 +66,10 @@ describe("SettingsPage preferences", () => {
     expect(high.disabled).toBe(false);
     expect(subtitle()).toContain("有未保存的改动");
     const bar = screen.getByTestId("settings.dirtyBar");
-    await act(async () => fireEvent.click(within(bar).getByText("保存")));
+    await act(async () => {
+      fireEvent.click(within(bar).getByText("保存"));
+      await settle();
+    });
     const [put] = engine.to("PUT", "/api/workbench/prefs");
     expect((put?.body as Prefs).alert_levels).toEqual(["high", "low"]);
     await waitFor(() => expect(screen.queryByTestId("settings.dirtyBar")).toBeNull());
@@ -87,7 +90,10 @@ describe("SettingsPage preferences", () => {
     await screen.findByText("未读算哪些");
     fireEvent.click(screen.getByRole("button", { name: "全部预警" }));
     const bar = screen.getByTestId("settings.dirtyBar");
-    await act(async () => fireEvent.click(within(bar).getByText("保存")));
+    await act(async () => {
+      fireEvent.click(within(bar).getByText("保存"));
+      await settle();
+    });
     expect(bar.textContent).toContain("没存上 —— 引擎没响应，改动还在，可以再试一次");
     expect(screen.getByText("所有品种都算进未读")).toBeTruthy();
     fireEvent.click(within(bar).getByText("放弃"));

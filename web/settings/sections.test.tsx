@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 
-import { baseUser, ok, refuse, stubEngine, type Answer, type Route } from "./testEngine";
+import { baseUser, ok, refuse, settle, stubEngine, type Answer, type Route } from "./testEngine";
 
 const health = { live: true, healthy: true, started_at: 0, now_ts: 0, feeds: [], symbols: [] };
 
@@ -26,7 +26,11 @@ async function mountSection(
 beforeEach(() => localStorage.clear());
 afterEach(() => vi.unstubAllGlobals());
 
-const click = async (el: HTMLElement) => act(async () => fireEvent.click(el));
+const click = async (el: HTMLElement) =>
+  act(async () => {
+    fireEvent.click(el);
+    await settle();
+  });
 
 describe("connection section", () => {
   it("stores the typed address and token, then tests them", async () => {

@@ -57,3 +57,8 @@ export function stubEngine(routes: Record<string, Route | Answer>) {
       sent.filter((r) => r.method === method && r.path === path),
   };
 }
+
+/** Lets the stubbed replies, their bodies and the state updates after them run out. */
+export async function settle(): Promise<void> {
+  for (let i = 0; i < 5; i++) await new Promise((done) => setTimeout(done, 0));
+}

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 
 import type { Account } from "../../foundation/replies";
-import { baseUser, ok, refuse, stubEngine, type Answer } from "../testEngine";
+import { baseUser, ok, refuse, settle, stubEngine, type Answer } from "../testEngine";
 
 const accounts: Account[] = [
   {
@@ -46,7 +46,11 @@ async function mountPanel(writes: Record<string, Answer | ((body: unknown) => An
 afterEach(() => vi.unstubAllGlobals());
 
 const drawer = () => within(screen.getByTestId("accounts.drawer"));
-const click = async (el: HTMLElement) => act(async () => fireEvent.click(el));
+const click = async (el: HTMLElement) =>
+  act(async () => {
+    fireEvent.click(el);
+    await settle();
+  });
 
 describe("AccountsPanel", () => {
   it("lists rows with their book and login texts", async () => {
