@@ -1,0 +1,80 @@
+import type { MacroAsset } from "../../foundation/replies";
+import { colors, fonts } from "../../foundation/theme";
+import { Tag } from "../../foundation/ui/Tag";
+import { cutError, shownGroups, type AssetClassGroup } from "./marketFrame";
+import {
+  marketChangeColor,
+  marketFormatNumber,
+  marketFormatPct,
+  priceDigits,
+} from "./marketFormat";
+import { ellipsis, RailGroupTitle, RailRow } from "./marketUi";
+import { Sparkline } from "./Sparkline";
+
+export function AssetRail({
+  groups,
+  current,
+  onSelect,
+}: {
+  groups: readonly AssetClassGroup[];
+  current: MacroAsset | null;
+  onSelect: (key: string) => void;
+}) {
+  return (
+    <>
+      {shownGroups(groups).map((g) => (
+        <div key={g.name}>
+          <RailGroupTitle
+            title={g.name}
+            hint={`${g.assets.length}/${g.assets.length + g.missing.length}`}
+          />
+          {g.assets.map((a) => (
+            <RailRow
+              key={a.key}
+              testId="market.assetRow"
+              current={a.key === current?.key}
+              onClick={() => onSelect(a.key)}
+            >
+              <div style={{ flex: 1, minWidth: 0 }}>
+                <div style={{ ...ellipsis, fontSize: 12.5, color: colors.text1 }}>{a.name}</div>
+                <div style={{ ...ellipsis, fontSize: 10, color: colors.text5 }}>{a.src}</div>
+              </div>
+              <div style={{ textAlign: "right", fontFamily: fonts.mono, lineHeight: 1.35 }}>
+                <div style={{ fontSize: 12, color: colors.text2 }}>
+                  {marketFormatNumber(a.last, priceDigits(a.last))}
+                </div>
+                <div style={{ fontSize: 10.5, color: marketChangeColor(a.chg1) }}>
+                  {marketFormatPct(a.chg1)}
+                </div>
+              </div>
+              <Sparkline values={a.spark ?? []} up={(a.chg1 ?? 0) >= 0} />
+            </RailRow>
+          ))}
+          {g.missing.map((m) => (
+            <div
+              key={m.key}
+              title={m.error}
+              data-testid="market.missingRow"
+              style={{
+                display: "flex",
+                alignItems: "center",
+                gap: 8,
+                height: 42,
+                padding: "0 10px 0 12px",
+                opacity: 0.5,
+              }}
+            >
+              <div style={{ flex: 1, minWidth: 0 }}>
+                <div style={{ ...ellipsis, fontSize: 12.5, color: colors.text2 }}>{m.name}</div>
+                <div style={{ ...ellipsis, fontSize: 10, color: colors.text5 }}>
+                  {cutError(m.error ?? "")}
+                </div>
+              </div>
+              <Tag size="sm">待接</Tag>
+            </div>
+          ))}
+        </div>
+      ))}
+    </>
+  );
+}

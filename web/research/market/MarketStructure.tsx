@@ -1,0 +1,243 @@
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+
+import { api } from "../../foundation/api";
+import type { MacroBoard, SectorBoard, SpreadBoard, SpreadDef } from "../../foundation/replies";
+import { colors } from "../../foundation/theme";
+import { AshareSectorDetail } from "../ashare/AshareSectorDetail";
+import { AshareSectorList } from "../ashare/AshareSectorList";
+import { useAshareSectors } from "../ashare/useAshareSectors";
+import { readSector } from "../sectors/momentum";
+import { SectorMomentumDetail } from "../sectors/SectorMomentumDetail";
+import { SectorRail } from "../sectors/SectorRail";
+import { saveOutcome } from "../spreads/spreadDefs";
+import { SpreadDetail } from "../spreads/SpreadDetail";
+import { SpreadRail } from "../spreads/SpreadRail";
+import { AssetDetail } from "./AssetDetail";
+import { AssetRail } from "./AssetRail";
+import {
+  currentItem,
+  groupByClass,
+  initialViews,
+  marketTabs,
+  railAssets,
+  type MarketTab,
+  type MarketViews,
+} from "./marketFrame";
+
+interface Boards {
+  macro: MacroBoard | null;
+  sectors: SectorBoard | null;
+  spreads: SpreadBoard | null;
+}
+
+/** The market-structure workspace: a rail of items per tab on the left, its detail on the right. */
+export function MarketStructure() {
+  const [boards, setBoards] = useState<Boards>({ macro: null, sectors: null, spreads: null });
+  const [loading, setLoading] = useState(true);
+  const [tab, setTab] = useState<MarketTab>("asset");
+  const [selection, setSelection] = useState<Partial<Record<MarketTab, string>>>({});
+  const [views, setViews] = useState<MarketViews>(initialViews);
+  const [saving, setSaving] = useState(false);
+  const [saveError, setSaveError] = useState("");
+  const ashare = useAshareSectors();
+  const alive = useRef(true);
+
+  const load = useCallback((force: boolean) => {
+    setLoading(true);
+    void Promise.all([api.macro(force), api.sectors(), api.spreads()]).then(
+      ([macro, sectors, spreads]) => {
+        if (!alive.current) return;
+        setBoards({ macro, sectors, spreads });
+        setLoading(false);
+      },
+    );
+  }, []);
+
+  useEffect(() => {
+    alive.current = true;
+    load(false);
+    return () => {
+      alive.current = false;
+    };
+  }, [load]);
+
+  const groups = useMemo(() => groupByClass(boards.macro), [boards.macro]);
+  const assets = useMemo(() => railAssets(groups), [groups]);
+  const sectors = useMemo(() => (boards.sectors?.sectors ?? []).map(readSector), [boards.sectors]);
+  const pairs = boards.spreads?.pairs ?? [];
+
+  const currentAsset = currentItem(assets, (a) => a.key, selection.asset);
+  const currentSector = currentItem(sectors, (s) => s.id, selection.sector);
+  const currentPair = currentItem(pairs, (p) => p.id, selection.pair);
+
+  const select = (which: MarketTab, id: string) => setSelection((s) => ({ ...s, [which]: id }));
+  const setView = <K extends keyof MarketViews>(which: K, view: MarketViews[K]) =>
+    setViews((v) => ({ ...v, [which]: view }));
+
+  const pickAsset = (key: string) => {
+    select("asset", key);
+    setView("asset", "kline");
+  };
+
+  const store = async (action: "save" | "restore", list?: readonly SpreadDef[]) => {
+    setSaving(true);
+    setSaveError("");
+    const reply = list ? await api.saveSpreadDefs(list) : await api.resetSpreadDefs();
+    if (!alive.current) return;
+    setSaving(false);
+    const outcome = saveOutcome(reply, action);
+    if (outcome.board) {
+      const board = outcome.board;
+      setBoards((b) => ({ ...b, spreads: board }));
+    }
+    setSaveError(outcome.error);
+  };
+
+  const catalog = useMemo(
+    () => [
+      ...(boards.macro?.assets ?? []).map(({ key, name, group }) => ({ key, name, group })),
+      ...(boards.macro?.missing ?? []).map(({ key, name, group }) => ({ key, name, group })),
+    ],
+    [boards.macro],
+  );
+
+  let detail;
+  if (tab === "ashare") {
+    detail = <AshareSectorDetail sector={ashare.current} />;
+  } else if (loading && !boards.macro) {
+    detail = (
+      <div style={{ display: "grid", placeItems: "center", height: "100%", color: colors.text4 }}>
+        取数中…
+      </div>
+    );
+  } else if (tab === "asset") {
+    detail = (
+      <AssetDetail
+        asset={currentAsset}
+        assets={assets}
+        groups={groups}
+        view={views.asset}
+        onView={(v) => setView("asset", v)}
+        onPick={pickAsset}
+        onRefresh={() => load(true)}
+        asof={boards.macro?.asof ?? ""}
+        missingCount={boards.macro?.counts?.missing ?? 0}
+      />
+    );
+  } else if (tab === "sector") {
+    detail = (
+      <SectorMomentumDetail
+        sector={currentSector}
+        sectors={sectors}
+        view={views.sector}
+        onView={(v) => setView("sector", v)}
+      />
+    );
+  } else {
+    detail = (
+      <SpreadDetail
+        pair={currentPair}
+        pairs={pairs}
+        view={views.pair}
+        onView={(v) => setView("pair", v)}
+        defs={boards.spreads?.defs ?? null}
+        source={boards.spreads?.source ?? "builtin"}
+        catalog={catalog}
+        saving={saving}
+        error={saveError}
+        onSave={(list) => void store("save", list)}
+        onRestore={() => void store("restore")}
+      />
+    );
+  }
+
+  return (
+    <div data-testid="market" style={{ flex: 1, minHeight: 0, display: "flex", gap: 14 }}>
+      <div
+        style={{
+          width: 296,
+          flexShrink: 0,
+          display: "flex",
+          flexDirection: "column",
+          background: colors.card,
+          border: `1px solid ${colors.line}`,
+          borderRadius: 14,
+          overflow: "hidden",
+        }}
+      >
+        <div
+          role="tablist"
+          style={{ display: "flex", gap: 4, padding: 6, background: colors.surface }}
+        >
+          {marketTabs.map((t) => {
+            const active = t.value === tab;
+            return (
+              <button
+                key={t.value}
+                type="button"
+                role="tab"
+                aria-selected={active}
+                onClick={() => setTab(t.value)}
+                style={{
+                  flex: 1,
+                  height: 28,
+                  borderRadius: 8,
+                  fontSize: 12,
+                  fontWeight: active ? 500 : 400,
+                  color: active ? colors.text1 : colors.text4,
+                  background: active ? "rgba(76,125,255,.16)" : "transparent",
+                }}
+              >
+                {t.label}
+              </button>
+            );
+          })}
+        </div>
+        <div data-testid="market.rail" style={{ flex: 1, minHeight: 0, overflowY: "auto" }}>
+          {tab === "asset" && (
+            <AssetRail
+              groups={groups}
+              current={currentAsset}
+              onSelect={(key) => select("asset", key)}
+            />
+          )}
+          {tab === "sector" && (
+            <SectorRail
+              sectors={sectors}
+              current={currentSector}
+              error={boards.sectors?.error}
+              onSelect={(id) => select("sector", id)}
+            />
+          )}
+          {tab === "pair" && (
+            <SpreadRail
+              board={boards.spreads}
+              current={currentPair}
+              editorOpen={views.pair === "config"}
+              onSelect={(id) => {
+                select("pair", id);
+                if (views.pair === "config") setView("pair", "kline");
+              }}
+              onOpenEditor={() => setView("pair", "config")}
+            />
+          )}
+          {tab === "ashare" && <AshareSectorList state={ashare} />}
+        </div>
+      </div>
+      <div
+        data-testid="market.detail"
+        style={{
+          flex: 1,
+          minWidth: 0,
+          overflowY: "auto",
+          background: colors.card,
+          border: `1px solid ${colors.line}`,
+          borderRadius: 14,
+          padding: 16,
+        }}
+      >
+        {detail}
+      </div>
+    </div>
+  );
+}

@@ -1,0 +1,47 @@
+import { colors, fonts } from "../../foundation/theme";
+import { marketChangeColor, marketFormatPct } from "../market/marketFormat";
+import { EmptyNote, ellipsis, RailGroupTitle, RailRow } from "../market/marketUi";
+import { Sparkline } from "../market/Sparkline";
+import type { MomentumSector } from "./momentum";
+
+export function SectorRail({
+  sectors,
+  current,
+  error,
+  onSelect,
+}: {
+  sectors: readonly MomentumSector[];
+  current: MomentumSector | null;
+  error: string | undefined;
+  onSelect: (id: string) => void;
+}) {
+  return (
+    <>
+      <RailGroupTitle title="商品板块" hint="20 日动量 · 可叠加" />
+      {sectors.length === 0 && <EmptyNote text={error || "还没有板块数据（本机库为空）"} />}
+      {sectors.map((s) => (
+        <RailRow
+          key={s.id}
+          testId="market.sectorRow"
+          current={s.id === current?.id}
+          onClick={() => onSelect(s.id)}
+        >
+          <div style={{ flex: 1, minWidth: 0 }}>
+            <div style={{ ...ellipsis, fontSize: 12.5, color: colors.text1 }}>{s.name}</div>
+            <div style={{ ...ellipsis, fontSize: 10, color: colors.text5 }}>
+              {`${s.members.length} 个品种 · 持仓 `}
+              <span style={{ fontFamily: fonts.mono }}>{marketFormatPct(s.oiChg5)}</span>
+            </div>
+          </div>
+          <div style={{ textAlign: "right", fontFamily: fonts.mono, lineHeight: 1.35 }}>
+            <div style={{ fontSize: 12, color: marketChangeColor(s.chg20) }}>
+              {marketFormatPct(s.chg20)}
+            </div>
+            <div style={{ fontSize: 10, color: colors.text5 }}>20 日</div>
+          </div>
+          <Sparkline values={s.agg.slice(-60)} up={(s.chg20 ?? 0) >= 0} />
+        </RailRow>
+      ))}
+    </>
+  );
+}

@@ -1,0 +1,183 @@
+import type { SpreadDef, SpreadPair } from "../../foundation/replies";
+import { colors, fonts } from "../../foundation/theme";
+import { Tag } from "../../foundation/ui/Tag";
+import { MaLegend, SvgKline } from "../kline/SvgKline";
+import type { PairView } from "../market/marketFrame";
+import {
+  formatUnitChange,
+  marketChangeColor,
+  marketFormatNumber,
+  priceDigits,
+  scaleOf,
+} from "../market/marketFormat";
+import { chartPanel, EmptyNote, FooterCells, ViewButtons } from "../market/marketUi";
+import { RankBar } from "../market/RankBar";
+import { kindLabel, kindSign, spreadStatCells, type CatalogEntry } from "./spreadDefs";
+import { SpreadDefsEditor } from "./SpreadDefsEditor";
+
+export interface SpreadDetailProps {
+  pair: SpreadPair | null;
+  pairs: readonly SpreadPair[];
+  view: PairView;
+  onView: (view: PairView) => void;
+  /** The stored definitions; null while the engine's list has not been received. */
+  defs: readonly SpreadDef[] | null;
+  source: string;
+  catalog: readonly CatalogEntry[];
+  saving: boolean;
+  error: string;
+  onSave: (list: readonly SpreadDef[]) => void;
+  onRestore: () => void;
+}
+
+export function SpreadDetail(props: SpreadDetailProps) {
+  const { pair, pairs, view, onView } = props;
+  const editor = view === "config";
+  if (!pair && !editor) {
+    return <EmptyNote big text="还没有可用价差。去「配置」里加一对，或点「恢复默认」。" />;
+  }
+  const stats = pair?.stats;
+  const digits = priceDigits(stats?.cur);
+  const views = [
+    { value: "kline", label: pair?.kind === "spread" ? "价差 K 线" : "比值 K 线" },
+    { value: "rank", label: "价差排名" },
+  ] as const;
+
+  return (
+    <div data-testid="market.spread" style={{ display: "flex", flexDirection: "column", gap: 12 }}>
+      <div style={{ display: "flex", gap: 16 }}>
+        <div style={{ flex: 1, minWidth: 0 }}>
+          <div style={{ display: "flex", alignItems: "center", gap: 6 }}>
+            <span data-testid="market.spreadTitle" style={{ fontSize: 16, fontWeight: 700 }}>
+              {editor ? "价差配置" : pair!.name}
+            </span>
+            <Tag size="sm">
+              {editor
+                ? props.source === "user"
+                  ? "自己配的"
+                  : "内置清单"
+                : `${kindLabel(pair!.kind)} · ${pair!.aname} ${kindSign(pair!.kind)} ${pair!.bname}`}
+            </Tag>
+          </div>
+          <div style={{ marginTop: 4, fontSize: 11.5, color: colors.text4 }}>
+            {editor
+              ? "配自己盯的那几对：挑两端资产、选比值还是差价。改动即时保存到本机（data/spreads.user.yaml），重启引擎还在。"
+              : pair!.note}
+          </div>
+        </div>
+        {!editor && stats && (
+          <div
+            style={{
+              textAlign: "right",
+              fontFamily: fonts.mono,
+              color: marketChangeColor(stats.chg1),
+            }}
+          >
+            <div style={{ fontSize: 22, fontWeight: 700 }}>
+              {marketFormatNumber(stats.cur, digits)}
+            </div>
+            <div data-testid="market.spreadChange" style={{ fontSize: 12 }}>
+              {formatUnitChange(stats.chg1, stats.chg_unit, " 元/吨")}
+            </div>
+          </div>
+        )}
+      </div>
+
+      <div style={{ display: "flex", alignItems: "center", gap: 10 }}>
+        <ViewButtons items={views} value={editor ? null : view} onChange={onView} />
+        <span style={{ flex: 1 }} />
+        {view === "kline" && <MaLegend />}
+      </div>
+
+      {editor && (
+        <SpreadDefsEditor
+          defs={props.defs}
+          source={props.source}
+          catalog={props.catalog}
+          saving={props.saving}
+          error={props.error}
+          onSave={props.onSave}
+          onRestore={props.onRestore}
+        />
+      )}
+      {view === "rank" && <SpreadRanking pairs={pairs} current={pair} />}
+      {view === "kline" && (
+        <div style={{ ...chartPanel, height: 360 }}>
+          {pair ? (
+            <SvgKline
+              bars={pair.bars ?? []}
+              ma5={pair.ma5}
+              ma10={pair.ma10}
+              ma20={pair.ma20}
+              digits={digits}
+            />
+          ) : (
+            <EmptyNote text="没有可画的价差" />
+          )}
+        </div>
+      )}
+
+      {!editor && stats && (
+        <FooterCells
+          cells={spreadStatCells(stats).map((c) => ({
+            label: c.label,
+            value: c.value,
+            valueColor: c.color,
+            line: c.line,
+            lineColor: c.color,
+          }))}
+        />
+      )}
+    </div>
+  );
+}
+
+function SpreadRanking({
+  pairs,
+  current,
+}: {
+  pairs: readonly SpreadPair[];
+  current: SpreadPair | null;
+}) {
+  const ranked = [...pairs].sort((a, b) => (b.stats?.chg20 ?? 0) - (a.stats?.chg20 ?? 0));
+  const scale = scaleOf(pairs.map((p) => p.stats?.chg20));
+  return (
+    <div data-testid="market.spreadRank" style={{ display: "grid", gap: 4 }}>
+      {ranked.map((p) => {
+        const isCurrent = p.id === current?.id;
+        const chg = p.stats?.chg20;
+        return (
+          <div
+            key={p.id}
+            style={{
+              display: "grid",
+              gridTemplateColumns: "110px 1fr 86px 64px",
+              alignItems: "center",
+              gap: 10,
+              height: 28,
+              fontSize: 12,
+            }}
+          >
+            <span
+              style={{
+                color: isCurrent ? colors.primarySoft : colors.text2,
+                fontWeight: isCurrent ? 600 : 400,
+              }}
+            >
+              {p.name}
+            </span>
+            <RankBar value={chg ?? 0} scale={scale} />
+            <span
+              style={{ textAlign: "right", fontFamily: fonts.mono, color: marketChangeColor(chg) }}
+            >
+              {formatUnitChange(chg, p.stats?.chg_unit ?? "")}
+            </span>
+            <span style={{ textAlign: "right", fontFamily: fonts.mono, color: colors.text4 }}>
+              {p.stats ? `${p.stats.pct.toFixed(0)}%` : "--"}
+            </span>
+          </div>
+        );
+      })}
+    </div>
+  );
+}
