@@ -311,6 +311,9 @@ describe("live tab and watch grid", () => {
       .poll(() => page.getByTestId("grid.message").textContent())
       .toBe("已钉住 TA601，但它没有被任何规则盯：重启盯盘进程后才会采集");
     expect(requestsTo("/api/watchlist/pin").at(-1)!.body).toBe('{"symbol":"CN.CZCE.TA601"}');
+    // The watchlist reload that follows the pin must not wipe the warning.
+    await page.waitForTimeout(500);
+    expect(await page.getByTestId("grid.message").count()).toBe(1);
 
     await page
       .locator(

@@ -17,6 +17,8 @@ export interface Projection {
   /** Pane width when known. */
   readonly width: number | undefined;
   measure(text: string, font: string): number;
+  /** Changes whenever a time or price would land on another pixel. */
+  viewKey(): string;
 }
 
 export interface PaneSize {
@@ -65,6 +67,11 @@ function projectionOf(chart: IChartApi, series: ISeriesApi<SeriesType>): Project
     },
     width,
     measure: measureText,
+    viewKey() {
+      const range = timeScale.getVisibleLogicalRange();
+      // Two prices fix the linear price scale's offset and slope.
+      return `${range?.from},${range?.to},${width},${series.priceToCoordinate(0)},${series.priceToCoordinate(1000)}`;
+    },
   };
 }
 
@@ -80,6 +87,9 @@ export function createDrawingPrimitive<D extends object, S>(
   let data: D = { ...defaults };
   let host: { chart: IChartApi; series: ISeriesApi<SeriesType> } | null = null;
   let scene: S | null = null;
+  // The crosshair asks for views on every move; an unchanged view and data keep their scene.
+  let sceneKey = "";
+  let dataChanged = true;
 
   const renderer: IPrimitivePaneRenderer = {
     draw(target) {
@@ -101,13 +111,24 @@ export function createDrawingPrimitive<D extends object, S>(
     detached() {
       host = null;
       scene = null;
+      dataChanged = true;
     },
     updateAllViews() {
-      scene = host ? layout(data, projectionOf(host.chart, host.series)) : null;
+      if (!host) {
+        scene = null;
+        return;
+      }
+      const projection = projectionOf(host.chart, host.series);
+      const key = projection.viewKey();
+      if (!dataChanged && key === sceneKey && scene !== null) return;
+      scene = layout(data, projection);
+      sceneKey = key;
+      dataChanged = false;
     },
     paneViews: () => views,
     setData(patch) {
       data = { ...data, ...patch };
+      dataChanged = true;
       host?.series.applyOptions({});
     },
     data: () => data,

@@ -11,6 +11,7 @@ const projection: Projection = {
   y: (price) => (price < 0 ? null : 500 - price),
   width: 1000,
   measure: (text) => text.length * 6,
+  viewKey: () => "",
 };
 
 const base: TradeMarkersData = {

@@ -290,6 +290,7 @@ export function MiniChart({
           height: 1,
           background: colors.line,
           pointerEvents: "none",
+          zIndex: 3,
         }}
       />
       {legend.length > 0 && (
@@ -303,6 +304,7 @@ export function MiniChart({
             gap: 6,
             fontSize: 8.5,
             pointerEvents: "none",
+            zIndex: 3,
             textShadow: `0 0 3px ${colors.card}, 0 0 3px ${colors.card}`,
           }}
         >

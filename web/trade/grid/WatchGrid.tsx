@@ -95,12 +95,13 @@ export function WatchGrid({ onOpenSymbol, live, posMarks, onExitGrid }: WatchGri
         setMessage("操作失败：盯盘进程未响应");
         return;
       }
+      // The reload clears the message line, so the pin's own warning is set after it.
+      await loadWatchlist();
       if (!entry.pinned && !("removed" in reply) && reply.watched === false) {
         setMessage(
           `已钉住 ${shortSymbol(entry.symbol)}，但它没有被任何规则盯：重启盯盘进程后才会采集`,
         );
       }
-      await loadWatchlist();
     },
     [loadWatchlist],
   );
