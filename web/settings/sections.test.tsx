@@ -149,7 +149,9 @@ describe("storage section", () => {
       "DELETE /api/workbench/chat/sessions": () => (fail ? refuse(500) : ok({ deleted: 2 })),
       "GET /api/workbench/chat/sessions": ok({ sessions: [], count: 0 }),
     });
-    await click(await screen.findByText("清空引擎上的会话清单"));
+    // The button stays disabled until the engine's figures arrive.
+    await screen.findByText("2 条");
+    await click(screen.getByText("清空引擎上的会话清单"));
     await click(screen.getByText("清空清单"));
     expect(screen.getByTestId("storage.error").textContent).toBe("清空没成功 —— 引擎没响应");
     expect(screen.getByText("清空清单")).toBeTruthy();
