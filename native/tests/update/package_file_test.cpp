@@ -76,18 +76,20 @@ TEST(InstallPackage, AFolderThatIsAFileIsRefused) {
   EXPECT_EQ(read_file(dir / "bin"), "a file, not a folder");
 }
 
-// Run without write access to the folder (as "nobody" when the tests run as root).
 TEST(InstallPackage, ReadOnlyFolderSaysPermissionDenied) {
+  if (rerun_as_nobody_if_root()) {
+    return;
+  }
   const temp_dir dir;
   const auto program = dir / "workbench-torvane";
   write_file(program, "old program");
   fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::remove);
+  const auto r = stage_and_install(program, "new program");
+  fs::permissions(dir.path(), fs::perms::owner_write, fs::perm_options::add);
 
-  const auto message = run_unprivileged([&] {
-    const auto r = stage_and_install(program, "new program");
-    return r ? std::string{"installed"} : r.err().message;
-  });
-  EXPECT_NE(message.find("permission denied"), std::string::npos) << message;
+  ASSERT_FALSE(r);
+  EXPECT_EQ(r.err().code, errc::permission_denied);
+  EXPECT_NE(r.err().message.find("permission denied"), std::string::npos) << r.err().message;
   EXPECT_EQ(read_file(program), "old program");
   EXPECT_EQ(list_dir(dir.path()), std::vector<std::string>{"workbench-torvane"});
 }

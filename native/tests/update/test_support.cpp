@@ -167,6 +167,8 @@ https_test_server::https_test_server(const fs::path &folder)
     }
   }
   if (m_port == 0) {
+    ::kill(m_pid, SIGTERM);
+    ::waitpid(m_pid, nullptr, 0);
     throw std::runtime_error("openssl s_server did not start: " + read_file(log));
   }
 }
@@ -227,36 +229,47 @@ int closed_port() {
   return port;
 }
 
-std::string run_unprivileged(const std::function<std::string()> &body) {
-  std::array<int, 2> pipe_fds{};
-  if (::pipe(pipe_fds.data()) != 0) {
-    throw std::runtime_error("pipe failed");
+bool rerun_as_nobody_if_root() {
+  if (::geteuid() != 0) {
+    return false;
   }
+  const auto *const test = ::testing::UnitTest::GetInstance()->current_test_info();
+  const auto filter = std::string{"--gtest_filter="} + test->test_suite_name() + "." + test->name();
+  constexpr uid_t nobody = 65534;
+  // A home of its own, where the desktop settings library may keep its cache.
+  const temp_dir home;
+  if (::chown(home.path().c_str(), nobody, nobody) != 0) {
+    ADD_FAILURE() << "cannot hand a home folder to nobody";
+    return true;
+  }
+  std::vector<std::string> env{"HOME=" + home.path().string()};
+  for (char **e = environ; *e != nullptr; ++e) {
+    if (std::string_view{*e}.substr(0, 5) != "HOME=") {
+      env.emplace_back(*e);
+    }
+  }
+  std::vector<char *> envp;
+  for (auto &entry : env) {
+    envp.push_back(entry.data());
+  }
+  envp.push_back(nullptr);
+  std::string name = "torvane_update_tests";
+  auto flag = filter;
+  const std::array<char *, 3> argv{name.data(), flag.data(), nullptr};
+
+  // Only async-signal-safe calls between fork and exec: the test process has threads.
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ::close(pipe_fds[0]);
-    constexpr uid_t nobody = 65534;
-    if (::geteuid() == 0 &&
-        (::setgroups(0, nullptr) != 0 || ::setgid(nobody) != 0 || ::setuid(nobody) != 0)) {
-      ::_exit(2);
+    if (::setgroups(0, nullptr) == 0 && ::setgid(nobody) == 0 && ::setuid(nobody) == 0) {
+      ::execve("/proc/self/exe", argv.data(), envp.data());
     }
-    const auto text = body();
-    const auto written = ::write(pipe_fds[1], text.data(), text.size());
-    ::_exit(written == static_cast<ssize_t>(text.size()) ? 0 : 3);
+    ::_exit(127);
   }
-  ::close(pipe_fds[1]);
-  std::string text;
-  std::array<char, 4096> buffer{};
-  for (ssize_t n = 0; (n = ::read(pipe_fds[0], buffer.data(), buffer.size())) > 0;) {
-    text.append(buffer.data(), static_cast<std::size_t>(n));
-  }
-  ::close(pipe_fds[0]);
   int status = 0;
   ::waitpid(pid, &status, 0);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-    throw std::runtime_error("the unprivileged child failed");
-  }
-  return text;
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0)
+      << "the run as \"nobody\" failed (exit status " << WEXITSTATUS(status) << ")";
+  return true;
 }
 
 } // namespace torvane::update::testing

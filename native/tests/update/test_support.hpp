@@ -110,8 +110,9 @@ private:
 // A port on 127.0.0.1 where nothing listens.
 int closed_port();
 
-// Runs `body` in a child process without root's rights (as "nobody" when the tests run as root)
-// and answers the text it returned.
-std::string run_unprivileged(const std::function<std::string()> &body);
+// Root writes through folder permissions, so a test of a read-only folder runs itself again as
+// "nobody" when the tests run as root. Answers true in the root process, which then only reports
+// that run's outcome; answers false where the test should go on.
+bool rerun_as_nobody_if_root();
 
 } // namespace torvane::update::testing

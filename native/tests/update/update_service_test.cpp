@@ -307,19 +307,20 @@ TEST_F(UpdateRoad, FailedDownloadsInstallNothing) {
   }
 }
 
-// Without write access to the program's folder: as "nobody" when the tests run as root.
 TEST_F(UpdateRoad, ReadOnlyFolderSaysPermissionDenied) {
+  if (rerun_as_nobody_if_root()) {
+    return;
+  }
   publish("new program", *s_key);
+  const auto service = make_service(settings());
+  const auto found = check(*service);
+  ASSERT_TRUE(found && found.value());
   fs::permissions(m_dir.path(), fs::perms::owner_write, fs::perm_options::remove);
-  const auto message = run_unprivileged([&] {
-    const auto service = make_service(settings());
-    if (auto found = check(*service); !found || !found.value()) {
-      return std::string{"no update found"};
-    }
-    const auto r = download_and_install(*service);
-    return r ? std::string{"installed"} : r.err().message;
-  });
-  EXPECT_NE(message.find("permission denied"), std::string::npos) << message;
+  const auto r = download_and_install(*service);
+  fs::permissions(m_dir.path(), fs::perms::owner_write, fs::perm_options::add);
+
+  ASSERT_FALSE(r);
+  EXPECT_NE(r.err().message.find("permission denied"), std::string::npos) << r.err().message;
   expect_old_program_only();
 }
 
