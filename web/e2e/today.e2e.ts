@@ -1,0 +1,226 @@
+import { readFile } from "node:fs/promises";
+import type { Browser, BrowserContext, Page } from "playwright-core";
+import { json, startFakeEngine, type FakeEngine } from "./fakeEngine/server";
+import { launchBrowser, serveDist, type Served } from "./harness";
+
+let engine: FakeEngine;
+let dist: Served;
+let browser: Browser;
+let context: BrowserContext;
+let page: Page;
+let today: TodayPage;
+
+const ADMIN_TOKEN = "test-token-admin";
+
+class TodayPage {
+  constructor(private readonly page: Page) {}
+  title = () => this.page.getByTestId("topbar.title");
+  healthSummary = () => this.page.getByTestId("today.health.summary");
+  health = () => this.page.getByTestId("today.health");
+  screenerTitle = () => this.page.getByTestId("today.screener.title");
+  screenerTab = (name: string) =>
+    this.page.getByTestId("today.screener").getByRole("tab", { name, exact: false });
+  screenerRows = () => this.page.getByTestId("today.screener").getByTestId("screener.row");
+  showAll = () => this.page.getByTestId("today.screener.all");
+  full = () => this.page.getByTestId("screener.full");
+  fullSearch = () => this.page.getByTestId("screener.full.search");
+  fullCount = () => this.page.getByTestId("screener.full.count");
+  briefGreeting = () => this.page.getByTestId("brief.greeting");
+  exportButton = () => this.page.getByTestId("brief.export");
+  status = () => this.page.getByTestId("brief.status");
+  openNews = () => this.page.getByTestId("today.news.open");
+}
+
+/** A stand-in for the native shell's bridge: records calls and answers the save dialog. */
+interface FakeShell {
+  /** The dialog's answer: a path, or null for a cancelled dialog. */
+  chosen: string | null;
+  /** When set, write_text_file fails with this text. */
+  writeError: string | null;
+}
+
+async function openToday(shell?: FakeShell) {
+  context = await browser.newContext({ viewport: { width: 1440, height: 900 }, locale: "zh-CN" });
+  await context.addInitScript(
+    ({ base, token }) => {
+      localStorage.setItem("desk.apiBase", base);
+      localStorage.setItem("desk.token", token);
+    },
+    { base: engine.url, token: ADMIN_TOKEN },
+  );
+  if (shell) {
+    await context.addInitScript((answers) => {
+      const calls: unknown[] = [];
+      Object.assign(window, { __shellCalls: calls });
+      Object.assign(window, {
+        __TORVANE__: {
+          label: "main",
+          async invoke(service: string | null, command: string, args: Record<string, unknown>) {
+            calls.push({ service, command, args });
+            if (service === "dialog" && command === "save") return answers.chosen;
+            if (service === null && command === "write_text_file") {
+              if (answers.writeError) throw answers.writeError;
+              return null;
+            }
+            throw `unknown command ${command}`;
+          },
+          openChannel: () => 1,
+          closeChannel: () => {},
+        },
+      });
+    }, shell);
+  }
+  page = await context.newPage();
+  today = new TodayPage(page);
+  await page.goto(`${dist.url}/#/`);
+  await today.health().waitFor();
+}
+
+const requested = (path: string) =>
+  engine.requests.filter((r) => r.path === path && r.method === "GET");
+
+beforeAll(async () => {
+  [engine, dist, browser] = await Promise.all([startFakeEngine(), serveDist(), launchBrowser()]);
+});
+afterAll(async () => {
+  await browser?.close();
+  await Promise.all([engine?.close(), dist?.close()]);
+});
+beforeEach(() => engine.reset());
+afterEach(async () => {
+  await context?.close();
+});
+
+describe("Today page", () => {
+  it("reads the six sources once and shows the self-check, brief and news brief", async () => {
+    await openToday();
+    expect(await today.title().textContent()).toBe("今日");
+    await expect
+      .poll(() => today.healthSummary().textContent())
+      .toMatch(/^数据链路 \d+\/\d+ 正常 · 预警引擎心跳正常 · /);
+    await today.briefGreeting().waitFor();
+    expect(await today.briefGreeting().textContent()).toMatch(
+      /，Torvane。今天有 \d+ 件事需要你决策。$/,
+    );
+    expect(await today.openNews().textContent()).toMatch(/^进入资讯中枢 · 全部 \d+ 条 →$/);
+    for (const path of [
+      "/api/health",
+      "/api/chains",
+      "/api/workbench/filters",
+      "/api/workbench/digest",
+      "/api/workbench/news/digest",
+      "/api/workbench/engine",
+    ]) {
+      expect(requested(path).length, path).toBeGreaterThanOrEqual(1);
+    }
+  });
+
+  it("shows the read-only notices when the engine runs without live data", async () => {
+    engine.on("GET", "/api/health", () =>
+      json({ live: false, healthy: false, now_ts: 0, started_at: 0, feeds: [], symbols: [] }),
+    );
+    await openToday();
+    await expect.poll(() => today.health().textContent()).toContain("未接入实时引擎");
+    expect(await today.health().textContent()).toContain(
+      "当前为独立只读模式，只读 SQLite 与 Parquet。",
+    );
+    expect(await page.getByText("只读模式", { exact: true }).count()).toBe(1);
+  });
+
+  it("switches screeners, opens the full list, searches it and closes it with Escape", async () => {
+    await openToday();
+    await today.screenerTab("动量").click();
+    await expect.poll(() => today.screenerTitle().textContent()).toBe("期货多空动量榜");
+    await expect
+      .poll(() =>
+        requested("/api/workbench/screen").map((r) => new URLSearchParams(r.query).get("filter")),
+      )
+      .toContain("momentum");
+
+    await today.showAll().click();
+    await today.full().waitFor();
+    const full = requested("/api/workbench/screen").filter(
+      (r) => new URLSearchParams(r.query).get("full") === "1",
+    );
+    expect(full.map((r) => new URLSearchParams(r.query).get("filter"))).toEqual(["momentum"]);
+    await today.fullSearch().fill(" 没有这个品种 ");
+    await expect.poll(() => today.full().textContent()).toContain("没有匹配「 没有这个品种 」的行");
+    await page.keyboard.press("Escape");
+    await today.full().waitFor({ state: "detached" });
+  });
+
+  it("keeps the full list closed when its reply arrives after closing", async () => {
+    await openToday();
+    let answer: () => void = () => {};
+    const held = new Promise<void>((done) => (answer = done));
+    engine.on("GET", "/api/workbench/screen", async ({ query }) => {
+      if (query.get("full") === "1") await held;
+      return json({ filter_id: query.get("filter"), rows: [] });
+    });
+    await today.showAll().click();
+    await today.full().waitFor();
+    await page.getByTestId("screener.full.close").click();
+    answer();
+    await page.waitForTimeout(200);
+    expect(await today.full().count()).toBe(0);
+  });
+
+  it("hands a screener row to the AI page", async () => {
+    await openToday();
+    await today.screenerRows().first().waitFor();
+    await today.screenerRows().first().getByTestId("screener.deepDive").click();
+    await expect
+      .poll(() => page.evaluate(() => location.hash))
+      .toMatch(/^#\/ai\?q=.+&scope=cross&ref=market%3A/);
+  });
+
+  it("opens the News hub from the news brief", async () => {
+    await openToday();
+    await today.openNews().click();
+    await expect.poll(() => page.evaluate(() => location.hash)).toBe("#/news");
+  });
+});
+
+describe("daily-report export", () => {
+  it("downloads the report in a plain browser", async () => {
+    await openToday();
+    const [download] = await Promise.all([
+      page.waitForEvent("download"),
+      today.exportButton().click(),
+    ]);
+    const name = download.suggestedFilename();
+    expect(name).toMatch(/^quenby-日报-\d{4}-\d{2}-\d{2}\.md$/);
+    const text = await readFile(await download.path(), "utf8");
+    expect(text.startsWith(`# Quenby 日报 · ${name.slice(10, 20)}\n\n> 生成于 `)).toBe(true);
+    expect(await today.status().textContent()).toBe(`已开始下载 ${name}`);
+  });
+
+  it.each([
+    [{ chosen: null, writeError: null }, "已取消导出", false],
+    [{ chosen: "/home/u/日报.md", writeError: null }, "已保存到 /home/u/日报.md", true],
+    [
+      { chosen: "/ro/r.md", writeError: "写入 /ro/r.md 失败：Permission denied (os error 13)" },
+      "导出失败：写入 /ro/r.md 失败：Permission denied (os error 13)",
+      true,
+    ],
+  ])("inside the shell: %o shows %s", async (shell, status, writes) => {
+    await openToday(shell);
+    await today.exportButton().click();
+    await expect.poll(() => today.status().textContent()).toBe(status);
+    const calls = (await page.evaluate(
+      () => (window as unknown as { __shellCalls: unknown[] }).__shellCalls,
+    )) as {
+      service: string | null;
+      command: string;
+      args: Record<string, unknown>;
+    }[];
+    const save = calls.find((c) => c.command === "save");
+    expect(save?.args.options).toMatchObject({
+      defaultPath: expect.stringMatching(/^quenby-日报-\d{4}-\d{2}-\d{2}\.md$/),
+      filters: [{ name: "Markdown", extensions: ["md"] }],
+    });
+    const write = calls.find((c) => c.command === "write_text_file");
+    expect(write !== undefined).toBe(writes);
+    if (write) expect(String(write.args.content)).toMatch(/^# Quenby 日报 · /);
+  });
+});
