@@ -155,7 +155,8 @@ std::string describe(CURLcode code, const std::array<char, CURL_ERROR_SIZE> &mes
   return message[0] != '\0' ? std::string{message.data()} : std::string{curl_easy_strerror(code)};
 }
 
-// Time-outs keep curl's own text, which says "timed out"; the page tells them apart by it.
+// A stalled transfer is a time-out too, and curl does not always say so: the page recognises
+// time-outs by the words "timed out".
 error transfer_error(CURLcode code, const transfer &t,
                      const std::array<char, CURL_ERROR_SIZE> &message) {
   if (t.stop.stop_requested()) {
