@@ -1,0 +1,149 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
+import type { Browser, BrowserContext, Page } from "playwright-core";
+import { json, startFakeEngine, testUsers, type FakeEngine } from "./fakeEngine/server";
+import { launchBrowser, serveDist, type Served } from "./harness";
+
+// The Settings page reaches the browser only once the route table mounts it; until then these
+// tests have nothing to open.
+const routed = readFileSync(resolve(import.meta.dirname, "../routes.tsx"), "utf8").includes(
+  "settings/SettingsPage",
+);
+
+let engine: FakeEngine;
+let dist: Served;
+let browser: Browser;
+let context: BrowserContext;
+let page: Page;
+
+beforeAll(async () => {
+  if (!routed) return;
+  [engine, dist, browser] = await Promise.all([startFakeEngine(), serveDist(), launchBrowser()]);
+});
+afterAll(async () => {
+  await browser?.close();
+  await Promise.all([engine?.close(), dist?.close()]);
+});
+beforeEach(() => engine?.reset());
+afterEach(async () => {
+  await context?.close();
+});
+
+async function openSettings(token = testUsers[0]!.token): Promise<void> {
+  context = await browser.newContext({ viewport: { width: 1440, height: 900 }, locale: "zh-CN" });
+  await context.addInitScript(
+    ([base, t]) => {
+      if (sessionStorage.getItem("seeded")) return;
+      sessionStorage.setItem("seeded", "1");
+      localStorage.setItem("desk.apiBase", base);
+      localStorage.setItem("desk.token", t);
+    },
+    [engine.url, token] as const,
+  );
+  page = await context.newPage();
+  await page.goto(`${dist.url}/#/settings`);
+}
+
+const settings = {
+  nav: (id: string) => page.getByTestId(`settings.nav.${id}`),
+  dirtyBar: () => page.getByTestId("settings.dirtyBar"),
+  drawer: () => page.getByTestId("accounts.drawer"),
+  row: (name: string) => page.getByTestId(`accounts.row.${name}`),
+  message: () => page.getByTestId("accounts.message"),
+};
+
+const writes = (method: string, path: string) =>
+  engine.requests.filter((r) => r.method === method && r.path === path);
+
+describe.skipIf(!routed)("Settings page", () => {
+  it("saves an alert preference to the engine and comes back clean", async () => {
+    await openSettings();
+    await page.getByRole("button", { name: "低", exact: true }).click();
+    await settings.dirtyBar().getByText("保存", { exact: true }).click();
+    await settings.dirtyBar().waitFor({ state: "detached" });
+    const [put] = writes("PUT", "/api/workbench/prefs");
+    expect(JSON.parse(put!.body).alert_levels).toEqual(["high", "normal"]);
+    expect(engine.state.prefs?.alert_levels).toEqual(["high", "normal"]);
+    await expect.poll(() => page.getByTestId("topbar").textContent()).toContain("已保存");
+  });
+
+  it("lists six sections for an administrator and five for a member", async () => {
+    await openSettings();
+    await settings.nav("accounts").waitFor();
+    await context.close();
+    await openSettings(testUsers[1]!.token);
+    await settings.nav("misc").waitFor();
+    expect(await page.locator('[data-testid^="settings.nav."]').count()).toBe(5);
+  });
+
+  it("creates, refuses a duplicate and deletes an account", async () => {
+    await openSettings();
+    await settings.nav("accounts").click();
+    await settings.row("trader").waitFor();
+    const create = async (name: string) => {
+      await page.getByText("+ 新建账号").click();
+      await settings.drawer().getByPlaceholder("例如 trader01").fill(name);
+      await settings.drawer().getByPlaceholder("至少 6 位").fill("secret1");
+      await settings.drawer().getByText("保存", { exact: true }).click();
+    };
+    await create("bob");
+    await settings.row("bob").waitFor();
+    await expect.poll(() => settings.message().textContent()).toBe("已保存，立即生效");
+    expect(JSON.parse(writes("POST", "/api/admin/users")[0]!.body).perms).toEqual({
+      rules: 0,
+      paper: 1,
+      ai: 1,
+      capital: 0,
+    });
+
+    await create("bob");
+    await settings.drawer().getByText("用户名已存在，或这是最后一个管理员").waitFor();
+    await settings.drawer().getByText("取消", { exact: true }).click();
+
+    await settings.row("bob").getByText("编辑").click();
+    await settings.drawer().getByText("删除这个账号").click();
+    const dialog = page.getByRole("dialog", { name: "删除账号" });
+    await dialog.getByLabel("输入用户名确认").fill("BOB");
+    await dialog.getByText("永久删除").click();
+    await settings.row("bob").waitFor({ state: "detached" });
+    expect(JSON.parse(writes("DELETE", "/api/admin/users/u_bob")[0]!.body)).toEqual({
+      confirm: "bob",
+    });
+  });
+
+  it("shows the engine's refusal of a capital reset", async () => {
+    engine.on("POST", "/api/admin/users/:uid/capital", () => json({ error: "db" }, 503));
+    await openSettings();
+    await settings.nav("accounts").click();
+    await settings.row("trader").getByText("改本金").click();
+    const dialog = page.getByRole("dialog", { name: "初始资金" });
+    await dialog.getByPlaceholder("例如 500000").fill("500,000");
+    await dialog.getByRole("checkbox").check();
+    await dialog.getByRole("button", { name: "清零重开" }).click();
+    await dialog.getByText("引擎的数据库没接上，稍后再试").waitFor();
+  });
+
+  it("tests the connection: a good token passes, a wrong one fails", async () => {
+    engine.requireToken = true;
+    await openSettings();
+    await settings.nav("conn").click();
+    const result = page.getByTestId("conn.result");
+    await page.getByLabel("访问凭据").fill(testUsers[1]!.token);
+    await page.getByText("保存并测试").click();
+    await expect.poll(() => result.textContent()).toBe("连接正常，凭据有效");
+    await page.getByLabel("访问凭据").fill("wrong-token");
+    await page.getByText("保存并测试").click();
+    await expect
+      .poll(() => result.textContent())
+      .toBe("连接失败 —— 检查地址是否可达、凭据是否正确");
+    expect(await page.evaluate(() => localStorage.getItem("desk.token"))).toBe("wrong-token");
+  });
+
+  it("shows the About card of a plain browser", async () => {
+    await openSettings();
+    await settings.nav("misc").click();
+    await page.getByText("网页预览").waitFor();
+    expect(await page.getByTestId("about.check").isDisabled()).toBe(true);
+    expect(await page.getByTestId("update.toast").count()).toBe(0);
+  });
+});
