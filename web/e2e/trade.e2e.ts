@@ -405,6 +405,47 @@ describe("signal rail", () => {
     expect(requestsTo("/api/workbench/signals/read").length).toBe(1);
   });
 
+  it("never lets a slow reply under old filters replace the newer list", async () => {
+    await openTrade();
+    let calls = 0;
+    engine.on("GET", "/api/signals", async ({ query }) => {
+      const n = ++calls;
+      if (n === 1) await new Promise((r) => setTimeout(r, 1500));
+      return json({
+        total: 1,
+        offset: 0,
+        limit: Number(query.get("limit")),
+        has_older: false,
+        signals: [
+          {
+            rule_id: "r",
+            symbol: shown,
+            direction: "long",
+            timeframe: "5m",
+            fired_at: lastClose,
+            trigger_price: 1,
+            dedup_key: `reply${n}`,
+            context: {},
+            priority: "normal",
+            trading_day: "2026-10-15",
+          },
+        ],
+        first_at: null,
+        last_at: null,
+        unread: 0,
+      });
+    });
+    const period = page.getByTestId("rail").getByRole("button", { name: "今天" });
+    await period.click();
+    await page.getByText("近 3 天", { exact: true }).click();
+    await page.getByTestId("rail").getByRole("button", { name: "近 3 天" }).click();
+    await page.getByText("近 7 天", { exact: true }).click();
+    await expect.poll(() => page.locator('[data-dedup="reply2"]').count()).toBe(1);
+    await page.waitForTimeout(1800);
+    expect(await page.locator('[data-dedup="reply1"]').count()).toBe(0);
+    expect(await page.locator('[data-dedup="reply2"]').count()).toBe(1);
+  });
+
   it("finds a focus key with quotes by comparing attributes", async () => {
     const key = `x"] , [data-dedup='y`;
     engine.on("GET", "/api/signals", ({ query }) =>
