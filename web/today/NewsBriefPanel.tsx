@@ -62,7 +62,9 @@ export function NewsBriefPanel({
           <>
             {clusters.map((c) => (
               <div key={c.category} style={{ display: "flex", gap: 8, height: 22 }}>
-                <span style={{ width: 50, flexShrink: 0, color: colors.text2 }}>{c.label}</span>
+                <span style={{ ...oneLine, width: 50, flexShrink: 0, color: colors.text2 }}>
+                  {c.label}
+                </span>
                 <span style={{ ...oneLine, flex: 1, color: colors.text4 }}>{c.relevance}</span>
                 <span style={{ color: colors.text3 }}>{c.unread}</span>
               </div>
@@ -75,7 +77,7 @@ export function NewsBriefPanel({
                 </div>
                 {hotspots.slice(0, 3).map((h, i) => (
                   <div key={i} style={{ display: "flex", gap: 8, height: 22 }}>
-                    <span style={{ width: 50, flexShrink: 0, color: colors.text4 }}>
+                    <span style={{ ...oneLine, width: 50, flexShrink: 0, color: colors.text4 }}>
                       {h.source || "标签"}
                     </span>
                     <span style={{ ...oneLine, flex: 1, color: colors.text2 }}>{h.title}</span>
