@@ -6,15 +6,16 @@ import { createRoot } from "react-dom/client";
 import { installHotkeys } from "./foundation/layout/hotkeys";
 import { MainLayout } from "./foundation/layout/MainLayout";
 import { RoutedPage } from "./routes";
+import { UpdateToast } from "./settings/UpdateToast";
+import { scheduleUpdateChecks } from "./settings/updateFlow";
 
 function startMainWindow(root: HTMLElement): void {
   installHotkeys();
-  // The update schedule and its toast join here once they exist: the schedule starts only
-  // inside the shell and loads its shell bindings with import() there, so a plain browser never
-  // requests them; the toast goes into MainLayout's overlays.
+  // Does nothing outside the desktop shell; inside it, the shell bindings load on first use.
+  scheduleUpdateChecks();
   createRoot(root).render(
     <StrictMode>
-      <MainLayout page={<RoutedPage />} />
+      <MainLayout page={<RoutedPage />} overlays={<UpdateToast />} />
     </StrictMode>,
   );
 }

@@ -14,11 +14,21 @@ export interface PageRoute {
 }
 
 // Pages load on first visit, so the frame paints without waiting for every page's code.
+const TodayPage = lazy(() => import("./today/TodayPage").then((m) => ({ default: m.TodayPage })));
 const AiChatPage = lazy(() => import("./ai/AiChatPage").then((m) => ({ default: m.AiChatPage })));
 const TradePage = lazy(() => import("./trade/TradePage").then((m) => ({ default: m.TradePage })));
+const NewsHubPage = lazy(() =>
+  import("./today/NewsHubPage").then((m) => ({ default: m.NewsHubPage })),
+);
+const ResearchPage = lazy(() =>
+  import("./research/ResearchPage").then((m) => ({ default: m.ResearchPage })),
+);
+const SettingsPage = lazy(() =>
+  import("./settings/SettingsPage").then((m) => ({ default: m.SettingsPage })),
+);
 
 export const pageRoutes: readonly PageRoute[] = [
-  { path: "/", title: "今日" },
+  { path: "/", title: "今日", page: TodayPage },
   {
     path: "/ai",
     title: "AI 对话",
@@ -26,9 +36,14 @@ export const pageRoutes: readonly PageRoute[] = [
     page: AiChatPage,
   },
   { path: "/trade", title: "交易台", subtitle: "盯盘 · 预警 · 纸上账户", page: TradePage },
-  { path: "/news", title: "资讯中枢" },
-  { path: "/research", title: "研究台", subtitle: "主动提问 · 跨域取证 · 结论可追溯" },
-  { path: "/settings", title: "设置", subtitle: "提醒存引擎 · 连接存本机" },
+  { path: "/news", title: "资讯中枢", page: NewsHubPage },
+  {
+    path: "/research",
+    title: "研究台",
+    subtitle: "主动提问 · 跨域取证 · 结论可追溯",
+    page: ResearchPage,
+  },
+  { path: "/settings", title: "设置", subtitle: "提醒存引擎 · 连接存本机", page: SettingsPage },
 ];
 
 const home = pageRoutes[0]!;

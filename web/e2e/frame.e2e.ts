@@ -66,7 +66,9 @@ describe("without an engine", () => {
     expect(await frame.banner.root().textContent()).toContain(
       "后端未连接 · 当前显示的是本地样本数据",
     );
-    await expect.poll(() => frame.banner.paths().textContent()).toMatch(/^取数失败：.*\/api\/me/);
+    await expect
+      .poll(() => frame.banner.paths().textContent())
+      .toMatch(/^取数失败：\/api\/.+ 等 \d+ 项$/);
 
     // The offline user: no AI permission, so no AI item.
     await expect.poll(() => frame.sidebar.user().textContent()).toBe("local");
