@@ -120,6 +120,7 @@ export function WatchGrid({ onOpenSymbol, live, posMarks, onExitGrid }: WatchGri
     [seen, onOpenSymbol],
   );
   const isSeen = useCallback((key: string) => seen.has(key), [seen]);
+  const onPin = useCallback((entry: WatchEntry) => void togglePin(entry), [togglePin]);
 
   const markets: readonly Pick<WatchMarket, "key" | "label">[] =
     watchlist.markets.length > 0 ? watchlist.markets : defaultWatchMarkets;
@@ -258,7 +259,7 @@ export function WatchGrid({ onOpenSymbol, live, posMarks, onExitGrid }: WatchGri
               poke={pokes[e.symbol] ?? 0}
               busy={pinning === e.symbol}
               isSeen={isSeen}
-              onPin={(entry) => void togglePin(entry)}
+              onPin={onPin}
               onOpen={openEntry}
             />
           ))}

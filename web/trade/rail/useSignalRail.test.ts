@@ -1,0 +1,31 @@
+import type { Signal, SignalPage } from "../../foundation/records";
+import { markReadLocally, prependPage } from "./useSignalRail";
+
+const signal = (dedup_key: string, read?: boolean) => ({ dedup_key, read }) as Signal;
+const page = (keys: string[], over: Partial<SignalPage> = {}): SignalPage => ({
+  total: 10,
+  offset: 0,
+  limit: 200,
+  has_older: true,
+  signals: keys.map((k) => signal(k)),
+  first_at: null,
+  last_at: null,
+  unread: 2,
+  ...over,
+});
+
+it("puts older signals first, drops repeats and takes the older page's fields", () => {
+  const merged = prependPage(page(["a", "b"]), page(["b", "c"], { offset: 200, has_older: false }));
+  expect(merged.signals.map((s) => s.dedup_key)).toEqual(["c", "a", "b"]);
+  expect(merged).toMatchObject({ offset: 200, has_older: false });
+});
+
+it.each([
+  [2, 1],
+  [0, 0],
+  [undefined, 0],
+])("marking a signal read lowers unread %s to %s", (unread, want) => {
+  const next = markReadLocally(page(["a", "b"], { unread }), "b");
+  expect(next.unread).toBe(want);
+  expect(next.signals.map((s) => s.read)).toEqual([undefined, true]);
+});
