@@ -1,0 +1,251 @@
+import type { Browser, BrowserContext, Page } from "playwright-core";
+import { json, startFakeEngine, type FakeEngine } from "./fakeEngine/server";
+import { launchBrowser, serveDist, type Served } from "./harness";
+
+let engine: FakeEngine;
+let dist: Served;
+let browser: Browser;
+let context: BrowserContext;
+let page: Page;
+
+beforeAll(async () => {
+  [engine, dist, browser] = await Promise.all([startFakeEngine(), serveDist(), launchBrowser()]);
+});
+afterAll(async () => {
+  await browser?.close();
+  await Promise.all([engine?.close(), dist?.close()]);
+});
+beforeEach(() => engine.reset());
+afterEach(async () => {
+  await context?.close();
+});
+
+async function openResearch(): Promise<void> {
+  context = await browser.newContext({ viewport: { width: 1440, height: 900 }, locale: "zh-CN" });
+  await context.addInitScript((base) => {
+    localStorage.setItem("desk.apiBase", base);
+    localStorage.setItem("desk.token", "test-token-admin");
+  }, engine.url);
+  page = await context.newPage();
+  await page.goto(`${dist.url}/#/research`);
+  await page.getByTestId("research.page").waitFor();
+}
+
+// Preflight requests are logged too; only the requests the page meant count.
+const requestsTo = (path: string, method = "GET") =>
+  engine.requests.filter((r) => r.path === path && r.method === method);
+const queryOf = (path: string) => requestsTo(path).map((r) => new URLSearchParams(r.query));
+const hashQuery = async () => {
+  const hash = await page.evaluate(() => location.hash);
+  return {
+    path: hash.slice(1).split("?")[0],
+    query: new URLSearchParams(hash.split("?")[1] ?? ""),
+  };
+};
+
+async function openMarketTab(label: string): Promise<void> {
+  await page.getByRole("tab", { name: "市场结构" }).click();
+  await page.getByTestId("market").getByRole("tab", { name: label }).click();
+}
+
+describe("research questions", () => {
+  it("hands a quick question to the AI page with Ctrl+Enter", async () => {
+    await openResearch();
+    const box = page.getByTestId("research.question");
+    await box.fill("  SC 原油夜盘放量 & 突破？ ");
+    await box.press("Control+Enter");
+    await expect.poll(async () => (await hashQuery()).path).toBe("/ai");
+    const { query } = await hashQuery();
+    expect([query.get("q"), query.get("auto"), query.get("research")]).toEqual([
+      "SC 原油夜盘放量 & 突破？",
+      "1",
+      "quick",
+    ]);
+  });
+
+  it("looks companies up once after typing, compares them and hands the table over", async () => {
+    await openResearch();
+    await page.getByTestId("research.mode.report").click();
+    await page.getByTestId("research.question").pressSequentially("茅台，五粮液 不存在公司", {
+      delay: 20,
+    });
+    await expect.poll(() => page.getByTestId("research.chip").count()).toBe(3);
+    expect(requestsTo("/api/workbench/financials/resolve")).toHaveLength(1);
+    await expect
+      .poll(() => page.getByTestId("research.hint").textContent())
+      .toContain("「不存在公司」认不出");
+
+    await page.getByRole("button", { name: "对比财报" }).click();
+    await page.getByTestId("research.financials").waitFor();
+    const asked = queryOf("/api/workbench/financials").at(-1)!;
+    expect(asked.get("codes")).toBe("茅台,五粮液,不存在公司");
+    expect(asked.get("periods")).toBe("8");
+
+    await page.getByRole("button", { name: "就这份财报问 AI →" }).click();
+    await expect.poll(async () => (await hashQuery()).path).toBe("/ai");
+    const { query } = await hashQuery();
+    expect(query.get("q")).toMatch(/^帮我解读这份财报对比：/);
+    expect([query.get("scope"), query.get("research")]).toEqual(["cross", "deep"]);
+  });
+
+  it("shows the offline note of the comparison when the engine is down", async () => {
+    await openResearch();
+    await page.getByTestId("research.mode.report").click();
+    await page.getByTestId("research.question").fill("贵州茅台");
+    engine.faults.serverError = true;
+    await page.getByRole("button", { name: "对比财报" }).click();
+    await expect
+      .poll(() => page.getByTestId("research.financials.empty").textContent())
+      .toContain("拿不到财报接口");
+  });
+});
+
+describe("market structure", () => {
+  it("loads every board when the page opens, before the tab is shown", async () => {
+    await openResearch();
+    for (const path of [
+      "/api/workbench/macro",
+      "/api/workbench/sectors",
+      "/api/workbench/spreads",
+      "/api/workbench/ashare/sectors",
+    ]) {
+      await expect.poll(() => requestsTo(path).length, path).toBe(1);
+    }
+    await expect.poll(() => page.getByTestId("research.position").count()).toBeGreaterThan(0);
+  });
+
+  it("shows the first asset's history, with ranges and wheel zoom", async () => {
+    await openResearch();
+    await openMarketTab("大类资产");
+    await expect.poll(() => queryOf("/api/workbench/macro/bars").length).toBe(1);
+    const rows = page.getByTestId("market.assetRow");
+    await expect.poll(() => rows.count()).toBeGreaterThan(1);
+    await expect.poll(() => page.getByRole("button", { name: "全部" }).count()).toBe(1);
+    const quarter = page.getByRole("button", { name: "3 月" });
+    await quarter.click();
+    expect(await quarter.getAttribute("aria-pressed")).toBe("true");
+
+    const chart = page.getByTestId("market.asset").getByTestId("kline.svg");
+    const box = (await chart.boundingBox())!;
+    await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2);
+    await page.getByTestId("kline.priceBox").waitFor();
+    await page.mouse.wheel(0, -100);
+    await expect.poll(() => quarter.getAttribute("aria-pressed")).toBe("false");
+
+    await rows.nth(1).click();
+    await expect.poll(() => queryOf("/api/workbench/macro/bars").length).toBe(2);
+    expect(queryOf("/api/workbench/macro/bars")[1]!.get("key")).not.toBe(
+      queryOf("/api/workbench/macro/bars")[0]!.get("key"),
+    );
+  });
+
+  it("sorts the cross-asset matrix and picks an asset from it", async () => {
+    await openResearch();
+    await openMarketTab("大类资产");
+    await page.getByRole("button", { name: "跨类强弱" }).click();
+    await page.getByTestId("market.matrix").waitFor();
+    await expect
+      .poll(() =>
+        page.getByTestId("market.matrix").locator("th", { hasText: "年初至今" }).textContent(),
+      )
+      .toContain("↓");
+    await page.getByTestId("market.matrix").locator("th", { hasText: "年初至今" }).click();
+    expect(
+      await page.getByTestId("market.matrix").locator("th", { hasText: "年初至今" }).textContent(),
+    ).toContain("↑");
+    const last = page.getByTestId("market.matrixRow").last();
+    const name = (await last.locator("td").first().textContent())!;
+    await last.click();
+    await expect.poll(() => page.getByTestId("market.assetName").textContent()).toBe(name);
+    await page.getByTestId("market.asset").getByTestId("kline.svg").waitFor();
+  });
+
+  it("ranks commodity sectors from the engine's board", async () => {
+    engine.on("GET", "/api/workbench/sectors", () =>
+      json({
+        sectors: [
+          { id: "a", name: "农产品", chg20: -2, members: [], agg: [], dates: [] },
+          { id: "b", name: "黑色", chg20: 5, oi_chg5: 1.5, members: [], agg: [], dates: [] },
+        ],
+      }),
+    );
+    await openResearch();
+    await openMarketTab("板块动量");
+    await page.getByRole("button", { name: "板块排名" }).click();
+    const rank = page.getByTestId("market.sectorRank");
+    await expect.poll(() => rank.locator(":scope > div").first().textContent()).toContain("黑色");
+    expect(await page.getByTestId("market.sectorRow").first().textContent()).toContain("农产品");
+  });
+});
+
+describe("spread definitions", () => {
+  async function openEditor() {
+    await openResearch();
+    await openMarketTab("价差");
+    await page.getByTestId("market.spreadConfig").click();
+    await page.getByTestId("spreadEditor").waitFor();
+  }
+
+  it("adds a pair by sending the whole list", async () => {
+    await openEditor();
+    const before = await page.getByTestId("spreadEditor.row").count();
+    await page.getByTestId("spreadEditor.add").click();
+    await expect.poll(() => page.getByTestId("spreadEditor.row").count()).toBe(before + 1);
+    const sent = JSON.parse(requestsTo("/api/workbench/spreads/defs", "PUT")[0]!.body);
+    expect(sent.spreads).toHaveLength(before + 1);
+    expect(sent.spreads.at(-1)).toMatchObject({ scale_a: 1, note: "", kind: "ratio" });
+    expect(await page.getByTestId("market.spreadConfig").textContent()).toContain("自己配的");
+  });
+
+  it("shows the engine's refusal and keeps the list", async () => {
+    engine.on("PUT", "/api/workbench/spreads/defs", () =>
+      json({ ok: false, errors: ["A 端不认识", "名字太长"] }),
+    );
+    await openEditor();
+    const before = await page.getByTestId("spreadEditor.row").count();
+    await page.getByTestId("spreadEditor.add").click();
+    await expect
+      .poll(() => page.getByTestId("spreadEditor.error").textContent())
+      .toBe("A 端不认识；名字太长");
+    expect(await page.getByTestId("spreadEditor.row").count()).toBe(before);
+  });
+
+  it("says the engine is unreachable when a save fails", async () => {
+    await openEditor();
+    engine.faults.serverError = true;
+    await page.getByRole("button", { name: /^恢复默认/ }).click();
+    await expect
+      .poll(() => page.getByTestId("spreadEditor.error").textContent())
+      .toBe("恢复失败：连不上引擎");
+  });
+});
+
+describe("A-share sectors", () => {
+  it("shows the first sector with its K-line and constituents, and changes period", async () => {
+    await openResearch();
+    await openMarketTab("A股行业");
+    await page.getByTestId("ashare.stocks").waitFor();
+    const kline = queryOf("/api/workbench/ashare/kline").at(-1)!;
+    expect([kline.get("klt"), kline.get("limit")]).toEqual(["101", "250"]);
+    expect(queryOf("/api/workbench/ashare/stocks").at(-1)!.get("limit")).toBe("100");
+    await page.getByTestId("ashare.detail").getByTestId("kline.svg").waitFor();
+
+    await page.getByRole("button", { name: "60 分" }).click();
+    await expect.poll(() => queryOf("/api/workbench/ashare/kline").at(-1)!.get("klt")).toBe("60");
+  });
+
+  it("shows the provider's error instead of the chart", async () => {
+    engine.on("GET", "/api/workbench/ashare/kline", () => json({ ok: false, error: "限流了" }));
+    await openResearch();
+    await openMarketTab("A股行业");
+    await expect.poll(() => page.getByTestId("ashare.error").textContent()).toContain("限流了");
+  });
+
+  it("searches by code in lower case", async () => {
+    await openResearch();
+    await openMarketTab("A股行业");
+    await expect.poll(() => page.getByTestId("ashare.row").count()).toBe(3);
+    await page.getByTestId("ashare.search").fill("bk0101");
+    await expect.poll(() => page.getByTestId("ashare.row").count()).toBe(1);
+  });
+});

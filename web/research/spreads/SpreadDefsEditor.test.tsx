@@ -1,0 +1,162 @@
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+
+import type { MacroBoard, SpreadBoard, SpreadDef } from "../../foundation/replies";
+import { asset } from "../market/macroFixture";
+import { MarketStructure } from "../market/MarketStructure";
+
+const api = vi.hoisted(() => ({
+  macro: vi.fn(),
+  sectors: vi.fn(),
+  spreads: vi.fn(),
+  macroBars: vi.fn(),
+  ashareSectors: vi.fn(),
+  saveSpreadDefs: vi.fn(),
+  resetSpreadDefs: vi.fn(),
+}));
+vi.mock("../../foundation/api", () => ({ api }));
+
+// jsdom measures nothing; the charts stay undrawn, which these tests do not look at.
+globalThis.ResizeObserver = class {
+  observe() {}
+  unobserve() {}
+  disconnect() {}
+};
+
+const macro: MacroBoard = {
+  assets: [asset("XAU", "贵金属", { name: "黄金" }), asset("COPPER", "工业金属", { name: "铜" })],
+  missing: [{ key: "SC", name: "原油", group: "能源", error: "超时" }],
+  asof: "2026-12-16",
+};
+
+const def = (id: string, over: Partial<SpreadDef> = {}): SpreadDef => ({
+  id,
+  name: id,
+  a: "XAU",
+  b: "COPPER",
+  kind: "ratio",
+  scale_a: 1,
+  note: "",
+  ...over,
+});
+
+const board = (defs: SpreadDef[], over: Partial<SpreadBoard> = {}): SpreadBoard => ({
+  pairs: [],
+  skipped: [],
+  defs,
+  source: "user",
+  ok: true,
+  ...over,
+});
+
+beforeEach(() => {
+  vi.clearAllMocks();
+  api.macro.mockResolvedValue(macro);
+  api.sectors.mockResolvedValue({ sectors: [] });
+  api.spreads.mockResolvedValue(board([def("gold_copper", { name: "金铜比" })]));
+  api.macroBars.mockResolvedValue(null);
+  api.ashareSectors.mockResolvedValue(null);
+});
+
+async function openEditor() {
+  render(<MarketStructure />);
+  await act(async () => {});
+  fireEvent.click(screen.getByRole("tab", { name: "价差" }));
+  fireEvent.click(screen.getByTestId("market.spreadConfig"));
+  return screen.getByTestId("spreadEditor");
+}
+
+const rows = () => screen.queryAllByTestId("spreadEditor.row");
+const nameField = (row: HTMLElement) => within(row).getByLabelText("名字") as HTMLInputElement;
+const lastSent = (): SpreadDef[] => api.saveSpreadDefs.mock.lastCall![0];
+
+describe("spread definitions editor", () => {
+  it("adds a pair by saving the whole list and shows the engine's new list", async () => {
+    api.saveSpreadDefs.mockImplementation(async (list: SpreadDef[]) => board(list));
+    await openEditor();
+    await act(async () => fireEvent.click(screen.getByTestId("spreadEditor.add")));
+    expect(lastSent()).toEqual([
+      def("gold_copper", { name: "金铜比" }),
+      def("xau_copper", { name: "黄金 / 铜" }),
+    ]);
+    expect(rows()).toHaveLength(2);
+    expect(screen.getByTestId("spreadEditor.status").textContent).toContain("共 2 对");
+  });
+
+  it("renames on leaving the field, and sends nothing for an emptied one", async () => {
+    api.saveSpreadDefs.mockImplementation(async (list: SpreadDef[]) => board(list));
+    await openEditor();
+    const field = nameField(rows()[0]!);
+    fireEvent.change(field, { target: { value: "   " } });
+    fireEvent.blur(field);
+    expect(api.saveSpreadDefs).not.toHaveBeenCalled();
+    expect(field.value).toBe("金铜比");
+
+    fireEvent.change(field, { target: { value: "  金铜  " } });
+    await act(async () => fireEvent.keyDown(field, { key: "Enter" }));
+    await act(async () => fireEvent.blur(field));
+    expect(lastSent()[0]!.name).toBe("金铜");
+  });
+
+  it.each<[string, () => unknown, string]>([
+    [
+      "listed refusals",
+      () => ({ ok: false, errors: ["A 端不认识", "名字太长"] }),
+      "A 端不认识；名字太长",
+    ],
+    ["one refusal", () => ({ ok: false, error: "格式不对" }), "格式不对"],
+    ["an unreachable engine", () => null, "保存失败：连不上引擎"],
+  ])("shows %s and puts the stored list back", async (_name, reply, text) => {
+    api.saveSpreadDefs.mockImplementation(async () => {
+      const r = reply();
+      // The engine client fills the lists a reply lacks.
+      return r && { pairs: [], skipped: [], defs: [], ...r };
+    });
+    await openEditor();
+    const row = rows()[0]!;
+    fireEvent.change(nameField(row), { target: { value: "新名字" } });
+    await act(async () => fireEvent.blur(nameField(row)));
+    // Every answer redraws the rows, so the row is looked up afresh.
+    await act(async () =>
+      fireEvent.change(within(rows()[0]!).getByLabelText("类型"), { target: { value: "spread" } }),
+    );
+    expect(lastSent()[0]!.kind).toBe("spread");
+    expect(screen.getByTestId("spreadEditor.error").textContent).toBe(text);
+    const after = rows();
+    expect(after).toHaveLength(1);
+    expect(nameField(after[0]!).value).toBe("金铜比");
+    expect((within(after[0]!).getByLabelText("类型") as HTMLSelectElement).value).toBe("ratio");
+  });
+
+  it("shows a stored list that came back with a warning", async () => {
+    api.spreads.mockResolvedValue(board([def("a"), def("b")]));
+    api.saveSpreadDefs.mockImplementation(async (list: SpreadDef[]) =>
+      board(list, { ok: false, error: "铜缺数据，先跳过" }),
+    );
+    await openEditor();
+    await act(async () =>
+      fireEvent.click(within(rows()[0]!).getByRole("button", { name: /删掉/ })),
+    );
+    expect(lastSent()).toEqual([def("b")]);
+    expect(rows()).toHaveLength(1);
+    expect(screen.getByTestId("spreadEditor.error").textContent).toBe("铜缺数据，先跳过");
+  });
+
+  it("will not build a list from nothing when the board never came, but can restore", async () => {
+    api.spreads.mockResolvedValue(null);
+    api.resetSpreadDefs.mockResolvedValue(board([def("builtin")], { source: "builtin" }));
+    await openEditor();
+    const add = screen.getByTestId("spreadEditor.add") as HTMLButtonElement;
+    expect(add.disabled).toBe(true);
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: /^恢复默认/ })));
+    expect(api.saveSpreadDefs).not.toHaveBeenCalled();
+    expect(rows()).toHaveLength(1);
+    expect((screen.getByTestId("spreadEditor.add") as HTMLButtonElement).disabled).toBe(false);
+  });
+
+  it("disables adding a pair whose ends are the same asset", async () => {
+    await openEditor();
+    fireEvent.change(screen.getByLabelText("新一对的 B 端"), { target: { value: "XAU" } });
+    const add = screen.getByTestId("spreadEditor.add") as HTMLButtonElement;
+    expect([add.disabled, add.title]).toEqual([true, "两端不能是同一个资产"]);
+  });
+});
