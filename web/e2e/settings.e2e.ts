@@ -15,6 +15,8 @@ let dist: Served;
 let browser: Browser;
 let context: BrowserContext;
 let page: Page;
+/** Every URL the page requested since it opened. */
+let loaded: string[] = [];
 
 beforeAll(async () => {
   if (!routed) return;
@@ -41,6 +43,8 @@ async function openSettings(token = testUsers[0]!.token): Promise<void> {
     [engine.url, token] as const,
   );
   page = await context.newPage();
+  loaded = [];
+  page.on("request", (request) => loaded.push(request.url()));
   await page.goto(`${dist.url}/#/settings`);
 }
 
@@ -145,5 +149,7 @@ describe.skipIf(!routed)("Settings page", () => {
     await page.getByText("网页预览").waitFor();
     expect(await page.getByTestId("about.check").isDisabled()).toBe(true);
     expect(await page.getByTestId("update.toast").count()).toBe(0);
+    // The shell bindings load only inside the shell.
+    expect(loaded.filter((url) => /\/assets\/(core|app|updater)-/.test(url))).toEqual([]);
   });
 });

@@ -1,0 +1,51 @@
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+
+import { baseUser, ok, settle, stubEngine } from "../testEngine";
+
+afterEach(() => vi.unstubAllGlobals());
+
+describe("OwnCapitalCard", () => {
+  it("resets the own book, re-reads the user and raises the sizing refresh", async () => {
+    vi.resetModules();
+    const member = {
+      ...baseUser,
+      is_admin: false,
+      perms: { rules: 0, paper: 1, ai: 1, capital: 1 },
+      book: null,
+    };
+    const engine = stubEngine({ "GET /api/me": ok(member), "POST /api/me/capital": ok() });
+    const { OwnCapitalCard } = await import("./OwnCapitalCard");
+    const onReset = vi.fn();
+    render(<OwnCapitalCard onReset={onReset} />);
+    const open = await screen.findByText("改本金");
+    expect(screen.getByText("未开通")).toBeTruthy();
+    expect(screen.getByText("跟随配置文件")).toBeTruthy();
+    fireEvent.click(open);
+    const dialog = within(screen.getByRole("dialog", { name: "初始资金" }));
+    expect(
+      dialog.getByText("这个账号还没开通过，设完直接是一本按新本金开的空账。", { exact: false }),
+    ).toBeTruthy();
+    fireEvent.change(dialog.getByPlaceholderText("例如 500000"), { target: { value: "200000" } });
+    fireEvent.click(dialog.getByRole("checkbox"));
+    await act(async () => {
+      fireEvent.click(dialog.getByRole("button", { name: "清零重开" }));
+      await settle();
+    });
+    expect(engine.to("POST", "/api/me/capital")[0]?.body).toEqual({
+      capital: 200000,
+      confirm: true,
+    });
+    expect(screen.getByText("已重置：这本账清零重开，上一局已归档")).toBeTruthy();
+    expect(onReset).toHaveBeenCalledTimes(1);
+    expect(engine.to("GET", "/api/me")).toHaveLength(2);
+  });
+
+  it("is absent without the capital permission", async () => {
+    vi.resetModules();
+    stubEngine({ "GET /api/me": ok({ ...baseUser, is_admin: false, perms: { capital: 0 } }) });
+    const { OwnCapitalCard } = await import("./OwnCapitalCard");
+    const { container } = render(<OwnCapitalCard onReset={() => {}} />);
+    await act(settle);
+    expect(container.textContent).toBe("");
+  });
+});
