@@ -109,7 +109,7 @@ describe("market structure", () => {
       "/api/workbench/spreads",
       "/api/workbench/ashare/sectors",
     ]) {
-      await expect.poll(() => requestsTo(path).length, path).toBe(1);
+      await expect.poll(() => requestsTo(path).length, { message: path }).toBe(1);
     }
     await expect.poll(() => page.getByTestId("research.position").count()).toBeGreaterThan(0);
   });
