@@ -1,14 +1,6 @@
-import { readFileSync } from "node:fs";
-import { resolve } from "node:path";
 import type { Browser, BrowserContext, Page } from "playwright-core";
 import { json, startFakeEngine, testUsers, type FakeEngine } from "./fakeEngine/server";
 import { launchBrowser, serveDist, type Served } from "./harness";
-
-// The Settings page reaches the browser only once the route table mounts it; until then these
-// tests have nothing to open.
-const routed = readFileSync(resolve(import.meta.dirname, "../routes.tsx"), "utf8").includes(
-  "settings/SettingsPage",
-);
 
 let engine: FakeEngine;
 let dist: Served;
@@ -19,14 +11,13 @@ let page: Page;
 let loaded: string[] = [];
 
 beforeAll(async () => {
-  if (!routed) return;
   [engine, dist, browser] = await Promise.all([startFakeEngine(), serveDist(), launchBrowser()]);
 });
 afterAll(async () => {
   await browser?.close();
   await Promise.all([engine?.close(), dist?.close()]);
 });
-beforeEach(() => engine?.reset());
+beforeEach(() => engine.reset());
 afterEach(async () => {
   await context?.close();
 });
@@ -59,7 +50,7 @@ const settings = {
 const writes = (method: string, path: string) =>
   engine.requests.filter((r) => r.method === method && r.path === path);
 
-describe.skipIf(!routed)("Settings page", () => {
+describe("Settings page", () => {
   it("saves an alert preference to the engine and comes back clean", async () => {
     await openSettings();
     await page.getByRole("button", { name: "低", exact: true }).click();
