@@ -1,0 +1,90 @@
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
+
+import { LoginDialog } from "./LoginDialog";
+
+const health = (auth: unknown) =>
+  vi.fn(async () => new Response(JSON.stringify({ live: true, auth }), { status: 200 }));
+
+const address = () => screen.getByTestId("login.address") as HTMLInputElement;
+const isOpen = () => screen.queryByTestId("login") !== null;
+const emit = (name: string) => act(() => void window.dispatchEvent(new CustomEvent(name)));
+
+beforeEach(() => {
+  localStorage.clear();
+  localStorage.setItem("desk.apiBase", "http://127.0.0.1:8000");
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+describe("opening at start", () => {
+  it("opens without a token when the engine wants a password login", async () => {
+    vi.stubGlobal("fetch", health({ password: true, token: true }));
+    render(<LoginDialog />);
+    await waitFor(() => expect(isOpen()).toBe(true));
+    expect(address().value).toBe("http://127.0.0.1:8000");
+    expect(screen.queryByTestId("login.status")).toBeNull();
+  });
+
+  it.each([
+    ["a stored token", { password: true }, "t"],
+    ["a token-only engine", { password: false, token: true }, null],
+  ])("stays closed with %s", async (_, auth, token) => {
+    if (token) localStorage.setItem("desk.token", token);
+    const fetchMock = health(auth);
+    vi.stubGlobal("fetch", fetchMock);
+    render(<LoginDialog />);
+    await act(async () => new Promise((done) => setTimeout(done, 0)));
+    expect(isOpen()).toBe(false);
+    expect(fetchMock).toHaveBeenCalledTimes(token ? 0 : 1);
+  });
+});
+
+describe("opening on window events", () => {
+  beforeEach(() => {
+    localStorage.setItem("desk.token", "t");
+    vi.stubGlobal("fetch", health({ password: true, token: true }));
+  });
+
+  it("keeps what was typed when asked again while open", async () => {
+    render(<LoginDialog />);
+    emit("desk:show-login");
+    fireEvent.change(address(), { target: { value: "10.0.0.2:8000" } });
+    emit("desk:unauthorized");
+    expect(address().value).toBe("10.0.0.2:8000");
+  });
+
+  it("asks again after a failed connection only once a minute has passed", async () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    render(<LoginDialog />);
+    emit("desk:conn-failed");
+    expect(screen.getByTestId("login.status").textContent).toContain("连不上这个地址");
+    fireEvent.click(screen.getByTestId("login.later"));
+
+    vi.setSystemTime(Date.now() + 59_000);
+    emit("desk:conn-failed");
+    expect(isOpen()).toBe(false);
+
+    // A refused token is asked about at once, whatever the minute says.
+    emit("desk:unauthorized");
+    expect(isOpen()).toBe(true);
+    expect(screen.queryByTestId("login.status")).toBeNull();
+    fireEvent.click(screen.getByTestId("login.later"));
+
+    vi.setSystemTime(Date.now() + 59_000);
+    emit("desk:conn-failed");
+    expect(isOpen()).toBe(false);
+    vi.setSystemTime(Date.now() + 2_000);
+    emit("desk:conn-failed");
+    expect(isOpen()).toBe(true);
+  });
+
+  it("switches to token mode when the engine offers only tokens", async () => {
+    vi.stubGlobal("fetch", health({ password: false, token: true }));
+    render(<LoginDialog />);
+    emit("desk:show-login");
+    await waitFor(() => expect(screen.getByTestId("login.title").textContent).toBe("连接引擎"));
+    expect(screen.getByTestId("login.token")).toBeTruthy();
+  });
+});
