@@ -101,11 +101,12 @@ export function usePositionLineGestures(
       const p = parts?.candles.coordinateToPrice(y);
       return p == null ? null : roundToTick(p, latest.current.tick);
     };
+    // Lines and prices belong to the candles' pane; the volume and MACD panes below have none.
+    const inMainPane = (y: number) =>
+      y <= (partsRef.current?.chart.panes()[0]?.getHeight() ?? Infinity);
     const hitAt = (y: number): PositionLine | undefined => {
       const parts = partsRef.current;
-      if (!parts) return undefined;
-      const mainHeight = parts.chart.panes()[0]?.getHeight() ?? Infinity;
-      if (y > mainHeight) return undefined;
+      if (!parts || !inMainPane(y)) return undefined;
       return nearestLine(
         latest.current.lines.filter(drawableLine),
         (price) => parts.candles.priceToCoordinate(price),
@@ -145,7 +146,7 @@ export function usePositionLineGestures(
       const { drawMode: drawing, callbacks: cb } = latest.current;
       const y = pointerY(e);
       if (drawing && cb.onPosLineCreate) {
-        const price = priceAt(y);
+        const price = inMainPane(y) ? priceAt(y) : null;
         if (price === null) return;
         keep(e);
         const g: Gesture = {
