@@ -1,4 +1,4 @@
-import { useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 
 import type { DailyBar } from "../../foundation/replies";
 import { chartColors, colors, fonts } from "../../foundation/theme";
@@ -66,7 +66,85 @@ export function SvgKline({
     return () => svg.removeEventListener("wheel", onWheel);
   }, [visible, bars.length, onVisibleChange, empty, drawn]);
 
-  const price = (v: number) => marketFormatNumber(v, digits);
+  const price = useCallback((v: number) => marketFormatNumber(v, digits), [digits]);
+  // Pointer moves redraw only the crosshair, not every candle.
+  const drawing = useMemo(() => {
+    if (!layout) return null;
+    return (
+      <>
+        {layout.grid.map((v, i) => {
+          const y = Math.round(layout.y(v)) + 0.5;
+          return (
+            <g key={i}>
+              <line
+                x1={margin.left}
+                x2={width - margin.axis}
+                y1={y}
+                y2={y}
+                stroke={chartColors.grid}
+                strokeWidth={1}
+              />
+              <text
+                x={width - margin.axis + 6}
+                y={y + 3}
+                fontSize={9.5}
+                fill={chartColors.axis}
+                fontFamily={fonts.mono}
+              >
+                {price(v)}
+              </text>
+            </g>
+          );
+        })}
+        {layout.bars.map((b, i) => {
+          const x = layout.x(i);
+          const color = b.c >= b.o ? colors.up : colors.down;
+          const top = layout.y(Math.max(b.o, b.c));
+          const bodyHeight = Math.max(1, layout.y(Math.min(b.o, b.c)) - top);
+          return (
+            <g key={i} fill={color} stroke={color}>
+              <line x1={x} x2={x} y1={layout.y(b.h)} y2={layout.y(b.l)} strokeWidth={1} />
+              <rect
+                x={x - layout.bodyWidth / 2}
+                y={top}
+                width={layout.bodyWidth}
+                height={bodyHeight}
+                stroke="none"
+              />
+            </g>
+          );
+        })}
+        {layout.lines.map((line) => (
+          <polyline
+            key={line.key}
+            points={line.points}
+            fill="none"
+            stroke={line.color}
+            strokeWidth={1.1}
+            opacity={0.9}
+          />
+        ))}
+        <LastPriceTag
+          y={layout.y(layout.bars[layout.bars.length - 1]!.c)}
+          left={width - margin.axis + 2}
+          text={price(layout.bars[layout.bars.length - 1]!.c)}
+        />
+        {layout.dates.map((label, i) => (
+          <text
+            key={i}
+            x={label.x}
+            y={height - 5}
+            fontSize={9}
+            textAnchor={label.anchor}
+            fill={chartColors.axis}
+            fontFamily={fonts.mono}
+          >
+            {label.text}
+          </text>
+        ))}
+      </>
+    );
+  }, [layout, width, height, price]);
   const hovered =
     layout && hover ? layout.bars[Math.min(hover.index, layout.bars.length - 1)] : null;
 
@@ -103,76 +181,7 @@ export function SvgKline({
             }}
             onPointerLeave={() => setHover(null)}
           >
-            {layout.grid.map((v, i) => {
-              const y = Math.round(layout.y(v)) + 0.5;
-              return (
-                <g key={i}>
-                  <line
-                    x1={margin.left}
-                    x2={width - margin.axis}
-                    y1={y}
-                    y2={y}
-                    stroke={chartColors.grid}
-                    strokeWidth={1}
-                  />
-                  <text
-                    x={width - margin.axis + 6}
-                    y={y + 3}
-                    fontSize={9.5}
-                    fill={chartColors.axis}
-                    fontFamily={fonts.mono}
-                  >
-                    {price(v)}
-                  </text>
-                </g>
-              );
-            })}
-            {layout.bars.map((b, i) => {
-              const x = layout.x(i);
-              const color = b.c >= b.o ? colors.up : colors.down;
-              const top = layout.y(Math.max(b.o, b.c));
-              const bodyHeight = Math.max(1, layout.y(Math.min(b.o, b.c)) - top);
-              return (
-                <g key={i} fill={color} stroke={color}>
-                  <line x1={x} x2={x} y1={layout.y(b.h)} y2={layout.y(b.l)} strokeWidth={1} />
-                  <rect
-                    x={x - layout.bodyWidth / 2}
-                    y={top}
-                    width={layout.bodyWidth}
-                    height={bodyHeight}
-                    stroke="none"
-                  />
-                </g>
-              );
-            })}
-            {layout.lines.map((line) => (
-              <polyline
-                key={line.key}
-                points={line.points}
-                fill="none"
-                stroke={line.color}
-                strokeWidth={1.1}
-                opacity={0.9}
-              />
-            ))}
-            <LastPriceTag
-              y={layout.y(layout.bars[layout.bars.length - 1]!.c)}
-              left={width - margin.axis + 2}
-              text={price(layout.bars[layout.bars.length - 1]!.c)}
-            />
-            {layout.dates.map((label, i) => (
-              <text
-                key={i}
-                x={label.x}
-                y={height - 5}
-                fontSize={9}
-                textAnchor={label.anchor}
-                fill={chartColors.axis}
-                fontFamily={fonts.mono}
-              >
-                {label.text}
-              </text>
-            ))}
+            {drawing}
             {hover && (
               <line
                 x1={layout.x(hover.index)}
