@@ -3,7 +3,7 @@ import type { ReactNode } from "react";
 import { colors } from "../theme";
 import { CommandPalette } from "./CommandPalette";
 import { ConnectionBanner } from "./ConnectionBanner";
-import { HotkeyNavigator } from "./hotkeys";
+import { HotkeyNavigator } from "./HotkeyNavigator";
 import { LoginDialog } from "./LoginDialog";
 import { Sidebar } from "./Sidebar";
 

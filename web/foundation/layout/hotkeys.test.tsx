@@ -2,7 +2,8 @@ import { render } from "@testing-library/react";
 
 import { escapeHandlers, pushEscapeHandler } from "../escape";
 import { getRoute } from "../router";
-import { HotkeyNavigator, hotkeyHint, installHotkeys } from "./hotkeys";
+import { HotkeyNavigator } from "./HotkeyNavigator";
+import { hotkeyHint, installHotkeys } from "./hotkeys";
 
 let uninstall: () => void;
 const navigations: unknown[] = [];

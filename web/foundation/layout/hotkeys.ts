@@ -1,7 +1,4 @@
-import { useEffect } from "react";
-
 import { isEditableTarget, runEscapeHandlers } from "../escape";
-import { navigate } from "../router";
 
 /** Alt with a digit opens a route. */
 export const hotkeyRoutes: Readonly<Record<string, string>> = Object.freeze({
@@ -39,17 +36,4 @@ export function handleGlobalKey(event: KeyboardEvent): void {
 export function installHotkeys(): () => void {
   window.addEventListener("keydown", handleGlobalKey);
   return () => window.removeEventListener("keydown", handleGlobalKey);
-}
-
-/** Opens the route that a "hotkeys:navigate" event names. */
-export function HotkeyNavigator() {
-  useEffect(() => {
-    const open = (event: Event) => {
-      const detail = (event as CustomEvent<unknown>).detail;
-      if (typeof detail === "string") navigate(detail);
-    };
-    window.addEventListener(NAVIGATE_EVENT, open);
-    return () => window.removeEventListener(NAVIGATE_EVENT, open);
-  }, []);
-  return null;
 }
