@@ -181,3 +181,29 @@ describe("AccountsPanel", () => {
     },
   );
 });
+
+describe("Escape", () => {
+  it("closes the newest layer first and leaves a busy one open", async () => {
+    let answer: (a: Answer) => void = () => {};
+    await mountPanel({
+      "PUT /api/admin/users/u_trader": () => new Promise<Answer>((done) => (answer = done)),
+    });
+    // The panel's own module instance, loaded after the reset in mountPanel.
+    const { runEscapeHandlers } = await import("../../foundation/escape");
+    await click(within(screen.getByTestId("accounts.row.Trader")).getByText("编辑"));
+    fireEvent.click(drawer().getByText("删除这个账号"));
+    // A render of the drawer after the dialog opened must not lift it above the dialog.
+    fireEvent.click(drawer().getByRole("switch", { name: "规则管理" }));
+    act(() => void runEscapeHandlers());
+    expect(screen.queryByRole("dialog", { name: "删除账号" })).toBeNull();
+    expect(screen.getByTestId("accounts.drawer")).toBeTruthy();
+    await click(drawer().getByText("保存"));
+    act(() => void runEscapeHandlers());
+    expect(screen.getByTestId("accounts.drawer")).toBeTruthy();
+    await act(async () => {
+      answer(ok());
+      await settle();
+    });
+    expect(screen.queryByTestId("accounts.drawer")).toBeNull();
+  });
+});

@@ -1,4 +1,4 @@
-import { useEffect, type ReactNode } from "react";
+import { useEffect, useRef, type ReactNode } from "react";
 
 import { pushEscapeHandler } from "../../foundation/escape";
 
@@ -16,13 +16,16 @@ export interface OverlayProps {
 }
 
 export function Overlay({ dim, zIndex, busy, onClose, align, children, label }: OverlayProps) {
+  // Pushed once: re-pushing on every render would put an older layer above a newer one.
+  const latest = useRef({ busy, onClose });
+  latest.current = { busy, onClose };
   useEffect(
     () =>
       pushEscapeHandler(() => {
-        if (!busy) onClose();
+        if (!latest.current.busy) latest.current.onClose();
         return true;
       }),
-    [busy, onClose],
+    [],
   );
   return (
     <div
