@@ -1,6 +1,7 @@
 import type { Account } from "../../foundation/replies";
 import type { Permissions } from "../../foundation/records";
 import { pad2 } from "../../foundation/format";
+import { formatYuanInt } from "../prefsForm";
 
 export const permissionKeys: readonly {
   key: keyof Permissions;
@@ -127,9 +128,7 @@ export function parseCapitalAmount(text: string): number | null {
 export const deleteConfirmed = (typed: string, username: string): boolean =>
   typed.trim().toLowerCase() === username.toLowerCase();
 
-const grouped = new Intl.NumberFormat("zh-CN", { maximumFractionDigits: 0 });
-
-export const formatYuanInt = (value: number): string => grouped.format(value);
+export { formatYuanInt };
 
 /** Last login on the computer's clock. */
 export function formatLastLogin(ts: number | null | undefined, now: Date = new Date()): string {
