@@ -27,7 +27,9 @@ const accounts: Account[] = [
   },
 ];
 
-async function mountPanel(writes: Record<string, Answer | ((body: unknown) => Answer)>) {
+async function mountPanel(
+  writes: Record<string, Answer | ((body: unknown) => Answer | Promise<Answer>)>,
+) {
   vi.resetModules();
   const routes: Parameters<typeof stubEngine>[0] = {
     "GET /api/me": ok(baseUser),
