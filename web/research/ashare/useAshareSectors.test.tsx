@@ -1,0 +1,153 @@
+import { act, render, renderHook, screen } from "@testing-library/react";
+
+import type {
+  AshareKlineReply,
+  AshareSector,
+  AshareSectorsReply,
+  AshareStocksReply,
+  DailyBar,
+} from "../../foundation/replies";
+import { AshareSectorDetail } from "./AshareSectorDetail";
+import { useAshareSectors } from "./useAshareSectors";
+
+const api = vi.hoisted(() => ({
+  ashareSectors: vi.fn(),
+  ashareKline: vi.fn(),
+  ashareStocks: vi.fn(),
+}));
+vi.mock("../../foundation/api", () => ({ api }));
+
+globalThis.ResizeObserver = class {
+  observe() {}
+  unobserve() {}
+  disconnect() {}
+};
+
+let visibility: DocumentVisibilityState = "visible";
+Object.defineProperty(document, "visibilityState", { get: () => visibility });
+
+const sector = (code: string, name = code): AshareSector => ({
+  code,
+  name,
+  chg: 1,
+  main_in: 1e8,
+  up: 10,
+  down: 5,
+  price: 1234.5,
+  ts: 0,
+});
+
+const list = (...codes: string[]): AshareSectorsReply => ({
+  ok: true,
+  total: codes.length,
+  as_of: 0,
+  sectors: codes.map((c) => sector(c)),
+});
+
+const bars = (n: number): DailyBar[] =>
+  Array.from({ length: n }, (_, i) => ({ d: `2026-01-${i + 1}`, o: 1, h: 2, l: 0.5, c: 1.5 }));
+
+const kline = (over: Partial<AshareKlineReply> = {}): AshareKlineReply => ({
+  ok: true,
+  name: "板块",
+  bars: bars(30),
+  source: "东财",
+  as_of: 0,
+  ...over,
+});
+
+const stocks = (over: Partial<AshareStocksReply> = {}): AshareStocksReply => ({
+  ok: true,
+  total: 1,
+  stocks: [{ code: "600000", name: "浦发银行", price: 10, chg: 1, main_in: 1e6 }],
+  source: "东财",
+  ...over,
+});
+
+/** A promise per call, released by the test. */
+function held<T>(fn: ReturnType<typeof vi.fn>) {
+  const pending: ((value: T) => void)[] = [];
+  fn.mockImplementation(() => new Promise<T>((done) => pending.push(done)));
+  return pending;
+}
+
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.clearAllMocks();
+  visibility = "visible";
+});
+afterEach(() => vi.useRealTimers());
+
+describe("A-share sector list", () => {
+  it("drops a late reply to the earlier kind", async () => {
+    const pending = held<AshareSectorsReply>(api.ashareSectors);
+    const hook = renderHook(() => useAshareSectors());
+    act(() => hook.result.current.setKind("concept"));
+    await act(async () => pending[1]!(list("BK1")));
+    await act(async () => pending[0]!(list("BK0")));
+    expect(hook.result.current.reply?.sectors?.[0]?.code).toBe("BK1");
+    expect(api.ashareSectors.mock.calls.map((c) => c[0])).toEqual(["industry", "concept"]);
+  });
+
+  it("polls only while the window is visible, and follows a vanished selection", async () => {
+    api.ashareSectors.mockResolvedValueOnce(list("A", "B")).mockResolvedValue(list("C"));
+    const hook = renderHook(() => useAshareSectors());
+    await act(async () => {});
+    act(() => hook.result.current.setSelected("B"));
+    expect(hook.result.current.current?.code).toBe("B");
+
+    visibility = "hidden";
+    await act(async () => vi.advanceTimersByTime(60_000));
+    expect(api.ashareSectors).toHaveBeenCalledTimes(1);
+    visibility = "visible";
+    await act(async () => vi.advanceTimersByTime(60_000));
+    expect(api.ashareSectors).toHaveBeenCalledTimes(2);
+    expect(hook.result.current.selected).toBe("C");
+  });
+});
+
+describe("A-share sector detail", () => {
+  it("shows the provider's error, and a later successful poll replaces it", async () => {
+    api.ashareKline
+      .mockResolvedValueOnce(kline({ ok: false, error: "限流" }))
+      .mockResolvedValue(kline());
+    api.ashareStocks.mockResolvedValue(stocks());
+    render(<AshareSectorDetail sector={sector("BK1", "银行")} />);
+    await act(async () => {});
+    expect(screen.getByTestId("ashare.error").textContent).toContain("限流");
+    expect(api.ashareKline).toHaveBeenCalledWith("BK1", "101", 250);
+    expect(api.ashareStocks).toHaveBeenCalledWith("BK1", 100);
+
+    await act(async () => vi.advanceTimersByTime(60_000));
+    expect(screen.queryByTestId("ashare.error")).toBeNull();
+    expect(screen.getByText("浦发银行")).toBeTruthy();
+  });
+
+  it("keeps what is shown when a poll fails, and skips polls while hidden", async () => {
+    api.ashareKline.mockResolvedValueOnce(kline({ stale: true })).mockResolvedValue(null);
+    api.ashareStocks.mockResolvedValueOnce(stocks()).mockResolvedValue({ ...stocks(), ok: false });
+    render(<AshareSectorDetail sector={sector("BK1")} />);
+    await act(async () => {});
+    expect(screen.getByTestId("ashare.stale")).toBeTruthy();
+
+    visibility = "hidden";
+    await act(async () => vi.advanceTimersByTime(60_000));
+    expect(api.ashareKline).toHaveBeenCalledTimes(1);
+    visibility = "visible";
+    await act(async () => vi.advanceTimersByTime(60_000));
+    expect(api.ashareKline).toHaveBeenCalledTimes(2);
+    expect(screen.getByTestId("ashare.stale")).toBeTruthy();
+    expect(screen.getByText("浦发银行")).toBeTruthy();
+  });
+
+  it.each<[string, DailyBar[], string]>([
+    ["no bars", [], "还没有 K 线数据"],
+    ["fourteen bars", bars(14), "这个周期的数据不足 20 根，画不出形态"],
+  ])("says so with %s", async (_name, list, text) => {
+    api.ashareKline.mockResolvedValue(kline({ bars: list }));
+    api.ashareStocks.mockResolvedValue(stocks());
+    render(<AshareSectorDetail sector={sector("BK1")} />);
+    await act(async () => {});
+    expect(screen.getByText(text)).toBeTruthy();
+  });
+});
