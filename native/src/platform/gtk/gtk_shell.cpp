@@ -68,8 +68,12 @@ void serve_asset(WebKitURISchemeRequest *request, gpointer data) {
   const g_object_ptr<WebKitURISchemeResponse> response{
       webkit_uri_scheme_response_new(stream.get(), length)};
   if (file) {
-    webkit_uri_scheme_response_set_content_type(response.get(),
-                                                std::string{file.value().content_type}.c_str());
+    const std::string type{file.value().content_type};
+    webkit_uri_scheme_response_set_content_type(response.get(), type.c_str());
+    // Also as a header, so the page's fetch sees the type as it would from a server.
+    SoupMessageHeaders *const headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    soup_message_headers_append(headers, "Content-Type", type.c_str());
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers); // takes ownership
     webkit_uri_scheme_response_set_status(response.get(), 200, nullptr);
   } else {
     webkit_uri_scheme_response_set_content_type(response.get(), "text/plain");

@@ -9,13 +9,17 @@
 
 #include <array>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <spawn.h>
 #include <sys/wait.h>
+
+extern char **environ;
 
 namespace torvane::gtk {
 namespace {
@@ -138,13 +142,20 @@ TEST(ShellWindow, OneMainWindowWithTheConfiguredLook) {
 TEST(ShellWindow, ServesTheEmbeddedPage) {
   auto *const w = main_window();
   EXPECT_STREQ(webkit_web_view_get_uri(w->view()), "torvane://localhost/index.html");
-  const auto page = page_eval(w, "return { title: document.title, label: window.__TORVANE__.label,"
-                                 " rendered: document.getElementById('root').childElementCount };");
+  const auto page = page_eval(w, R"(
+    const main = document.querySelector('script[type="module"]').src;
+    const response = await fetch(main);
+    return { title: document.title, label: window.__TORVANE__.label,
+             main, type: response.headers.get("content-type") };)");
   ASSERT_TRUE(page["ok"]) << page.dump();
   EXPECT_EQ(page["value"]["title"], "Torvane工作台");
   EXPECT_EQ(page["value"]["label"], "main");
-  // The main script ran, so it was served with a script content type.
-  EXPECT_GT(page["value"]["rendered"], 0);
+  EXPECT_TRUE(page["value"]["main"].get<std::string>().starts_with("torvane://localhost/assets/"));
+  EXPECT_EQ(page["value"]["type"], "text/javascript");
+  // The main script ran and drew the page into its root.
+  EXPECT_TRUE(spin_until([&] {
+    return page_eval(w, "return document.getElementById('root').childElementCount;")["value"] > 0;
+  }));
 
   const auto missing = page_eval(w, "const r = await fetch('./assets/none.js'); return r.status;");
   EXPECT_EQ(missing["value"], 404) << missing.dump();
@@ -285,6 +296,16 @@ TEST(ShellWindows, BlobDownloadIsSavedWhereTheUserChooses) {
   EXPECT_EQ(g_picker_requests, std::vector<std::string>{"fills.csv"});
 }
 
+TEST(ShellWindows, CloseFromThePageClosesOnlyThatWindow) {
+  auto *const mini = g_app->find_window("positions-mini");
+  ASSERT_NE(mini, nullptr);
+  // The page may be gone before its answer arrives, so only the outcome is checked.
+  page_eval(mini, invoke_js("window", "close", json::object()));
+  EXPECT_TRUE(spin_until([] { return g_app->find_window("positions-mini") == nullptr; }));
+  ASSERT_EQ(g_app->windows().size(), 1U);
+  EXPECT_NE(main_window(), nullptr);
+}
+
 TEST(ShellBridge, GrantedAndRefusedFromBothWindows) {
   const struct {
     std::string_view service, command;
@@ -385,7 +406,11 @@ TEST(ShellBridge, EventsReachEveryWindowAndStopAfterUnlisten) {
   ASSERT_TRUE(page_eval(
       mini, invoke_js("event", "emit",
                       {{"event", "zq:focus-symbol"}, {"payload", "CN.SHFE.au2610"}}))["ok"]);
-  spin_for(std::chrono::milliseconds{200});
+  const auto received = [](web_window *w, std::size_t n) {
+    return spin_until([&] { return page_eval(w, "return window.got.length;")["value"] == n; });
+  };
+  ASSERT_TRUE(received(main, 1));
+  ASSERT_TRUE(received(mini, 1));
   EXPECT_EQ(page_eval(main, "return window.got;")["value"], json::array({"CN.SHFE.au2610"}));
   EXPECT_EQ(page_eval(mini, "return window.got;")["value"], json::array({"CN.SHFE.au2610"}));
 
@@ -395,9 +420,9 @@ TEST(ShellBridge, EventsReachEveryWindowAndStopAfterUnlisten) {
   ASSERT_TRUE(
       page_eval(main, invoke_js("event", "emit",
                                 {{"event", "zq:focus-symbol"}, {"payload", "US.X.AAPL"}}))["ok"]);
-  spin_for(std::chrono::milliseconds{200});
+  // Once the listening window has it, the other one would have had it too.
+  ASSERT_TRUE(received(mini, 2));
   EXPECT_EQ(page_eval(main, "return window.got.length;")["value"], 1);
-  EXPECT_EQ(page_eval(mini, "return window.got.length;")["value"], 2);
 }
 
 TEST(ShellBridge, ChannelMessagesArriveInOrderBeforeTheCommandCompletes) {
@@ -421,6 +446,27 @@ TEST(ShellBridge, RestartIsAccepted) {
   EXPECT_TRUE(got["ok"]) << got.dump();
   // The loop of this test build is not the shell's, so nothing ends; the request is recorded.
   EXPECT_TRUE(g_app->restart_requested());
+}
+
+TEST(ShellProgram, TheShippedProgramStartsAndKeepsRunning) {
+  const std::string data = "XDG_DATA_HOME=" + (g_home / "program-data").string();
+  const std::string cache = "XDG_CACHE_HOME=" + (g_home / "program-cache").string();
+  std::vector<char *> env;
+  for (char **e = environ; *e != nullptr; ++e) {
+    env.push_back(*e);
+  }
+  env.push_back(const_cast<char *>(data.c_str()));
+  env.push_back(const_cast<char *>(cache.c_str()));
+  env.push_back(nullptr);
+  std::string program = TORVANE_PROGRAM;
+  char *const argv[] = {program.data(), nullptr};
+  pid_t pid = 0;
+  ASSERT_EQ(::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, env.data()), 0);
+  spin_for(std::chrono::milliseconds{2500});
+  int status = 0;
+  EXPECT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the program ended early";
+  ::kill(pid, SIGTERM);
+  ::waitpid(pid, &status, 0);
 }
 
 TEST(ShellProgram, WithoutADisplayExitsWith101) {
