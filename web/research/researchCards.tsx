@@ -51,9 +51,10 @@ export function DigestStrip() {
         </div>
       </div>
       <div style={{ display: "flex", alignItems: "center", gap: 6, flexShrink: 0 }}>
-        {items.map((item) => (
+        {items.map((item, i) => (
           <button
-            key={item.id}
+            // The same article can sit in two clusters.
+            key={`${i}:${item.id}`}
             type="button"
             data-testid="research.digestItem"
             title={item.title}
