@@ -8,7 +8,7 @@ import {
   parseMarkdownBlocks,
   parseMarkdownIncremental,
   type MarkdownCache,
-} from "../../web/ai/markdown";
+} from "../../web/foundation/chat/markdown";
 import { attachChat, frames } from "../../web/e2e/fakeEngine/chat";
 import { startFakeEngine, testUsers } from "../../web/e2e/fakeEngine/server";
 import { launchBrowser, serveDist } from "../../web/e2e/harness";

@@ -4,11 +4,17 @@ import { useRoute } from "../foundation/router";
 import { colors } from "../foundation/theme";
 import { ChatBubble } from "./ChatBubble";
 import { ChatEmptyState } from "./ChatEmptyState";
-import { buildChatHistory } from "./chatLog";
+import { buildChatHistory } from "../foundation/chat/chatLog";
 import { composeQuestion, parseAiQuery, researchModeFromQuery } from "./chatPage";
-import { chatSessionList } from "./chatSessionList";
-import { chatStore, useChatConfirmed, useChatConn, useChatLlm, useChatStream } from "./chatStore";
-import type { ChatRef, LlmStatus, ResearchMode } from "./chatTypes";
+import { chatSessionList } from "../foundation/chat/chatSessionList";
+import {
+  chatStore,
+  useChatConfirmed,
+  useChatConn,
+  useChatLlm,
+  useChatStream,
+} from "../foundation/chat/chatStore";
+import type { ChatRef, LlmStatus, ResearchMode } from "../foundation/chat/chatTypes";
 import { Composer } from "./Composer";
 import { SessionsSidebar } from "./SessionsSidebar";
 

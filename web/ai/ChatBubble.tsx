@@ -1,11 +1,11 @@
 import { memo } from "react";
 import { formatClock } from "../foundation/format";
 import { colors } from "../foundation/theme";
-import type { ChatMessage } from "./chatTypes";
+import type { ChatMessage } from "../foundation/chat/chatTypes";
 import { domainLabel } from "./chatPage";
-import { MarkdownView } from "./MarkdownView";
-import { RefChip } from "./RefChip";
-import { ToolCallSummary } from "./ToolCallSummary";
+import { MarkdownView } from "../foundation/chat/MarkdownView";
+import { RefChip } from "../foundation/chat/RefChip";
+import { ToolCallSummary } from "../foundation/chat/ToolCallSummary";
 
 export interface ChatBubbleProps {
   message: ChatMessage;

@@ -1,9 +1,9 @@
 import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { api } from "../foundation/api";
 import { colors } from "../foundation/theme";
-import type { ChatRef, ResearchMode } from "./chatTypes";
+import type { ChatRef, ResearchMode } from "../foundation/chat/chatTypes";
 import { addRef, researchModeLabels } from "./chatPage";
-import { RefChip } from "./RefChip";
+import { RefChip } from "../foundation/chat/RefChip";
 import { RefPicker, type RefPickerData } from "./RefPicker";
 import { buildRefPickerData } from "./refPickerData";
 

@@ -1,5 +1,5 @@
 import { colors } from "../foundation/theme";
-import type { ChatRef } from "./chatTypes";
+import type { ChatRef } from "../foundation/chat/chatTypes";
 import { refKey } from "./chatPage";
 
 export interface RefPickerData {

@@ -7,8 +7,8 @@ import {
   formatBytes,
   localChatBudgetBytes,
   type SessionRow,
-} from "./chatSessionList";
-import { chatStore } from "./chatStore";
+} from "../foundation/chat/chatSessionList";
+import { chatStore } from "../foundation/chat/chatStore";
 
 const warnBox = {
   margin: "0 10px 8px",

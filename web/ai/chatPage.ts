@@ -1,4 +1,4 @@
-import type { ChatRef, ResearchMode } from "./chatTypes";
+import type { ChatRef, ResearchMode } from "../foundation/chat/chatTypes";
 
 export const researchModeLabels: Readonly<Record<ResearchMode, string>> = {
   deep: "深度研究",

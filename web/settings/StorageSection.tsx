@@ -1,7 +1,11 @@
 import { useEffect, useState } from "react";
 
-import { chatSessionList } from "../ai/chatSessionList";
-import { clearLocalChatLogs, listLocalChatSessions, localChatBytes } from "../ai/chatLog";
+import { chatSessionList } from "../foundation/chat/chatSessionList";
+import {
+  clearLocalChatLogs,
+  listLocalChatSessions,
+  localChatBytes,
+} from "../foundation/chat/chatLog";
 import { api } from "../foundation/api";
 import type { StorageUsage } from "../foundation/replies";
 import { colors, radii } from "../foundation/theme";

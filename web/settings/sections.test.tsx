@@ -125,7 +125,7 @@ describe("storage section", () => {
 
   it("counts and clears the local chat text", async () => {
     localStorage.setItem("desk.token", "kept");
-    const { chatLogKey } = await import("../ai/chatLog");
+    const { chatLogKey } = await import("../foundation/chat/chatLog");
     // Two logs of (17 + 495) UTF-16 units each: 2048 bytes.
     localStorage.setItem(chatLogKey("s1"), "x".repeat(495));
     localStorage.setItem(chatLogKey("s2"), "x".repeat(495));

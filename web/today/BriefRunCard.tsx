@@ -1,7 +1,7 @@
 import { useState } from "react";
 
-import { MarkdownView } from "../ai/MarkdownView";
-import { ToolCallSummary } from "../ai/ToolCallSummary";
+import { MarkdownView } from "../foundation/chat/MarkdownView";
+import { ToolCallSummary } from "../foundation/chat/ToolCallSummary";
 import { formatAgo } from "../foundation/format";
 import { colors, radii } from "../foundation/theme";
 import { isSameLocalDay, type BriefRun } from "./morningBrief";

@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 
-import { chatStore } from "../ai/chatStore";
+import { chatStore } from "../foundation/chat/chatStore";
 import type { MorningBrief } from "../foundation/records";
 import { MorningBriefCard } from "./MorningBriefCard";
 

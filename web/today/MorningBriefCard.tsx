@@ -1,7 +1,7 @@
 import { useEffect, useMemo, useRef, useState } from "react";
 
-import { buildChatHistory } from "../ai/chatLog";
-import { chatStore, useChatConfirmed, useChatStream } from "../ai/chatStore";
+import { buildChatHistory } from "../foundation/chat/chatLog";
+import { chatStore, useChatConfirmed, useChatStream } from "../foundation/chat/chatStore";
 import { isDesktopShell } from "../foundation/connection";
 import { formatAgo } from "../foundation/format";
 import type { BriefItem, MorningBrief } from "../foundation/records";

@@ -1,4 +1,4 @@
-import type { ChatMessage, ChatState } from "../ai/chatTypes";
+import type { ChatMessage, ChatState } from "../foundation/chat/chatTypes";
 import type { BriefItem, MorningBrief } from "../foundation/records";
 import {
   briefPromptPrefix,

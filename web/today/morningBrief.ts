@@ -1,4 +1,4 @@
-import type { ChatMessage, ChatState, ToolCall } from "../ai/chatTypes";
+import type { ChatMessage, ChatState, ToolCall } from "../foundation/chat/chatTypes";
 import { pad2 } from "../foundation/format";
 import type { BriefIssue, BriefItem, MorningBrief } from "../foundation/records";
 import { colors } from "../foundation/theme";

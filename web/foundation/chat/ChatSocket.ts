@@ -1,4 +1,4 @@
-import { wsUrl } from "../foundation/connection";
+import { wsUrl } from "../connection";
 import type { ChatConnState, HistoryTurn, ServerChatEvent } from "./chatTypes";
 
 export const reconnectCapMs = 15000;

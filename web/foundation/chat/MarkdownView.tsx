@@ -1,5 +1,5 @@
 import { memo, useEffect, useMemo, useRef, type ReactNode } from "react";
-import { colors, fonts, radii } from "../foundation/theme";
+import { colors, fonts, radii } from "../theme";
 import {
   parseMarkdownIncremental,
   splitInlineMarkdown,

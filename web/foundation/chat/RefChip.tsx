@@ -1,4 +1,4 @@
-import { colors } from "../foundation/theme";
+import { colors } from "../theme";
 import type { ChatRef } from "./chatTypes";
 
 const refTags: Readonly<

@@ -1,6 +1,6 @@
 import { useState } from "react";
-import { formatMs } from "../foundation/format";
-import { colors, fonts, radii } from "../foundation/theme";
+import { formatMs } from "../format";
+import { colors, fonts, radii } from "../theme";
 import type { ToolCall } from "./chatTypes";
 import { ToolCallCard } from "./ToolCallCard";
 import { overviewToolCalls, summarizeToolArgs, summaryExpanded, toolNamesLine } from "./toolCalls";

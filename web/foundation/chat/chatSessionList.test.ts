@@ -1,4 +1,4 @@
-import type { ChatSessionsReply } from "../foundation/replies";
+import type { ChatSessionsReply } from "../replies";
 import { chatLogKey } from "./chatLog";
 
 const engine = vi.hoisted(() => ({
@@ -6,7 +6,7 @@ const engine = vi.hoisted(() => ({
   saveChatSession: vi.fn(),
   deleteChatSession: vi.fn(),
 }));
-vi.mock("../foundation/api", () => ({ api: engine }));
+vi.mock("../api", () => ({ api: engine }));
 
 const { ChatSessionList, formatBytes, localChatBudgetBytes, mergeSessionRows } =
   await import("./chatSessionList");

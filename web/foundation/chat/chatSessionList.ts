@@ -1,5 +1,5 @@
-import { api } from "../foundation/api";
-import type { ChatSessionInfo, ChatSessionsReply } from "../foundation/replies";
+import { api } from "../api";
+import type { ChatSessionInfo, ChatSessionsReply } from "../replies";
 import {
   chatTitleFrom,
   listLocalChatSessions,

@@ -1,4 +1,4 @@
-import { colors } from "../foundation/theme";
+import { colors } from "../theme";
 import type { ToolCall, ToolRisk, ToolStatus } from "./chatTypes";
 
 export interface RiskLevel {
