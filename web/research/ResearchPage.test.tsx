@@ -1,0 +1,97 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+
+import type { FinancialComparison } from "../foundation/replies";
+import { ResearchPage } from "./ResearchPage";
+
+const api = vi.hoisted(() => ({
+  digest: vi.fn(),
+  trade: vi.fn(),
+  resolveFinancials: vi.fn(),
+  financials: vi.fn(),
+  macro: vi.fn(),
+  sectors: vi.fn(),
+  spreads: vi.fn(),
+  macroBars: vi.fn(),
+  ashareSectors: vi.fn(),
+  // The top bar's market-session pill.
+  session: vi.fn(),
+}));
+vi.mock("../foundation/api", () => ({ api }));
+
+globalThis.ResizeObserver = class {
+  observe() {}
+  unobserve() {}
+  disconnect() {}
+};
+
+const comparison = (name: string): FinancialComparison => ({
+  companies: [{ name, code: "600000", market: "SH", currency: "CNY", periods: {}, missing: [] }],
+  periods: ["2026Q3"],
+  metrics: [{ key: "roe", label: "ROE", unit: "%" }],
+  basis: "合并报表",
+  as_of: "2026-10-31",
+  report_dates: [],
+});
+
+beforeEach(() => {
+  vi.clearAllMocks();
+  for (const fn of Object.values(api)) fn.mockResolvedValue(null);
+  api.resolveFinancials.mockResolvedValue({ items: [] });
+  api.trade.mockResolvedValue({ live: false, positions: [] });
+  location.hash = "#/research";
+});
+
+async function openReport(text: string) {
+  render(<ResearchPage />);
+  await act(async () => {});
+  fireEvent.click(screen.getByTestId("research.mode.report"));
+  fireEvent.change(screen.getByTestId("research.question"), { target: { value: text } });
+}
+
+const submit = () => screen.getByTestId("research.submit");
+
+describe("research questions page", () => {
+  it("shows the comparison that arrives last and keeps it across modes", async () => {
+    const replies: ((c: FinancialComparison) => void)[] = [];
+    api.financials.mockImplementation(() => new Promise((done) => replies.push(done)));
+    await openReport("甲 乙、丙；丁,戊 己 庚");
+    fireEvent.click(submit());
+    expect(submit().textContent).toBe("取数中…");
+    fireEvent.click(submit());
+    expect(api.financials).toHaveBeenCalledWith(["甲", "乙", "丙", "丁", "戊", "己"], 8);
+
+    await act(async () => replies[1]!(comparison("后发")));
+    await act(async () => replies[0]!(comparison("先发")));
+    expect(screen.getByTestId("research.financials").textContent).toContain("先发");
+
+    fireEvent.click(screen.getByTestId("research.mode.quick"));
+    expect(screen.getByTestId("research.financials")).toBeTruthy();
+    expect(submit().textContent).toBe("开始研究");
+  });
+
+  it("fetches nothing for a text of separators only", async () => {
+    await openReport("，、 ;");
+    expect((submit().closest("button") as HTMLButtonElement).disabled).toBe(false);
+    fireEvent.click(submit());
+    expect(api.financials).not.toHaveBeenCalled();
+  });
+
+  it("says the account has no positions", async () => {
+    render(<ResearchPage />);
+    await act(async () => {});
+    expect(screen.getByTestId("research.positions").textContent).toContain("纸上账户当前无持仓。");
+    expect(screen.getByTestId("research.positions").textContent).toContain("快照");
+  });
+
+  it("hands a deep question over with Cmd+Enter, and inserts a line break with Enter", async () => {
+    render(<ResearchPage />);
+    await act(async () => {});
+    fireEvent.click(screen.getByTestId("research.mode.deep"));
+    const box = screen.getByTestId("research.question");
+    fireEvent.change(box, { target: { value: "PTA 加工差" } });
+    expect(fireEvent.keyDown(box, { key: "Enter" })).toBe(true);
+    expect(location.hash).toBe("#/research");
+    expect(fireEvent.keyDown(box, { key: "Enter", metaKey: true })).toBe(false);
+    expect(location.hash).toBe(`#/ai?q=${encodeURIComponent("PTA 加工差")}&auto=1&research=deep`);
+  });
+});
