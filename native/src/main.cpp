@@ -8,6 +8,7 @@
 #include "update/update_commands.hpp"
 #endif
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -105,8 +106,8 @@ int main() {
   app.reset();
   if (again) {
     std::string self = unresolved ? "/proc/self/exe" : program.string();
-    char *const argv[] = {self.data(), nullptr};
-    execv(self.c_str(), argv);
+    const std::array<char *, 2> argv{self.data(), nullptr};
+    execv(self.c_str(), argv.data());
     std::fprintf(stderr, "restart failed: %s\n", std::strerror(errno));
     return 1;
   }

@@ -36,7 +36,8 @@ icon_image default_icon() {
 
 app_context generated_context(asset_table assets) {
   const std::string own_origin = std::string{app_scheme} + "://localhost";
-  const std::string_view dev_server = TORVANE_DEV_SERVER_URL;
+  constexpr const char *dev_server_url = TORVANE_DEV_SERVER_URL;
+  const std::string_view dev_server{dev_server_url};
   const bool dev = !dev_server.empty();
 
   window_config main_window;

@@ -83,7 +83,7 @@ void serve_asset(WebKitURISchemeRequest *request, gpointer data) {
 }
 
 // A download (a page's <a download> of a Blob, say) asks where to save, as a browser does.
-gboolean on_decide_destination(WebKitDownload *download, gchar *suggested, gpointer data) {
+gboolean on_decide_destination(WebKitDownload *download, const gchar *suggested, gpointer data) {
   auto &state = *static_cast<shell::impl *>(data);
   WebKitWebView *const view = webkit_download_get_web_view(download);
   web_window *parent = nullptr;

@@ -203,9 +203,9 @@ gboolean web_window::on_state(GtkWidget * /*widget*/, GdkEventWindowState *event
   return FALSE;
 }
 
-bool web_window::is_own_page(const char *uri) const {
+bool web_window::is_own_page(std::string_view uri) const {
   const auto &origins = m_owner.context().default_capability.origins;
-  return uri != nullptr && std::ranges::find(origins, origin_of(uri)) != origins.end();
+  return std::ranges::find(origins, origin_of(uri)) != origins.end();
 }
 
 gboolean web_window::on_message(WebKitUserContentManager * /*manager*/, JSCValue *value,
@@ -246,13 +246,14 @@ gboolean web_window::on_decide_policy(WebKitWebView * /*view*/, WebKitPolicyDeci
         webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     // A link to a Blob of our own page (<a download>, the fills export) is a file to save, never
     // a page to show.
-    if (uri != nullptr && std::string_view{uri}.starts_with("blob:") &&
-        window.is_own_page(uri + std::string_view{"blob:"}.size())) {
+    const std::string_view address = uri == nullptr ? "" : uri;
+    constexpr std::string_view blob = "blob:";
+    if (address.starts_with(blob) && window.is_own_page(address.substr(blob.size()))) {
       webkit_policy_decision_download(decision);
       return TRUE;
     }
     // A window only ever shows our own pages; anything else would get the bridge's grants.
-    if (!window.is_own_page(uri)) {
+    if (!window.is_own_page(address)) {
       webkit_policy_decision_ignore(decision);
       return TRUE;
     }

@@ -51,7 +51,7 @@ private:
   static gboolean on_configure(GtkWidget *widget, GdkEvent *event, gpointer self);
   static gboolean on_state(GtkWidget *widget, GdkEventWindowState *event, gpointer self);
 
-  [[nodiscard]] bool is_own_page(const char *uri) const;
+  [[nodiscard]] bool is_own_page(std::string_view uri) const;
 
   shell &m_owner;
   std::string m_label;
