@@ -485,7 +485,15 @@ export function engineRoutes(state: EngineState): Record<string, FakeHandler> {
       return json({ ok: true });
     },
     "GET /api/admin/users/:uid/archives": () => json({ archives: [] }),
-    "POST /api/me/password": () => json({ ok: true }),
+    "POST /api/me/password": ({ user, json: body }) => {
+      const { old_password, new_password } = record(body);
+      if (old_password !== user.password) return json({ error: "old password" }, 400);
+      if (typeof new_password !== "string" || new_password.length < 6) {
+        return json({ error: "weak password" }, 400);
+      }
+      // Users are fixed here, so the "new" token is the one the session already holds.
+      return json({ ok: true, token: user.token });
+    },
 
     // Rules, signals and screeners
     "GET /api/chains": () =>
