@@ -2,7 +2,7 @@ import { useEffect, useState, type CSSProperties } from "react";
 
 import type { SpreadDef } from "../../foundation/replies";
 import { colors } from "../../foundation/theme";
-import { addBlocker, newPair, type CatalogEntry, type SpreadKind } from "./spreadDefs";
+import { canAddPair, newPair, type CatalogEntry, type SpreadKind } from "./spreadDefs";
 
 export interface SpreadDefsEditorProps {
   /** Null while the engine's list has not been received: nothing may be built from nothing. */
@@ -56,13 +56,13 @@ export function SpreadDefsEditor({
   const list = defs ?? [];
   const aKey = a ?? catalog[0]?.key ?? "";
   const bKey = b ?? catalog[1]?.key ?? "";
-  const blocker = defs === null ? "引擎的清单还没取到" : addBlocker(aKey, bKey);
+  const addable = defs !== null && canAddPair(aKey, bKey);
 
   const replace = (i: number, change: Partial<SpreadDef>) =>
     onSave(list.map((d, k) => (k === i ? { ...d, ...change } : d)));
 
   const add = () => {
-    if (blocker) return;
+    if (!addable) return;
     onSave([...list, newPair(name, aKey, bKey, kind, list, catalog)]);
     setName("");
   };
@@ -168,15 +168,15 @@ export function SpreadDefsEditor({
         <button
           type="button"
           data-testid="spreadEditor.add"
-          disabled={blocker !== null}
+          disabled={!addable}
           title={aKey && aKey === bKey ? "两端不能是同一个资产" : "加一对"}
           onClick={add}
           style={{
             borderRadius: 7,
             fontSize: 16,
-            color: blocker ? colors.text5 : colors.primarySoft,
+            color: addable ? colors.primarySoft : colors.text5,
             background: colors.block,
-            cursor: blocker ? "not-allowed" : "pointer",
+            cursor: addable ? "pointer" : "not-allowed",
           }}
         >
           +

@@ -1,6 +1,6 @@
 import type { SpreadBoard, SpreadDef, SpreadStats } from "../../foundation/replies";
 import { colors } from "../../foundation/theme";
-import { addBlocker, newPair, saveOutcome, spreadStatCells, type CatalogEntry } from "./spreadDefs";
+import { canAddPair, newPair, saveOutcome, spreadStatCells, type CatalogEntry } from "./spreadDefs";
 
 const catalog: CatalogEntry[] = [
   { key: "XAU", name: "黄金", group: "贵金属" },
@@ -48,12 +48,12 @@ describe("adding a pair", () => {
     expect(newPair(typed, a, b, "spread", [], catalog).name).toBe(want),
   );
 
-  it.each<[string, string, string | null]>([
-    ["XAU", "COPPER", null],
-    ["XAU", "XAU", "两端不能是同一个资产"],
-    ["", "XAU", "两端都要选"],
-    ["", "", "两端都要选"],
-  ])("%s against %s", (a, b, want) => expect(addBlocker(a, b)).toBe(want));
+  it.each<[string, string, boolean]>([
+    ["XAU", "COPPER", true],
+    ["XAU", "XAU", false],
+    ["", "XAU", false],
+    ["", "", false],
+  ])("%s against %s", (a, b, want) => expect(canAddPair(a, b)).toBe(want));
 });
 
 describe("save replies", () => {

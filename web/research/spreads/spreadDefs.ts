@@ -15,12 +15,8 @@ export const kindSign = (kind: SpreadKind): string => (kind === "spread" ? "−"
 
 export const maxNameLength = 20;
 
-/** Why a new pair cannot be added yet, or null when it can. */
-export function addBlocker(a: string, b: string): string | null {
-  if (!a || !b) return "两端都要选";
-  if (a === b) return "两端不能是同一个资产";
-  return null;
-}
+/** A pair needs two different ends. */
+export const canAddPair = (a: string, b: string): boolean => a !== "" && b !== "" && a !== b;
 
 export function newPairId(a: string, b: string, defs: readonly SpreadDef[]): string {
   const taken = new Set(defs.map((d) => d.id));
