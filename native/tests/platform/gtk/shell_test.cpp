@@ -275,6 +275,9 @@ TEST(ShellWindows, BothWindowsShareLocalStorage) {
                "0";
       },
       std::chrono::seconds{5}));
+  // Kept on disk, in the folder named by the identifier, for the next run.
+  EXPECT_TRUE(spin_until([] { return fs::exists(g_home / "data" / "com.torvane.workbench"); },
+                         std::chrono::seconds{10}));
 }
 
 TEST(ShellWindows, BlobDownloadIsSavedWhereTheUserChooses) {
