@@ -162,6 +162,7 @@ result<std::unique_ptr<shell>> shell_builder::build(app_context context) && {
     return error{errc::failed, "failed to initialize GTK: cannot open display"};
   }
   g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", TRUE, nullptr);
+  g_set_application_name(context.app.product_name.c_str());
 
   auto built = std::make_unique<shell>(shell::passkey{});
   auto *const self = built.get();
