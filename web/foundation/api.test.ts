@@ -106,10 +106,10 @@ const cases: Case[] = [
   },
   {
     op: "changeMyPassword",
-    call: () => api.changeMyPassword({ old_password: "a", new_password: "b" }),
+    call: () => api.changeMyPassword({ old_password: "test-pass", new_password: "longer-pass" }),
     method: "POST",
     path: "/api/me/password",
-    body: body({ old_password: "a", new_password: "b" }),
+    body: body({ old_password: "test-pass", new_password: "longer-pass" }),
   },
 
   // Rules, signals and screeners
