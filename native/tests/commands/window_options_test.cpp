@@ -25,7 +25,7 @@ TEST(WindowOptions, ReadsThePositionsWindow) {
                                       context());
   ASSERT_TRUE(r) << r.err().message;
   const auto &w = r.value();
-  EXPECT_EQ(w.url, "torvane://localhost/index.html#/positions-mini");
+  EXPECT_EQ(w.url, context().app_origin + "/index.html#/positions-mini");
   EXPECT_EQ(w.width, 1040);
   EXPECT_EQ(w.min_height, 420);
   EXPECT_TRUE(w.always_on_top);
@@ -34,12 +34,13 @@ TEST(WindowOptions, ReadsThePositionsWindow) {
 }
 
 TEST(WindowOptions, PageAddressesStayOnOurOrigin) {
+  const auto &root = context().app_origin;
   const struct {
-    std::string_view url, want;
+    std::string url, want;
   } accepted[] = {
-      {"index.html", "torvane://localhost/index.html"},
-      {"./index.html#/x", "torvane://localhost/index.html#/x"},
-      {"/index.html", "torvane://localhost/index.html"},
+      {"index.html", root + "/index.html"},
+      {"./index.html#/x", root + "/index.html#/x"},
+      {"/index.html", root + "/index.html"},
       {"torvane://localhost/index.html#/x", "torvane://localhost/index.html#/x"},
   };
   for (const auto &c : accepted) {
@@ -49,7 +50,7 @@ TEST(WindowOptions, PageAddressesStayOnOurOrigin) {
   }
   for (const auto *const url :
        {"https://example.com/", "javascript:alert(1)", "data:text/html,x", "file:///etc/passwd",
-        "torvane://localhost@evil/", "../x.html", "http://localhost:5273/"}) {
+        "torvane://localhost@evil/", "../x.html", "http://localhost:5274/"}) {
     const auto r = parse_window_options({{"options", {{"label", "w"}, {"url", url}}}}, context());
     ASSERT_FALSE(r) << url;
     EXPECT_EQ(r.err().code, errc::bad_argument);
