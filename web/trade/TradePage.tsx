@@ -17,7 +17,6 @@ import type {
 import { getRoute, navigate, useRoute } from "../foundation/router";
 import { useSignalEvents } from "../foundation/signalEvents";
 import { colors } from "../foundation/theme";
-import { EmptyState } from "../foundation/ui/EmptyState";
 import {
   initialSymbol,
   positionMarks,
@@ -28,7 +27,9 @@ import {
 import { createLineEdits, type LinesBody } from "./lines/lineEdits";
 import { buildPositionLines } from "./lines/positionLines";
 import { LiveTab } from "./LiveTab";
-import { RuleChainsPanel } from "./rail/RuleChainsPanel";
+import { TradeLogPanel } from "./log/TradeLogPanel";
+import { PaperAccountTab } from "./paper/PaperAccountTab";
+import { createPositionActions } from "./paper/positionActions";
 import { dateRangeFor } from "./rail/signalRange";
 import { signalsPageSize, useSignalRail } from "./rail/useSignalRail";
 import { noPulse, type SignalPulse } from "./signalPulse";
@@ -75,6 +76,7 @@ export function TradePage() {
   const [lineError, setLineError] = useState("");
   const [lineMessage, setLineMessage] = useState("");
   const [scrollTo, setScrollTo] = useState<string | null>(null);
+  const [busy, setBusy] = useState(false);
   const rail = useSignalRail();
   const { setPage: setRailPage, markRead } = rail;
   const { data: chart, loadChart } = useChartData(symbol, timeframe);
@@ -302,6 +304,25 @@ export function TradePage() {
     [reloadTrade],
   );
 
+  const positionActions = useMemo(
+    () =>
+      createPositionActions({
+        api,
+        setSnapshot,
+        reload: reloadTrade,
+        setBusy,
+        setLineMessage,
+      }),
+    [reloadTrade],
+  );
+  const focusFromPaper = useCallback(
+    (uid: string) => {
+      focusSymbol(uid);
+      setTab("live");
+    },
+    [focusSymbol],
+  );
+
   const focusSignal = useCallback(
     (signal: Signal) => {
       setSelected(signal.dedup_key);
@@ -429,21 +450,28 @@ export function TradePage() {
             padding: 16,
           }}
         >
-          <EmptyState text="纸上账户页尚未接入" hint="持仓、统计与成交明细稍后在这里提供" />
-          {chains.length > 0 && (
-            <RuleChainsPanel
-              chains={chains}
-              onFocus={(uid) => {
-                focusSymbol(uid);
-                setTab("live");
-              }}
-            />
-          )}
+          <PaperAccountTab
+            active={tab === "paper"}
+            snapshot={snapshot}
+            busy={busy}
+            actions={positionActions}
+            chains={chains}
+            pulse={pulse}
+            onFocusChart={focusFromPaper}
+          />
         </div>
       )}
       {canPaper && (
-        <div style={{ display: tab === "log" ? "block" : "none", flex: 1, padding: 16 }}>
-          <EmptyState text="交易日志尚未接入" />
+        <div
+          style={{
+            display: tab === "log" ? "block" : "none",
+            flex: 1,
+            minHeight: 0,
+            overflowY: "auto",
+            padding: 16,
+          }}
+        >
+          <TradeLogPanel active={tab === "log"} />
         </div>
       )}
     </div>

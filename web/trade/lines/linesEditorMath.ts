@@ -1,0 +1,106 @@
+import type { Position } from "../../foundation/records";
+import { targetsOf } from "./positionLines";
+
+/** A typed price: a finite number above 0, else no line at all. */
+export function parsePrice(text: string): number | null {
+  const t = text.trim();
+  if (!t) return null;
+  const v = Number(t);
+  return Number.isFinite(v) && v > 0 ? v : null;
+}
+
+/** The underlying's price at entry; every line percentage is measured from it. */
+export function lineBasePrice(p: Position): number | null {
+  if (typeof p.entry_underlying === "number" && p.entry_underlying > 0) return p.entry_underlying;
+  if (typeof p.mark_underlying === "number" && p.mark_underlying > 0) return p.mark_underlying;
+  return null;
+}
+
+export function pctFrom(price: number, base: number | null | undefined): number | null {
+  if (typeof base !== "number" || !(base > 0)) return null;
+  return ((price - base) / base) * 100;
+}
+
+export const signedPct = (v: number): string => `${v >= 0 ? "+" : ""}${v.toFixed(2)}%`;
+
+export interface TargetRow {
+  price: string;
+  ratio: number;
+}
+
+export interface LinesDraft {
+  stop: string;
+  rows: TargetRow[];
+}
+
+export function draftOf(p: Position): LinesDraft {
+  return {
+    stop: typeof p.stop === "number" ? String(p.stop) : "",
+    rows: targetsOf(p).map((t) => ({ price: String(t.price), ratio: t.ratio ?? 1 })),
+  };
+}
+
+export interface LinesRequest {
+  stop: number | null;
+  targets: { price: number; ratio: number }[];
+}
+
+/** Rows without a valid price are left out: an empty row is not a line. */
+export function requestOf(draft: LinesDraft): LinesRequest {
+  const targets: { price: number; ratio: number }[] = [];
+  for (const row of draft.rows) {
+    const price = parsePrice(row.price);
+    if (price !== null) targets.push({ price, ratio: row.ratio });
+  }
+  return { stop: parsePrice(draft.stop), targets };
+}
+
+export function draftChanged(draft: LinesDraft, p: Position): boolean {
+  const stored = typeof p.stop === "number" ? String(p.stop) : "";
+  if (draft.stop.trim() !== stored) return true;
+  const typed = requestOf(draft).targets;
+  const held = targetsOf(p).map((t) => ({ price: t.price, ratio: t.ratio ?? 1 }));
+  if (typed.length !== held.length) return true;
+  return typed.some((t, i) => t.price !== held[i]!.price || t.ratio !== held[i]!.ratio);
+}
+
+export const ratioChoices = [
+  { label: "1/3", value: 1 / 3 },
+  { label: "1/2", value: 1 / 2 },
+  { label: "2/3", value: 2 / 3 },
+  { label: "全平", value: 1 },
+] as const;
+
+export const ratioSelected = (choice: number, ratio: number) => Math.abs(choice - ratio) < 0.005;
+
+export interface PendingLine {
+  code: string;
+  state: string;
+  line: number;
+  span: number;
+  need: number;
+  label: string;
+}
+
+export function pendingFor(
+  p: Position,
+  pending: readonly unknown[] | undefined,
+): PendingLine | undefined {
+  const id = p.code || p.symbol;
+  return (pending ?? []).find(
+    (w): w is PendingLine =>
+      typeof w === "object" && w !== null && (w as { code?: unknown }).code === id,
+  );
+}
+
+export interface LineGuard {
+  confirm_bars: number;
+  buffer_pct: number;
+}
+
+export function guardText(guard: Partial<LineGuard> | undefined): string {
+  const bars = guard?.confirm_bars ?? 1;
+  const buffer = guard?.buffer_pct ?? 0.0005;
+  const rule = bars <= 1 ? "一根 1m bar 收盘站在线外才执行" : `连续 ${bars} 根收盘都站在线外才执行`;
+  return `${rule}（穿透 ≥ ${(buffer * 100).toFixed(2)}%）。`;
+}

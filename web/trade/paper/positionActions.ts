@@ -1,0 +1,92 @@
+import type { TradeSnapshot } from "../../foundation/records";
+import type { CloseAllResult, PositionActionResult } from "../../foundation/replies";
+import { closeBody } from "./paperMath";
+
+export type ActionOutcome = { ok: true } | { ok: false; error: string };
+export type AddOutcome =
+  | { ok: true; fill: { qty: number; price: number; fee: number } | null }
+  | { ok: false; error: string };
+
+export interface PositionActionApi {
+  setPositionLock(key: string, locked: boolean): Promise<PositionActionResult | null>;
+  setPositionLines(
+    key: string,
+    lines: Record<string, unknown>,
+  ): Promise<PositionActionResult | null>;
+  closePosition(key: string, body?: { ratio?: number }): Promise<PositionActionResult | null>;
+  addPosition(key: string, amount: number): Promise<PositionActionResult | null>;
+  closeAllPositions(): Promise<CloseAllResult | null>;
+}
+
+export interface PositionActionContext {
+  api: PositionActionApi;
+  setSnapshot(next: TradeSnapshot): void;
+  reload(): Promise<void> | void;
+  setBusy(on: boolean): void;
+  setLineMessage(text: string): void;
+}
+
+export interface PositionActions {
+  onToggleLock(id: string, locked: boolean): Promise<ActionOutcome>;
+  onSetLines(symbol: string, lines: Record<string, unknown>): Promise<ActionOutcome>;
+  onClose(symbol: string, ratio?: number): Promise<ActionOutcome>;
+  onAdd(symbol: string, amount: number): Promise<AddOutcome>;
+  closeAll(): Promise<CloseAllResult | null>;
+}
+
+const failure = (reply: PositionActionResult | null): ActionOutcome => ({
+  ok: false,
+  error: reply?.error ?? "",
+});
+
+/** The engine owns the account: after every accepted action the page shows its snapshot again. */
+export function createPositionActions(ctx: PositionActionContext): PositionActions {
+  const busyWhile = async <T>(work: () => Promise<T>): Promise<T> => {
+    ctx.setBusy(true);
+    try {
+      return await work();
+    } finally {
+      ctx.setBusy(false);
+    }
+  };
+  const takeTrade = async (trade: TradeSnapshot | null | undefined) => {
+    if (trade) ctx.setSnapshot(trade);
+    else await ctx.reload();
+  };
+
+  return {
+    async onToggleLock(id, locked) {
+      const reply = await ctx.api.setPositionLock(id, locked);
+      if (!reply?.ok) return failure(reply);
+      await takeTrade(reply.trade);
+      if (reply.warning) ctx.setLineMessage(reply.warning);
+      return { ok: true };
+    },
+    onSetLines: (symbol, lines) =>
+      busyWhile(async () => {
+        const reply = await ctx.api.setPositionLines(symbol, lines);
+        if (!reply?.ok) return failure(reply);
+        await ctx.reload();
+        return { ok: true };
+      }),
+    onClose: (symbol, ratio) =>
+      busyWhile(async () => {
+        const reply = await ctx.api.closePosition(symbol, closeBody(ratio));
+        if (!reply?.ok) return failure(reply);
+        await ctx.reload();
+        return { ok: true };
+      }),
+    onAdd: (symbol, amount) =>
+      busyWhile(async () => {
+        const reply = await ctx.api.addPosition(symbol, amount);
+        if (!reply?.ok) return { ok: false, error: reply?.error || "加仓失败" };
+        await ctx.reload();
+        return { ok: true, fill: reply.fill ?? null };
+      }),
+    async closeAll() {
+      const reply = await ctx.api.closeAllPositions();
+      await takeTrade(reply?.trade);
+      return reply;
+    },
+  };
+}
