@@ -248,7 +248,7 @@ TEST(ShellWindows, WindowCommandsFromThePositionsWindow) {
   EXPECT_FALSE(mini->always_on_top());
 }
 
-TEST(ShellWindows, ResizeReachesTheWindowsOwnPage) {
+TEST(ShellWindows, ResizeAndMoveReachTheWindowsOwnPage) {
   auto *const mini = g_app->find_window("positions-mini");
   ASSERT_NE(mini, nullptr);
   const std::string listen = R"(
@@ -265,6 +265,18 @@ TEST(ShellWindows, ResizeReachesTheWindowsOwnPage) {
   EXPECT_EQ(page_eval(mini, "return window.sizes.at(-1);")["value"],
             json({{"width", 900}, {"height", 600}}));
   EXPECT_EQ(page_eval(main_window(), "return window.sizes.length;")["value"], 0);
+
+  ASSERT_TRUE(page_eval(mini, R"(
+    window.places = [];
+    const b = window.__TORVANE__;
+    const id = b.openChannel((m) => window.places.push(m.payload));
+    await b.invoke("event", "listen", { event: "shell:moved", handler: { __channel__: id } });
+    return 0;)")["ok"]);
+  gtk_window_move(mini->window(), 40, 30);
+  EXPECT_TRUE(spin_until([&] {
+    return page_eval(mini, "return window.places.at(-1) ?? null;")["value"] ==
+           json({{"x", 40}, {"y", 30}});
+  }));
 }
 
 TEST(ShellWindows, BothWindowsShareLocalStorage) {
