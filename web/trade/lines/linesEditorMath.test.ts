@@ -1,0 +1,92 @@
+import type { Position } from "../../foundation/records";
+import {
+  draftChanged,
+  draftOf,
+  guardText,
+  lineBasePrice,
+  parsePrice,
+  ratioChoices,
+  ratioSelected,
+  requestOf,
+} from "./linesEditorMath";
+
+const pos = (over: Partial<Position> = {}): Position => ({
+  symbol: "OPT",
+  name: "",
+  direction: "long",
+  qty: 2,
+  avg_price: 10,
+  last_price: 11,
+  unrealized_pnl: 0,
+  unrealized_pct: 0,
+  instrument: "option",
+  stop: 560,
+  targets: [{ price: 600, ratio: 0.5, armed: true }],
+  ...over,
+});
+
+describe("parsePrice", () => {
+  it.each([
+    ["", null],
+    ["  ", null],
+    ["abc", null],
+    ["0", null],
+    ["-5", null],
+    [" 575.5 ", 575.5],
+  ])("%j → %s", (text, want) => expect(parsePrice(text)).toBe(want));
+});
+
+describe("request", () => {
+  it("sends a stop of abc as null and leaves out rows without a price", () => {
+    expect(
+      requestOf({
+        stop: "abc",
+        rows: [
+          { price: "", ratio: 1 / 3 },
+          { price: "610", ratio: 1 },
+        ],
+      }),
+    ).toEqual({ stop: null, targets: [{ price: 610, ratio: 1 }] });
+  });
+
+  it("reads unchanged right after opening", () => {
+    const p = pos();
+    expect(draftChanged(draftOf(p), p)).toBe(false);
+  });
+
+  it.each([
+    [
+      "an empty extra row",
+      (d: ReturnType<typeof draftOf>) => d.rows.push({ price: "", ratio: 1 / 3 }),
+      false,
+    ],
+    ["a new stop", (d: ReturnType<typeof draftOf>) => (d.stop = "561"), true],
+    ["another ratio", (d: ReturnType<typeof draftOf>) => (d.rows[0]!.ratio = 1), true],
+    ["a removed target", (d: ReturnType<typeof draftOf>) => d.rows.pop(), true],
+  ])("%s changes it: %s", (_name, edit, want) => {
+    const p = pos();
+    const draft = draftOf(p);
+    edit(draft);
+    expect(draftChanged(draft, p)).toBe(want);
+  });
+});
+
+describe("base and guard", () => {
+  it.each([
+    [{ entry_underlying: 570, mark_underlying: 580 }, 570],
+    [{ entry_underlying: null, mark_underlying: 580 }, 580],
+    [{ entry_underlying: 0 }, null],
+  ])("%j measures from %s", (over, want) => expect(lineBasePrice(pos(over))).toBe(want));
+
+  it.each([
+    [undefined, "一根 1m bar 收盘站在线外才执行（穿透 ≥ 0.05%）。"],
+    [{ confirm_bars: 3, buffer_pct: 0.001 }, "连续 3 根收盘都站在线外才执行（穿透 ≥ 0.10%）。"],
+  ])("guard %j reads %s", (guard, want) => expect(guardText(guard)).toBe(want));
+
+  it("selects 1/3 for a stored 0.333 and nothing for 0.4", () => {
+    const picked = (r: number) =>
+      ratioChoices.filter((c) => ratioSelected(c.value, r)).map((c) => c.label);
+    expect(picked(0.333)).toEqual(["1/3"]);
+    expect(picked(0.4)).toEqual([]);
+  });
+});

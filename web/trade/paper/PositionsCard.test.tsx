@@ -1,0 +1,208 @@
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { useMemo, useState } from "react";
+
+import type { Position, TradeSnapshot } from "../../foundation/records";
+import type { CloseAllResult, PositionActionResult } from "../../foundation/replies";
+import { createPositionActions, type PositionActionApi } from "./positionActions";
+import { PositionsCard } from "./PositionsCard";
+
+const position = (over: Partial<Position> = {}): Position => ({
+  symbol: "OPT1",
+  code: "au2608C600",
+  name: "",
+  direction: "long",
+  qty: 5,
+  avg_price: 12,
+  last_price: 14,
+  unrealized_pnl: 100,
+  unrealized_pct: 5,
+  instrument: "option",
+  underlying: "CN.SHFE.au2608",
+  multiplier: 10,
+  ...over,
+});
+
+const snapshot = (positions: Position[], instrument = "option"): TradeSnapshot => ({
+  live: true,
+  cash: 1000,
+  equity: 2000,
+  position_value: 0,
+  unrealized_pnl: 0,
+  realized_pnl_today: 0,
+  realized_pnl_total: 0,
+  instrument,
+  positions,
+});
+
+type Replies = {
+  close?: PositionActionResult | null;
+  lock?: PositionActionResult | null;
+  add?: PositionActionResult | null;
+  closeAll?: CloseAllResult | null;
+};
+
+function setup(replies: Replies, positions = [position()], instrument = "option") {
+  const api = {
+    setPositionLock: vi.fn(async () => replies.lock ?? null),
+    setPositionLines: vi.fn(async () => null),
+    closePosition: vi.fn(async () => replies.close ?? null),
+    addPosition: vi.fn(async () => replies.add ?? null),
+    closeAllPositions: vi.fn(async () => replies.closeAll ?? null),
+  } satisfies PositionActionApi;
+  const reload = vi.fn(async () => {});
+  const focus = vi.fn();
+  function Harness() {
+    const [s, setS] = useState(() => snapshot(positions, instrument));
+    const [busy, setBusy] = useState(false);
+    const actions = useMemo(
+      () =>
+        createPositionActions({
+          api,
+          setSnapshot: setS,
+          reload,
+          setBusy,
+          setLineMessage: () => {},
+        }),
+      [],
+    );
+    return <PositionsCard s={s} busy={busy} actions={actions} onFocusChart={focus} />;
+  }
+  render(<Harness />);
+  return { api, reload, focus };
+}
+
+const expand = () => fireEvent.click(screen.getByTestId("paper.expand"));
+const openMenu = () => fireEvent.click(screen.getByRole("button", { name: "平仓 ▾" }));
+const item = (name: RegExp) => screen.getByRole("menuitem", { name });
+
+describe("position actions", () => {
+  it("previews the lots of each close entry", () => {
+    setup({});
+    expand();
+    openMenu();
+    expect(screen.getAllByRole("menuitem").map((m) => m.textContent)).toEqual([
+      "平 1/32 手",
+      "平 1/23 手",
+      "全平5 手",
+    ]);
+  });
+
+  it.each([
+    [/平 1\/2/, { ratio: 0.5 }],
+    [/全平/, {}],
+  ])("%s sends %j and reloads the snapshot", async (name, body) => {
+    const { api, reload } = setup({ close: { ok: true } });
+    expand();
+    openMenu();
+    await act(async () => fireEvent.click(item(name)));
+    expect(api.closePosition).toHaveBeenCalledWith("OPT1", body);
+    expect(reload).toHaveBeenCalledTimes(1);
+    expect(screen.queryByRole("menu")).toBeNull();
+  });
+
+  it.each([
+    [{ ok: false, error: "不在交易时段" }, "不在交易时段"],
+    [null, "平仓失败"],
+  ])("shows a refused close under the button and keeps the menu open (%j)", async (reply, text) => {
+    const { reload } = setup({ close: reply });
+    expand();
+    openMenu();
+    await act(async () => fireEvent.click(item(/平 1\/3/)));
+    expect(screen.getByTestId("paper.closeError").textContent).toBe(text);
+    expect(screen.getByRole("menu")).toBeTruthy();
+    expect(reload).not.toHaveBeenCalled();
+  });
+
+  it("reports a refused add with its own text when the engine gave none", async () => {
+    const { reload } = setup({ add: { ok: false } });
+    expand();
+    fireEvent.change(screen.getByLabelText("加仓金额"), { target: { value: "50000" } });
+    expect(screen.getByText("≈ 357 手")).toBeTruthy();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "加仓" })));
+    expect(screen.getByTestId("paper.addResult").textContent).toBe("加仓失败");
+    expect(reload).not.toHaveBeenCalled();
+  });
+
+  it("reports an accepted add with its fill and empties the amount", async () => {
+    const { api, reload } = setup({ add: { ok: true, fill: { qty: 2, price: 14, fee: 3 } } });
+    expand();
+    fireEvent.change(screen.getByLabelText("加仓金额"), { target: { value: "300" } });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "加仓" })));
+    expect(api.addPosition).toHaveBeenCalledWith("OPT1", 300);
+    expect(reload).toHaveBeenCalledTimes(1);
+    expect(screen.getByTestId("paper.addResult").textContent).toBe("已加 2 手 @ 14.00，费 3.00 元");
+    expect((screen.getByLabelText("加仓金额") as HTMLInputElement).value).toBe("");
+  });
+
+  it("locks by contract code and shows the engine's snapshot", async () => {
+    const trade = snapshot([position({ locked: true })]);
+    const { api, reload } = setup({ lock: { ok: true, trade } });
+    await act(async () => fireEvent.click(screen.getByTestId("paper.lock")));
+    expect(api.setPositionLock).toHaveBeenCalledWith("au2608C600", true);
+    expect(screen.getByTestId("paper.lock").textContent).toBe("已锁");
+    expect(reload).not.toHaveBeenCalled();
+  });
+
+  it("keeps the badge when a lock is refused", async () => {
+    const { reload } = setup({ lock: null });
+    await act(async () => fireEvent.click(screen.getByTestId("paper.lock")));
+    expect(screen.getByTestId("paper.lock").textContent).toBe("锁");
+    expect(reload).not.toHaveBeenCalled();
+  });
+
+  it("jumps to the underlying on a row click in option mode", () => {
+    const { focus } = setup({});
+    fireEvent.click(within(screen.getByTestId("paper.row")).getByText("au2608C600"));
+    expect(focus).toHaveBeenCalledWith("CN.SHFE.au2608");
+    expect(screen.queryByTestId("paper.detail")).toBeNull();
+  });
+});
+
+describe("close-all", () => {
+  const confirmAll = async () => {
+    fireEvent.click(screen.getByRole("button", { name: "全部平仓" }));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "确认全平" })));
+  };
+
+  it("reloads after a null reply and says the engine did not answer", async () => {
+    const { reload } = setup({ closeAll: null });
+    await confirmAll();
+    expect(reload).toHaveBeenCalledTimes(1);
+    expect(screen.getByTestId("paper.notice").textContent).toContain("引擎没有响应，一笔都没平");
+  });
+
+  it("takes the reply's snapshot instead of reloading", async () => {
+    const { reload } = setup({
+      closeAll: { trade: snapshot([]), closed: 1, skipped: [], results: [{ ok: true, code: "a" }] },
+    });
+    await confirmAll();
+    expect(reload).not.toHaveBeenCalled();
+    expect(screen.getByText("持仓（0 笔在仓）")).toBeTruthy();
+    expect(screen.getByTestId("paper.notice").textContent).toContain("已全平 1 笔");
+  });
+
+  it("drops the confirmation by itself after 6 s without sending", () => {
+    vi.useFakeTimers();
+    try {
+      const { api } = setup({});
+      fireEvent.click(screen.getByRole("button", { name: "全部平仓" }));
+      act(() => vi.advanceTimersByTime(5999));
+      expect(screen.queryByTestId("paper.confirmAll")).not.toBeNull();
+      act(() => vi.advanceTimersByTime(1));
+      expect(screen.queryByTestId("paper.confirmAll")).toBeNull();
+      expect(api.closeAllPositions).not.toHaveBeenCalled();
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
+  it("offers no manual trading in futures mode", () => {
+    setup({}, [position({ instrument: "futures", name: "沪金" })], "futures");
+    expect(screen.queryByRole("button", { name: "全部平仓" })).toBeNull();
+    expect(screen.queryByTestId("paper.lock")).toBeNull();
+    fireEvent.click(within(screen.getByTestId("paper.row")).getByText("沪金"));
+    expect(screen.getByTestId("paper.detail")).toBeTruthy();
+    expect(screen.queryByRole("button", { name: "平仓 ▾" })).toBeNull();
+    expect(screen.queryByLabelText("加仓金额")).toBeNull();
+  });
+});
