@@ -74,7 +74,7 @@ function LinesCell({ p, pending }: { p: Position; pending: readonly unknown[] | 
   const targets = targetsOf(p);
   const wait = pendingFor(p, pending);
   if (typeof p.stop !== "number" && targets.length === 0) {
-    return <span style={{ fontSize: 11, color: colors.text5 }}>未设线</span>;
+    return <span style={{ fontSize: 11, color: colors.text5, textAlign: "right" }}>未设线</span>;
   }
   const base = lineBasePrice(p);
   const now = p.mark_underlying;

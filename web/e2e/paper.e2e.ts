@@ -1,0 +1,251 @@
+import { readFile } from "node:fs/promises";
+import type { Browser, BrowserContext, Page } from "playwright-core";
+import type { Position, TradeSnapshot } from "../foundation/records";
+import type { PaperReport } from "../foundation/replies";
+import { json, startFakeEngine, type FakeEngine } from "./fakeEngine/server";
+import { launchBrowser, serveDist, type Served } from "./harness";
+
+let engine: FakeEngine;
+let dist: Served;
+let browser: Browser;
+let context: BrowserContext;
+let page: Page;
+
+const shots = process.env.E2E_SHOTS;
+
+function optionPosition(over: Partial<Position> = {}): Position {
+  return {
+    symbol: "OPT1",
+    code: "sc2612C600",
+    name: "原油购",
+    direction: "long",
+    qty: 5,
+    avg_price: 12,
+    last_price: 14,
+    unrealized_pnl: 600,
+    unrealized_pct: 16.6,
+    instrument: "option",
+    is_call: true,
+    strike: 600,
+    expiry: "2026-11-20",
+    multiplier: 100,
+    entry_underlying: 570,
+    mark_underlying: 575,
+    stop: 560,
+    targets: [{ price: 590, ratio: 0.5, armed: true }],
+    ...over,
+  };
+}
+
+function serveTrade(positions: Position[]) {
+  const snapshot: TradeSnapshot = {
+    live: true,
+    cash: 80000,
+    equity: 81000,
+    position_value: 1000,
+    unrealized_pnl: 600,
+    realized_pnl_today: 0,
+    realized_pnl_total: 0,
+    instrument: "option",
+    premium_cap_pct: 0.3,
+    premium_cap: 24300,
+    premium_used: 6000,
+    premium_room: 18300,
+    positions,
+  };
+  engine.on("GET", "/api/workbench/trade", () => json(snapshot));
+}
+
+beforeAll(async () => {
+  [engine, dist, browser] = await Promise.all([startFakeEngine(), serveDist(), launchBrowser()]);
+});
+afterAll(async () => {
+  await browser?.close();
+  await Promise.all([engine?.close(), dist?.close()]);
+});
+beforeEach(() => engine.reset());
+afterEach(async () => {
+  await context?.close();
+});
+
+async function openTab(tab: "paper" | "log"): Promise<void> {
+  context = await browser.newContext({
+    viewport: { width: 1440, height: 900 },
+    locale: "zh-CN",
+    acceptDownloads: true,
+  });
+  await context.addInitScript((base) => {
+    localStorage.setItem("desk.apiBase", base);
+    localStorage.setItem("desk.token", "test-token-admin");
+  }, engine.url);
+  page = await context.newPage();
+  await page.goto(`${dist.url}/#/trade`);
+  await page.getByTestId(`trade.tab.${tab}`).click();
+}
+
+const requestsTo = (method: string, path: string) =>
+  engine.requests.filter((r) => r.method === method && r.path === path);
+
+describe("paper account", () => {
+  it("sends a partial close with its ratio and a full close with an empty body", async () => {
+    serveTrade([optionPosition()]);
+    const closes: string[] = [];
+    engine.on("POST", "/api/workbench/trade/positions/:key/close", ({ body }) => {
+      closes.push(body);
+      return json({ ok: true });
+    });
+    await openTab("paper");
+    await page.getByTestId("paper.expand").click();
+    if (shots) await page.screenshot({ path: `${shots}/paper-tab.png`, fullPage: true });
+    const tradeReads = requestsTo("GET", "/api/workbench/trade").length;
+
+    await page.getByRole("button", { name: "平仓 ▾" }).click();
+    await page.getByRole("menuitem", { name: /平 1\/2/ }).click();
+    await expect.poll(() => closes.length).toBe(1);
+    expect(JSON.parse(closes[0]!)).toEqual({ ratio: 0.5 });
+    expect(requestsTo("POST", "/api/workbench/trade/positions/OPT1/close")).toHaveLength(1);
+    await expect
+      .poll(() => requestsTo("GET", "/api/workbench/trade").length)
+      .toBeGreaterThan(tradeReads);
+
+    await page.getByRole("button", { name: "平仓 ▾" }).click();
+    await page.getByRole("menuitem", { name: /全平/ }).click();
+    await expect.poll(() => closes.length).toBe(2);
+    expect(closes[1]).toBe("{}");
+  });
+
+  it("shows the engine's refusal under the close button", async () => {
+    serveTrade([optionPosition()]);
+    engine.on("POST", "/api/workbench/trade/positions/:key/close", () =>
+      json({ ok: false, error: "不在交易时段，拒绝成交" }),
+    );
+    await openTab("paper");
+    await page.getByTestId("paper.expand").click();
+    await page.getByRole("button", { name: "平仓 ▾" }).click();
+    await page.getByRole("menuitem", { name: /平 1\/3/ }).click();
+    await expect
+      .poll(() => page.getByTestId("paper.closeError").textContent())
+      .toBe("不在交易时段，拒绝成交");
+    expect(await page.getByRole("menu").isVisible()).toBe(true);
+  });
+
+  it("says in the browser that the monitor is a separate page", async () => {
+    serveTrade([optionPosition()]);
+    await openTab("paper");
+    await page.getByRole("button", { name: "⧉ 监控窗" }).click();
+    await expect
+      .poll(() => page.getByTestId("paper.monitorMessage").textContent())
+      .toBe("浏览器预览没有独立窗口能力，直接打开 #/positions-mini 看");
+  });
+
+  it("exports the report's fills as CSV, quoting what needs it", async () => {
+    let sent: PaperReport | null = null;
+    engine.on("GET", "/api/trade", () => {
+      sent = {
+        live: true,
+        fills: [
+          {
+            id: 7,
+            ts: 1_790_000_000,
+            symbol: "sc2612C600",
+            instrument: "option",
+            kind: "entry",
+            side: "buy",
+            qty: 2,
+            price: 12.5,
+            fee: 5,
+            realized: null,
+            rule_id: 'break,"fast"',
+            signal_key: "=1+1",
+          },
+          {
+            id: 8,
+            ts: 1_790_003_600,
+            symbol: "sc2612C600",
+            instrument: "option",
+            kind: "target",
+            side: "sell",
+            qty: 2,
+            price: 15,
+            fee: 5,
+            realized: -380.5,
+            rule_id: "line\nbreak",
+          },
+        ],
+        total_fills: 2,
+        trades: [],
+        stats: null as never,
+        by_instrument: [],
+        by_rule: [],
+        by_symbol: [],
+        equity_curve: [],
+        equity_daily: [],
+        initial_cash: 80000,
+      };
+      return json(sent);
+    });
+    await openTab("paper");
+    await page.getByTestId("paper.fill").first().waitFor();
+    const [download] = await Promise.all([
+      page.waitForEvent("download"),
+      page.getByRole("button", { name: "导出 CSV" }).click(),
+    ]);
+    expect(download.suggestedFilename()).toMatch(/^纸上交易明细_\d{4}-\d{2}-\d{2}\.csv$/);
+    const text = await readFile((await download.path())!, "utf8");
+    expect(sent).not.toBeNull();
+    expect(text).toBe(
+      "\uFEFFid,ts,symbol,instrument,kind,side,qty,price,fee,realized,rule_id,signal_key\n" +
+        `7,1790000000,sc2612C600,option,entry,buy,2,12.5,5,,"break,""fast""",'=1+1\n` +
+        `8,1790003600,sc2612C600,option,target,sell,2,15,5,-380.5,"line\nbreak",`,
+    );
+  });
+
+  it("loads the report with the chosen filters", async () => {
+    await openTab("paper");
+    await page.getByTestId("paper.equity").waitFor();
+    if (shots) await page.screenshot({ path: `${shots}/paper-report.png`, fullPage: true });
+    await page.getByRole("tab", { name: "近 7 日" }).click();
+    await page.getByRole("tab", { name: "仅平仓" }).click();
+    await expect
+      .poll(() => {
+        const q = new URLSearchParams(requestsTo("GET", "/api/trade").at(-1)?.query);
+        return `${q.get("days")}|${q.get("closed_only")}|${q.get("instrument")}`;
+      })
+      .toBe("7|1|option");
+  });
+});
+
+describe("trade action log", () => {
+  it("lists the rows, filters by result and opens a row in the drawer", async () => {
+    await openTab("log");
+    await page.getByTestId("log.row").first().waitFor();
+    expect(await page.getByTestId("log.row").count()).toBeGreaterThan(1);
+    if (shots) await page.screenshot({ path: `${shots}/log-tab.png` });
+
+    await page.getByRole("tab", { name: "被拒", exact: true }).click();
+    await expect
+      .poll(() =>
+        new URLSearchParams(requestsTo("GET", "/api/workbench/trade-log").at(-1)?.query).get(
+          "result",
+        ),
+      )
+      .toBe("reject");
+    await expect.poll(() => page.getByTestId("log.row").count()).toBe(1);
+
+    await page.getByTestId("log.row").first().click();
+    const drawer = page.getByTestId("log.drawer");
+    await drawer.waitFor();
+    expect(await drawer.textContent()).toContain("之间同样的记录共 3 条（已合并显示）");
+    if (shots) await page.screenshot({ path: `${shots}/log-drawer.png` });
+    await page.keyboard.press("Escape");
+    await drawer.waitFor({ state: "detached" });
+  });
+
+  it("shows the engine's explanation when it cannot serve the log", async () => {
+    engine.on("GET", "/api/workbench/trade-log", () =>
+      json({ ok: false, since: 0, rows: [], total: 0, stats: null, detail: "" }),
+    );
+    await openTab("log");
+    await page.getByText("当前模式读不到动作日志（未接实时引擎）").waitFor();
+  });
+});
