@@ -1,0 +1,203 @@
+import { mkdtemp, rm } from "node:fs/promises";
+import { createReadStream, existsSync, statSync } from "node:fs";
+import { createServer } from "node:http";
+import { tmpdir } from "node:os";
+import { extname, join, normalize, resolve } from "node:path";
+import type { Browser, BrowserContext, Page } from "playwright-core";
+import { build } from "vite";
+import type { Position, TradeSnapshot } from "../foundation/records";
+import { json, startFakeEngine, type FakeEngine } from "./fakeEngine/server";
+import { closeServer, launchBrowser, listen, type Served } from "./harness";
+
+let engine: FakeEngine;
+let site: Served;
+let outDir: string;
+let browser: Browser;
+let context: BrowserContext;
+let page: Page;
+
+const shots = process.env.E2E_SHOTS;
+const types: Record<string, string> = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript; charset=utf-8",
+  ".css": "text/css; charset=utf-8",
+};
+
+/** Builds the monitor page alone (the workbench's start is not ours to change) and serves it. */
+async function buildMonitorPage(): Promise<Served> {
+  outDir = await mkdtemp(join(tmpdir(), "monitor-page-"));
+  const root = resolve(import.meta.dirname, "..");
+  await build({
+    configFile: resolve(root, "../vite.config.ts"),
+    logLevel: "error",
+    build: {
+      outDir,
+      emptyOutDir: true,
+      rollupOptions: { input: resolve(root, "e2e/monitorPage.html") },
+    },
+  });
+  const server = createServer((req, res) => {
+    const path = decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname);
+    const file = normalize(join(outDir, path));
+    if (!file.startsWith(outDir) || !existsSync(file) || !statSync(file).isFile()) {
+      res.writeHead(404).end();
+      return;
+    }
+    res.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
+    createReadStream(file).pipe(res);
+  });
+  const url = await listen(server);
+  return { url, close: () => closeServer(server) };
+}
+
+function option(code: string, over: Partial<Position> = {}): Position {
+  return {
+    symbol: `OPT-${code}`,
+    code,
+    name: code,
+    direction: "long",
+    qty: 5,
+    avg_price: 12,
+    last_price: 14,
+    unrealized_pnl: 600,
+    unrealized_pct: 16.6,
+    instrument: "option",
+    is_call: true,
+    underlying: "CN.INE.sc2612",
+    entry_underlying: 570,
+    mark_underlying: 575,
+    stop: 560,
+    targets: [{ price: 590, ratio: 0.5, armed: true }],
+    ...over,
+  };
+}
+
+function serveTrade(positions: Position[]) {
+  const snapshot: TradeSnapshot = {
+    live: true,
+    cash: 80000,
+    equity: 81234.5,
+    position_value: 1000,
+    unrealized_pnl: -321.5,
+    realized_pnl_today: 88,
+    realized_pnl_total: 0,
+    instrument: "option",
+    positions,
+  };
+  engine.on("GET", "/api/workbench/trade", () => json(snapshot));
+}
+
+beforeAll(async () => {
+  [engine, site, browser] = await Promise.all([
+    startFakeEngine(),
+    buildMonitorPage(),
+    launchBrowser(),
+  ]);
+});
+afterAll(async () => {
+  await browser?.close();
+  await Promise.all([engine?.close(), site?.close()]);
+  if (outDir) await rm(outDir, { recursive: true, force: true });
+});
+beforeEach(() => engine.reset());
+afterEach(async () => {
+  await context?.close();
+});
+
+async function openMonitor(storage: Record<string, string> = {}): Promise<void> {
+  context = await browser.newContext({ viewport: { width: 1040, height: 660 }, locale: "zh-CN" });
+  await context.addInitScript(
+    ([base, extra]) => {
+      localStorage.setItem("desk.apiBase", base);
+      localStorage.setItem("desk.token", "test-token-admin");
+      for (const [k, v] of Object.entries(extra)) localStorage.setItem(k, v);
+    },
+    [engine.url, storage] as const,
+  );
+  page = await context.newPage();
+  await page.goto(`${site.url}/e2e/monitorPage.html#/positions-mini`);
+  await page.getByTestId("monitor").waitFor();
+}
+
+const requestsTo = (method: string, path: string) =>
+  engine.requests.filter((r) => r.method === method && r.path === path);
+const cards = () => page.getByTestId("monitor.card");
+const downBox = () => page.getByTestId("monitor.down");
+
+describe("positions monitor page", () => {
+  it("shows no sample positions while the engine is down, and fills in when it is back", async () => {
+    engine.faults.down = true;
+    await openMonitor();
+    await downBox().waitFor();
+    await page.getByText("没有在仓").waitFor();
+    expect(await cards().count()).toBe(0);
+    expect(await page.getByTestId("monitor.count").textContent()).toBe("0 笔在仓");
+    if (shots) await page.screenshot({ path: `${shots}/monitor-down.png` });
+
+    engine.faults.down = false;
+    serveTrade([option("sc2612C600")]);
+    await page.getByRole("button", { name: "刷新" }).click();
+    await expect.poll(() => cards().count()).toBe(1);
+    await downBox().waitFor({ state: "detached" });
+  });
+
+  it("keeps the last engine snapshot with its warning when a refresh fails", async () => {
+    serveTrade([option("sc2612C600"), option("sc2612P560", { is_call: false })]);
+    await openMonitor();
+    await expect.poll(() => cards().count()).toBe(2);
+    engine.on("GET", "/api/workbench/trade", () => json({ error: "boom" }, 500));
+    await page.getByRole("button", { name: "刷新" }).click();
+    await downBox().waitFor();
+    expect(await cards().count()).toBe(2);
+    expect(await page.getByTestId("monitor.count").textContent()).toBe("2 笔在仓");
+    if (shots) await page.screenshot({ path: `${shots}/monitor-stale.png` });
+  });
+
+  it("asks once for the bars of an underlying two options share", async () => {
+    serveTrade([
+      option("sc2612C600"),
+      option("sc2612C620"),
+      option("au2612C600", { underlying: "CN.SHFE.au2612" }),
+    ]);
+    await openMonitor({ "zq.mini.view": '{"tf":"5m","zoom":100}' });
+    await expect.poll(() => requestsTo("GET", "/api/bars").length).toBe(2);
+    const asked = requestsTo("GET", "/api/bars").map((r) => new URLSearchParams(r.query));
+    expect(asked.map((q) => q.get("symbol")).sort()).toEqual(["CN.INE.sc2612", "CN.SHFE.au2612"]);
+    expect(asked.map((q) => `${q.get("timeframe")}:${q.get("limit")}`)).toEqual([
+      "5m:240",
+      "5m:240",
+    ]);
+    expect(await page.getByTestId("monitor.zoom").textContent()).toBe("120 根");
+    await expect.poll(() => page.getByTestId("monitor.progress").count()).toBe(3);
+    if (shots) await page.screenshot({ path: `${shots}/monitor-cards.png` });
+  });
+
+  it("closes half a position from its card and shows a refusal in the window", async () => {
+    serveTrade([option("sc2612C600")]);
+    const bodies: string[] = [];
+    engine.on("POST", "/api/workbench/trade/positions/:key/close", ({ body }) => {
+      bodies.push(body);
+      return json({ ok: false, error: "不在交易时段" });
+    });
+    await openMonitor();
+    await cards().first().hover();
+    await page.getByRole("button", { name: "平仓 ▾" }).click();
+    await page.getByRole("menuitem", { name: /平 1\/2/ }).click();
+    await expect.poll(() => bodies.length).toBe(1);
+    expect(JSON.parse(bodies[0]!)).toEqual({ ratio: 0.5 });
+    expect(requestsTo("POST", "/api/workbench/trade/positions/sc2612C600/close")).toHaveLength(1);
+    await expect.poll(() => page.getByTestId("monitor.message").textContent()).toBe("不在交易时段");
+    expect(await page.getByRole("menu").textContent()).toContain("不在交易时段");
+  });
+
+  it("stores zoom and timeframe changes at once", async () => {
+    serveTrade([option("sc2612C600")]);
+    await openMonitor();
+    await page.keyboard.press("=");
+    await page.getByRole("button", { name: "15m" }).click();
+    const stored = await page.evaluate(() => localStorage.getItem("zq.mini.view"));
+    expect(JSON.parse(stored!)).toEqual({ tf: "15m", zoom: 80 });
+    await page.getByRole("button", { name: "⌖ 置顶" }).click();
+    expect(await page.evaluate(() => localStorage.getItem("zq.mini.onTop"))).toBe("0");
+  });
+});
