@@ -194,18 +194,21 @@ export function LinesEditor({ p, guard, wait, busy, onSetLines }: LinesEditorPro
         </div>
       )}
       <div style={{ fontSize: 10, color: colors.text5, lineHeight: 1.6 }}>
-        方向与百分比都按 <b>成交价</b> 判
-        （认购止损在下、止盈在上；认沽相反），所以盈利后把止损推到成本上方是允许的 ——
-        那才是真的保本线。
+        {"方向与百分比都按 "}
+        <b>成交价</b>
+        {
+          " 判 （认购止损在下、止盈在上；认沽相反），所以盈利后把止损推到成本上方是允许的 —— 那才是真的保本线。"
+        }
         {mark !== null &&
           base !== null &&
           `现价 ${formatNumber(mark)}，成交 ${formatNumber(base)}。`}
-        止盈线有**两个方向**：还没到过就按"涨破（认沽是跌破）"触发；
-        已经被越过则翻成「回落触线即平」—— 所以把止盈拉到成本与现价之间当保底，
-        不会因为设线前的行情当场成交，而是价格跌回线上时才了结。 防毛刺看 <b>1m 收盘价</b>：
-        {guardText(guard)}盘中插一针又收回来不算。 图上也可以直接拖那两条线。
+        {
+          '止盈线有**两个方向**：还没到过就按"涨破（认沽是跌破）"触发； 已经被越过则翻成「回落触线即平」—— 所以把止盈拉到成本与现价之间当保底， 不会因为设线前的行情当场成交，而是价格跌回线上时才了结。 防毛刺看 '
+        }
+        <b>1m 收盘价</b>
+        {`：${guardText(guard)}盘中插一针又收回来不算。 图上也可以直接拖那两条线。`}
         {(p.spikes_blocked ?? 0) > 0 && (
-          <span style={{ color: colors.warn }}>已挡掉 {p.spikes_blocked} 次插针。</span>
+          <span style={{ color: colors.warn }}>{`已挡掉 ${p.spikes_blocked} 次插针。`}</span>
         )}
       </div>
     </div>

@@ -254,8 +254,9 @@ export function TradeLogPanel({ active }: { active: boolean }) {
         </div>
         {body}
         <div style={{ fontSize: 10.5, color: colors.text5, marginTop: 10 }}>
-          只记交易动作。行情链路的问题（数据滞后 / 无人成交）在「今日 · 运行自检」——
-          两边分开，才不会互相掩护。同标的同原因 5 分钟内合并成一行，点开看全部。
+          {
+            "只记交易动作。行情链路的问题（数据滞后 / 无人成交）在「今日 · 运行自检」—— 两边分开，才不会互相掩护。同标的同原因 5 分钟内合并成一行，点开看全部。"
+          }
         </div>
       </Card>
       {open && <TradeLogDrawer row={open} onClose={closeDrawer} />}

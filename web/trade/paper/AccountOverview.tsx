@@ -43,8 +43,9 @@ export function AccountOverview({ s, initialCash, foot }: AccountOverviewProps) 
             marginBottom: 12,
           }}
         >
-          未接入实时交易台（config/trading.yaml 里 enabled: false）。 下方数字取自
-          <b>最后一次运行</b>的落盘快照，不是当下持仓。
+          {"未接入实时交易台（config/trading.yaml 里 enabled: false）。 下方数字取自"}
+          <b>最后一次运行</b>
+          {"的落盘快照，不是当下持仓。"}
         </div>
       )}
       <div

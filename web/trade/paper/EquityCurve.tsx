@@ -88,12 +88,8 @@ export function EquityCurve({ days, points, initialCash }: EquityCurveProps) {
         }}
       >
         <span>{pts[0]!.label}</span>
-        <span>
-          起点 ¥{formatNumber(first, 0)} → 现在 ¥{formatNumber(last, 0)}
-        </span>
-        <span>
-          区间 ¥{formatNumber(g.lo, 0)} ~ ¥{formatNumber(g.hi, 0)}
-        </span>
+        <span>{`起点 ¥${formatNumber(first, 0)} → 现在 ¥${formatNumber(last, 0)}`}</span>
+        <span>{`区间 ¥${formatNumber(g.lo, 0)} ~ ¥${formatNumber(g.hi, 0)}`}</span>
         {change !== null && (
           <b style={{ color }}>{`${change >= 0 ? "+" : ""}${change.toFixed(2)}%`}</b>
         )}
@@ -101,19 +97,17 @@ export function EquityCurve({ days, points, initialCash }: EquityCurveProps) {
       </div>
       {series.withInitial && days.length >= 2 && (
         <div style={{ fontSize: 10.5, color: colors.text5, marginTop: 6 }}>
-          左端从初始资金 ¥{formatNumber(initialCash, 0)} 起算 ——
-          那个点之前没有逐日快照，是两点直连；之后每个交易日收一个点。
+          {`左端从初始资金 ¥${formatNumber(initialCash, 0)} 起算 —— 那个点之前没有逐日快照，是两点直连；之后每个交易日收一个点。`}
         </div>
       )}
       {series.withInitial && days.length === 1 && (
         <div style={{ fontSize: 10.5, color: colors.text5, marginTop: 6 }}>
-          只有今天一个快照：这条线是「初始资金 ¥{formatNumber(initialCash, 0)} →
-          现在」直连，中间的路径没有记录。明天起按日连成真实曲线。
+          {`只有今天一个快照：这条线是「初始资金 ¥${formatNumber(initialCash, 0)} → 现在」直连，中间的路径没有记录。明天起按日连成真实曲线。`}
         </div>
       )}
       {series.fromRealised && (
         <div style={{ fontSize: 10.5, color: colors.text5, marginTop: 6 }}>
-          这是「平仓时点已实现」口径，不含持仓浮动 —— 日权益快照从引擎下次落盘开始积累。
+          {"这是「平仓时点已实现」口径，不含持仓浮动 —— 日权益快照从引擎下次落盘开始积累。"}
         </div>
       )}
     </div>

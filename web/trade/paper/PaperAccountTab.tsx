@@ -110,8 +110,7 @@ export function PaperAccountTab(props: PaperAccountTabProps) {
         />
         {missing.length > 0 && (
           <div style={{ fontSize: 10.5, color: colors.warn, marginTop: 6 }}>
-            这条线是账户自己的权益（现金 + 持仓市值），不受流水缺口影响。 但流水里缺了{" "}
-            {missing.length} 笔平仓， 下面「交易统计」「按品种汇总」会少算这几笔。
+            {`这条线是账户自己的权益（现金 + 持仓市值），不受流水缺口影响。 但流水里缺了 ${missing.length} 笔平仓， 下面「交易统计」「按品种汇总」会少算这几笔。`}
           </div>
         )}
       </Card>

@@ -29,7 +29,7 @@ export interface TradeStatsCardProps {
 export function TradeStatsCard({ report, openPositions }: TradeStatsCardProps) {
   const st = report?.stats;
   const option = st?.instrument === "option";
-  const hasStats = !!st && st.closed_trades > 0;
+
   const u = report?.summary?.unrealized_pnl ?? 0;
   return (
     <Card>
@@ -41,7 +41,7 @@ export function TradeStatsCard({ report, openPositions }: TradeStatsCardProps) {
           </span>
         }
       />
-      {!hasStats ? (
+      {!st ? (
         <EmptyState text="还没有平仓的回合" />
       ) : (
         <>
@@ -152,42 +152,44 @@ export function TradeStatsCard({ report, openPositions }: TradeStatsCardProps) {
           </div>
           {option && typeof st.total_premium !== "number" && (
             <div style={{ fontSize: 11, color: colors.text4, marginTop: 10 }}>
-              这几笔期权是在「乘数入账」之前平掉的，权利金成本无法回溯 ——
-              权利金回报暂缺。仍在仓的合约平仓后会正常统计（乘数从开仓行取，
-              开仓行缺失时取平仓行）。
+              {
+                "这几笔期权是在「乘数入账」之前平掉的，权利金成本无法回溯 —— 权利金回报暂缺。仍在仓的合约平仓后会正常统计（乘数从开仓行取， 开仓行缺失时取平仓行）。"
+              }
             </div>
           )}
-          <div
-            style={{
-              fontSize: 11,
-              color: colors.text4,
-              marginTop: 10,
-              display: "flex",
-              gap: 10,
-              flexWrap: "wrap",
-            }}
-          >
-            出场构成
-            {exitMixOrder
-              .filter((k) => (st.exit_mix?.[k] ?? 0) > 0)
-              .map((k) => {
-                const n = st.exit_mix[k]!;
-                return (
-                  <span key={k}>
-                    {exitReasonLabels[k]} <b>{n}</b> {Math.round((n / st.closed_trades) * 100)}%
-                  </span>
-                );
-              })}
-          </div>
+          {st.closed_trades > 0 && (
+            <div
+              style={{
+                fontSize: 11,
+                color: colors.text4,
+                marginTop: 10,
+                display: "flex",
+                gap: 10,
+                flexWrap: "wrap",
+              }}
+            >
+              出场构成
+              {exitMixOrder
+                .filter((k) => (st.exit_mix?.[k] ?? 0) > 0)
+                .map((k) => {
+                  const n = st.exit_mix[k]!;
+                  return (
+                    <span key={k}>
+                      {exitReasonLabels[k]} <b>{n}</b> {Math.round((n / st.closed_trades) * 100)}%
+                    </span>
+                  );
+                })}
+            </div>
+          )}
         </>
       )}
       <div style={{ fontSize: 10.5, color: colors.text5, marginTop: 10 }}>
         只统计已平仓回合
         {openPositions > 0 && (
           <>
-            ；在仓 {openPositions} 笔浮动{" "}
-            <b style={{ color: signColor(u) }}>{formatSignedYuan(u)}</b> 不计入本卡 ——
-            含浮动的账户口径看上面的「账户概览」
+            {`；在仓 ${openPositions} 笔浮动 `}
+            <b style={{ color: signColor(u) }}>{formatSignedYuan(u)}</b>
+            {" 不计入本卡 —— 含浮动的账户口径看上面的「账户概览」"}
           </>
         )}
       </div>
