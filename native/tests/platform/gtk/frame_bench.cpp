@@ -1,0 +1,226 @@
+// Time from navigation to the first paint of the main window's frame (sidebar and top bar) in
+// the shell, with the fake engine answering on loopback, beside the first paint of a blank page
+// served by the same scheme in the same run. Each load gets a fresh window (and web process);
+// the two kinds alternate so that a slow moment of the machine weighs on both alike.
+#include "commands/write_text_file.hpp"
+#include "platform/gtk/dialog_service.hpp"
+#include "platform/gtk/gtk_shell.hpp"
+#include "platform/gtk/page_driver.hpp"
+#include "platform/gtk/process_service.hpp"
+#include "platform/gtk/web_window.hpp"
+
+#include <algorithm>
+#include <brotli/encode.h>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+using namespace torvane;
+using namespace torvane::gtk::driver;
+using nlohmann::json;
+
+constexpr int runs = 20;
+constexpr int warmup = 2;
+
+// The same background and one glyph, so that the blank page has a contentful paint to time.
+constexpr std::string_view blank_page =
+    R"(<!doctype html><html lang="zh-CN"><head><meta charset="UTF-8"><title>blank</title></head>)"
+    R"(<body style="margin:0;background:#08090d;color:#e9ecf3"><div>·</div></body></html>)";
+
+// At document start of every page: the frame's page signs in to the engine like a returning
+// user, and `__shown` settles once the watched element is in the page and painted.
+std::string watch_script(const std::string &engine_url) {
+  return R"js((() => {
+  const frame = location.pathname === "/index.html";
+  if (frame) {
+    localStorage.setItem("desk.apiBase", )js" +
+         json(engine_url).dump() + R"js();
+    localStorage.setItem("desk.token", "test-token-admin");
+  }
+  const selector = frame ? '[data-testid="topbar"]' : "div";
+  window.__shown = new Promise((done) => {
+    const observer = new MutationObserver(() => {
+      if (!document.querySelector(selector)) return;
+      observer.disconnect();
+      // A task queued from the next animation frame runs once that frame is painted.
+      requestAnimationFrame(() => setTimeout(() => done(performance.now())));
+    });
+    observer.observe(document, { childList: true, subtree: true });
+  });
+})();)js";
+}
+
+// Waits for the paint entry rather than the load, which may come first.
+constexpr const char *read_times = R"js(
+  const shown = await window.__shown;
+  let fcp;
+  while ((fcp = performance.getEntriesByName("first-contentful-paint")[0]) === undefined) {
+    await new Promise((done) => setTimeout(done, 5));
+  }
+  return { fcp: fcp.startTime, shown, origin: performance.timeOrigin };)js";
+
+struct sample {
+  double fcp = 0;    // first contentful paint, ms after navigation start
+  double shown = 0;  // the watched element is in the page and the next frame has run
+  double window = 0; // the same moment, ms after the window was asked for
+};
+
+// The embedded files plus the blank page, compressed the way the build stores them.
+class bench_assets {
+public:
+  bench_assets() {
+    m_blank.resize(BrotliEncoderMaxCompressedSize(blank_page.size()));
+    std::size_t size = m_blank.size();
+    BrotliEncoderCompress(
+        BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, blank_page.size(),
+        reinterpret_cast<const std::uint8_t *>(blank_page.data()), &size, m_blank.data());
+    m_blank.resize(size);
+    const auto built = embedded_files();
+    m_files.assign(built.begin(), built.end());
+    m_files.push_back({"/blank.html", m_blank, blank_page.size()});
+    std::ranges::sort(m_files, {}, &embedded_file::key);
+  }
+
+  [[nodiscard]] asset_table table() const { return asset_table{m_files}; }
+
+private:
+  std::vector<std::uint8_t> m_blank;
+  std::vector<embedded_file> m_files;
+};
+
+std::optional<sample> measure(gtk::shell &app, const std::string &url) {
+  auto config = app.context().windows.front();
+  config.url = url;
+  const double asked = static_cast<double>(g_get_real_time()) / 1000.0;
+  auto opened = app.open_window(config);
+  if (!opened) {
+    std::fprintf(stderr, "cannot open %s: %s\n", url.c_str(), opened.err().message.c_str());
+    return std::nullopt;
+  }
+  auto *const window = opened.value();
+  // Script sent earlier would run in the empty document that the navigation replaces.
+  const auto times = wait_loaded(window) ? page_eval(window, read_times)
+                                         : json{{"ok", false}, {"error", "did not load"}};
+  gtk_widget_destroy(GTK_WIDGET(window->window()));
+  if (!times["ok"].get<bool>()) {
+    std::fprintf(stderr, "%s: %s\n", url.c_str(), times.dump().c_str());
+    return std::nullopt;
+  }
+  const auto &v = times["value"];
+  const double shown = v["shown"].get<double>();
+  return sample{v["fcp"].get<double>(), shown, v["origin"].get<double>() + shown - asked};
+}
+
+double quantile(std::vector<double> values, double q) {
+  std::ranges::sort(values);
+  const auto at = std::min(values.size() - 1, static_cast<std::size_t>(q * values.size()));
+  return values[at];
+}
+
+std::vector<double> pick(const std::vector<sample> &samples, double sample::*field) {
+  std::vector<double> values;
+  for (const auto &s : samples) {
+    values.push_back(s.*field);
+  }
+  return values;
+}
+
+void print_figure(const char *name, const char *what, const std::vector<double> &values) {
+  std::printf("  %-26s %-26s median %6.1f ms  p90 %6.1f ms\n", name, what, quantile(values, 0.5),
+              quantile(values, 0.9));
+}
+
+void print_case(const char *name, const std::vector<sample> &samples) {
+  print_figure(name, "first contentful paint", pick(samples, &sample::fcp));
+  print_figure("", "in the page + one frame", pick(samples, &sample::shown));
+  print_figure("", "from asking for the window", pick(samples, &sample::window));
+}
+
+int run(const std::filesystem::path &home) {
+  auto engine = engine_process::start(TORVANE_REPO_DIR);
+  if (!engine) {
+    std::printf("  skipped: %s\n", engine.err().message.c_str());
+    return 0;
+  }
+  ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
+  ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
+
+  const bench_assets assets;
+  gtk::shell_builder builder;
+  builder.service(gtk::process_service())
+      .service(gtk::dialog_service())
+      .command_handler(add_own_commands);
+  auto built = std::move(builder).build(generated_context(assets.table()));
+  if (!built) {
+    std::fprintf(stderr, "cannot build the shell: %s\n", built.err().message.c_str());
+    return 1;
+  }
+  auto &app = *built.value();
+  app.add_page_script(watch_script(engine.value()->url()));
+  const std::string origin = app.context().app_origin;
+
+  std::vector<sample> blank;
+  std::vector<sample> frame;
+  for (int i = 0; i < warmup + runs; ++i) {
+    const auto b = measure(app, origin + "/blank.html");
+    const auto f = measure(app, origin + "/index.html#/");
+    if (!b || !f) {
+      return 1;
+    }
+    if (i >= warmup) {
+      blank.push_back(*b);
+      frame.push_back(*f);
+    }
+  }
+  std::printf("first paint, WebKitGTK shell on %s, fake engine on loopback, %d loads each\n",
+              origin.c_str(), runs);
+  print_case("blank page", blank);
+  print_case("frame (#/, signed in)", frame);
+  std::printf("  the frame's first paint costs %.1f ms over a blank page (median)\n",
+              quantile(pick(frame, &sample::fcp), 0.5) - quantile(pick(blank, &sample::fcp), 0.5));
+  return 0;
+}
+
+// Any process of ours still running: the web processes outlive their windows for a moment.
+bool has_children() {
+  const auto self = std::to_string(::getpid());
+  for (const auto &entry : std::filesystem::directory_iterator{"/proc"}) {
+    std::ifstream in{entry.path() / "stat"};
+    std::string stat;
+    std::getline(in, stat);
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) {
+      continue;
+    }
+    std::istringstream rest{stat.substr(close + 2)};
+    std::string state;
+    std::string parent;
+    rest >> state >> parent;
+    if (parent == self) {
+      return true;
+    }
+  }
+  return false;
+}
+
+} // namespace
+
+int main() {
+  std::string home = (std::filesystem::temp_directory_path() / "torvane-frame-XXXXXX").string();
+  if (::mkdtemp(home.data()) == nullptr) {
+    return 1;
+  }
+  const int code = run(home);
+  // Removing their stores while they still write would only print their complaints.
+  spin_until([] { return !has_children(); }, 5s);
+  std::filesystem::remove_all(home);
+  return code;
+}
