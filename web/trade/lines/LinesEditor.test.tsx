@@ -1,0 +1,84 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+
+import type { Position } from "../../foundation/records";
+import { LinesEditor } from "./LinesEditor";
+
+const position = (over: Partial<Position> = {}): Position => ({
+  symbol: "OPT",
+  code: "au2608C600",
+  name: "",
+  direction: "long",
+  qty: 2,
+  avg_price: 10,
+  last_price: 11,
+  unrealized_pnl: 0,
+  unrealized_pct: 0,
+  instrument: "option",
+  underlying: "CN.SHFE.au2608",
+  entry_underlying: 500,
+  mark_underlying: 510,
+  stop: 490,
+  targets: [{ price: 520, ratio: 0.5, armed: true }],
+  ...over,
+});
+
+function setup(reply: { ok: true } | { ok: false; error: string }) {
+  const onSetLines = vi.fn(async () => reply);
+  render(
+    <LinesEditor
+      p={position()}
+      guard={undefined}
+      wait={undefined}
+      busy={false}
+      onSetLines={onSetLines}
+    />,
+  );
+  return onSetLines;
+}
+
+const save = () => screen.getByRole("button", { name: "保存" }) as HTMLButtonElement;
+
+describe("LinesEditor", () => {
+  it("keeps save off when only an empty target row was added", () => {
+    setup({ ok: true });
+    fireEvent.click(screen.getByText("+ 加一条止盈"));
+    expect(save().disabled).toBe(true);
+  });
+
+  it("sends the stop and the priced targets, and says so", async () => {
+    const onSetLines = setup({ ok: true });
+    fireEvent.change(screen.getByLabelText("止损"), { target: { value: "abc" } });
+    fireEvent.click(screen.getByText("+ 加一条止盈"));
+    fireEvent.change(screen.getByLabelText("止盈 2"), { target: { value: "530" } });
+    await act(async () => fireEvent.click(save()));
+    expect(onSetLines).toHaveBeenCalledWith("OPT", {
+      stop: null,
+      targets: [
+        { price: 520, ratio: 0.5 },
+        { price: 530, ratio: 1 / 3 },
+      ],
+    });
+    expect(screen.getByText("已保存")).toBeTruthy();
+  });
+
+  it("shows a refusal and keeps what was typed", async () => {
+    setup({ ok: false, error: "" });
+    fireEvent.change(screen.getByLabelText("止损"), { target: { value: "495" } });
+    await act(async () => fireEvent.click(save()));
+    expect(screen.getByTestId("paper.linesError").textContent).toBe("设置失败");
+    expect((screen.getByLabelText("止损") as HTMLInputElement).value).toBe("495");
+  });
+
+  it("clears every line and empties the editor", async () => {
+    const onSetLines = setup({ ok: true });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "清除" })));
+    expect(onSetLines).toHaveBeenCalledWith("OPT", { stop: null, targets: [] });
+    expect(screen.getByText("线已清除")).toBeTruthy();
+    expect(screen.queryByLabelText("止盈 1")).toBeNull();
+  });
+
+  it("measures the typed stop from the entry price", () => {
+    setup({ ok: true });
+    expect(screen.getByText("-2.00%")).toBeTruthy();
+  });
+});
