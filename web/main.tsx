@@ -8,6 +8,8 @@ import { MainLayout } from "./foundation/layout/MainLayout";
 import { RoutedPage } from "./routes";
 import { UpdateToast } from "./settings/UpdateToast";
 import { scheduleUpdateChecks } from "./settings/updateFlow";
+import { isPositionsWindow } from "./trade/monitor/monitorStorage";
+import { PositionsWindow } from "./trade/monitor/PositionsWindow";
 
 function startMainWindow(root: HTMLElement): void {
   installHotkeys();
@@ -20,8 +22,15 @@ function startMainWindow(root: HTMLElement): void {
   );
 }
 
+// The positions monitor window loads this same page at "#/positions-mini" and shows its view
+// alone: no frame, no hotkeys, no update checks.
 const root = document.getElementById("root");
-// The positions monitor window loads this same page at "#/positions-mini" and mounts its own view
-// there, alone, without the frame. That view is not part of this build yet: the window stays empty.
-const isPositionsWindow = location.hash.startsWith("#/positions-mini");
-if (root && !isPositionsWindow) startMainWindow(root);
+if (root && isPositionsWindow()) {
+  createRoot(root).render(
+    <StrictMode>
+      <PositionsWindow />
+    </StrictMode>,
+  );
+} else if (root) {
+  startMainWindow(root);
+}

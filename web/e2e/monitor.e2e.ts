@@ -1,54 +1,15 @@
-import { mkdtemp, rm } from "node:fs/promises";
-import { createReadStream, existsSync, statSync } from "node:fs";
-import { createServer } from "node:http";
-import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve } from "node:path";
 import type { Browser, BrowserContext, Page } from "playwright-core";
-import { build } from "vite";
 import type { Position, TradeSnapshot } from "../foundation/records";
 import { json, startFakeEngine, type FakeEngine } from "./fakeEngine/server";
-import { closeServer, launchBrowser, listen, type Served } from "./harness";
+import { launchBrowser, serveDist, type Served } from "./harness";
 
 let engine: FakeEngine;
 let site: Served;
-let outDir: string;
 let browser: Browser;
 let context: BrowserContext;
 let page: Page;
 
 const shots = process.env.E2E_SHOTS;
-const types: Record<string, string> = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript; charset=utf-8",
-  ".css": "text/css; charset=utf-8",
-};
-
-/** Builds the monitor page alone (the workbench's start is not ours to change) and serves it. */
-async function buildMonitorPage(): Promise<Served> {
-  outDir = await mkdtemp(join(tmpdir(), "monitor-page-"));
-  const root = resolve(import.meta.dirname, "..");
-  await build({
-    configFile: resolve(root, "../vite.config.ts"),
-    logLevel: "error",
-    build: {
-      outDir,
-      emptyOutDir: true,
-      rollupOptions: { input: resolve(root, "e2e/monitorPage.html") },
-    },
-  });
-  const server = createServer((req, res) => {
-    const path = decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname);
-    const file = normalize(join(outDir, path));
-    if (!file.startsWith(outDir) || !existsSync(file) || !statSync(file).isFile()) {
-      res.writeHead(404).end();
-      return;
-    }
-    res.writeHead(200, { "content-type": types[extname(file)] ?? "application/octet-stream" });
-    createReadStream(file).pipe(res);
-  });
-  const url = await listen(server);
-  return { url, close: () => closeServer(server) };
-}
 
 function option(code: string, over: Partial<Position> = {}): Position {
   return {
@@ -88,16 +49,11 @@ function serveTrade(positions: Position[]) {
 }
 
 beforeAll(async () => {
-  [engine, site, browser] = await Promise.all([
-    startFakeEngine(),
-    buildMonitorPage(),
-    launchBrowser(),
-  ]);
+  [engine, site, browser] = await Promise.all([startFakeEngine(), serveDist(), launchBrowser()]);
 });
 afterAll(async () => {
   await browser?.close();
   await Promise.all([engine?.close(), site?.close()]);
-  if (outDir) await rm(outDir, { recursive: true, force: true });
 });
 beforeEach(() => engine.reset());
 afterEach(async () => {
@@ -115,7 +71,7 @@ async function openMonitor(storage: Record<string, string> = {}): Promise<void> 
     [engine.url, storage] as const,
   );
   page = await context.newPage();
-  await page.goto(`${site.url}/e2e/monitorPage.html#/positions-mini`);
+  await page.goto(`${site.url}/#/positions-mini`);
   await page.getByTestId("monitor").waitFor();
 }
 
