@@ -1,11 +1,45 @@
 import react from "@vitejs/plugin-react";
-import { defineConfig } from "vite";
+import { brotliCompressSync, constants } from "node:zlib";
+import { defineConfig, type Plugin } from "vite";
+
+const kB = (n: number) => `${(n / 1024).toFixed(1)} kB`;
+
+/** The program embeds dist/ Brotli-compressed, so that is the size that counts: print it. */
+function reportBrotliSizes(): Plugin {
+  let summary = "";
+  return {
+    name: "report-brotli-sizes",
+    apply: "build",
+    generateBundle(_options, bundle) {
+      let raw = 0;
+      let packed = 0;
+      let main = "";
+      for (const file of Object.values(bundle)) {
+        const bytes = Buffer.from(file.type === "chunk" ? file.code : file.source);
+        const size = brotliCompressSync(bytes, {
+          params: { [constants.BROTLI_PARAM_QUALITY]: 11 },
+        }).length;
+        raw += bytes.length;
+        packed += size;
+        if (file.type === "chunk" && file.isEntry) {
+          main = `main script ${file.fileName}: ${kB(bytes.length)} raw, ${kB(size)} brotli; `;
+        }
+      }
+      const files = Object.keys(bundle).length;
+      summary = `${main}all ${files} files: ${kB(raw)} raw, ${kB(packed)} brotli`;
+    },
+    closeBundle() {
+      // After Vite's own file list, so the totals are the last thing the build says.
+      if (summary) console.log(summary);
+    },
+  };
+}
 
 // The page is served by the shell from its own URL scheme, so every reference is relative.
 export default defineConfig({
   root: "web",
   base: "./",
-  plugins: [react()],
+  plugins: [react(), reportBrotliSizes()],
   build: {
     outDir: "../dist",
     emptyOutDir: true,

@@ -9,7 +9,6 @@ import { RoutedPage } from "./routes";
 import { UpdateToast } from "./settings/UpdateToast";
 import { scheduleUpdateChecks } from "./settings/updateFlow";
 import { isPositionsWindow } from "./trade/monitor/monitorStorage";
-import { PositionsWindow } from "./trade/monitor/PositionsWindow";
 
 function startMainWindow(root: HTMLElement): void {
   installHotkeys();
@@ -26,10 +25,13 @@ function startMainWindow(root: HTMLElement): void {
 // alone: no frame, no hotkeys, no update checks.
 const root = document.getElementById("root");
 if (root && isPositionsWindow()) {
-  createRoot(root).render(
-    <StrictMode>
-      <PositionsWindow />
-    </StrictMode>,
+  // Loaded apart, so the main window never carries the monitor's code and the reverse.
+  void import("./trade/monitor/PositionsWindow").then(({ PositionsWindow }) =>
+    createRoot(root).render(
+      <StrictMode>
+        <PositionsWindow />
+      </StrictMode>,
+    ),
   );
 } else if (root) {
   startMainWindow(root);
