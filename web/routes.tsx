@@ -1,16 +1,14 @@
 import { lazy, Suspense, useLayoutEffect, type ComponentType } from "react";
 
 import { PageErrorBoundary } from "./foundation/layout/PageErrorBoundary";
-import { PlaceholderPage } from "./foundation/layout/PlaceholderPage";
+import { PageLoading } from "./foundation/layout/PageLoading";
 import { navigate, useRoute } from "./foundation/router";
 
 export interface PageRoute {
   path: string;
-  /** The top bar's title while the page is loading or not built. */
+  /** The top bar's title while the page's code is loading. */
   title: string;
-  subtitle?: string;
-  /** A lazily loaded page; absent while the page is not part of the build. */
-  page?: ComponentType;
+  page: ComponentType;
 }
 
 // Pages load on first visit, so the frame paints without waiting for every page's code.
@@ -29,21 +27,11 @@ const SettingsPage = lazy(() =>
 
 export const pageRoutes: readonly PageRoute[] = [
   { path: "/", title: "今日", page: TodayPage },
-  {
-    path: "/ai",
-    title: "AI 对话",
-    subtitle: "跨域问答 · 工具调用可查 · 风险分级",
-    page: AiChatPage,
-  },
-  { path: "/trade", title: "交易台", subtitle: "盯盘 · 预警 · 纸上账户", page: TradePage },
+  { path: "/ai", title: "AI 对话", page: AiChatPage },
+  { path: "/trade", title: "交易台", page: TradePage },
   { path: "/news", title: "资讯中枢", page: NewsHubPage },
-  {
-    path: "/research",
-    title: "研究台",
-    subtitle: "主动提问 · 跨域取证 · 结论可追溯",
-    page: ResearchPage,
-  },
-  { path: "/settings", title: "设置", subtitle: "提醒存引擎 · 连接存本机", page: SettingsPage },
+  { path: "/research", title: "研究台", page: ResearchPage },
+  { path: "/settings", title: "设置", page: SettingsPage },
 ];
 
 const home = pageRoutes[0]!;
@@ -60,13 +48,9 @@ export function RoutedPage() {
   return (
     // Keyed by path: leaving a failed page and coming back tries it afresh.
     <PageErrorBoundary key={route.path}>
-      {Page ? (
-        <Suspense fallback={<PlaceholderPage title={route.title} loading />}>
-          <Page />
-        </Suspense>
-      ) : (
-        <PlaceholderPage title={route.title} subtitle={route.subtitle} />
-      )}
+      <Suspense fallback={<PageLoading title={route.title} />}>
+        <Page />
+      </Suspense>
     </PageErrorBoundary>
   );
 }
