@@ -1,7 +1,7 @@
 // The fake engine as a child process of a native test or benchmark, driven over its pipes.
 // Prints {"url"} once listening, then answers one JSON line per command line on stdin:
-//   requests  every request received so far: {method, path, query, origin, authorization,
-//             requestHeaders (of a preflight)}
+//   requests  every request received so far: {method, path, query, params (the query decoded),
+//             origin, authorization, requestHeaders (of a preflight)}
 //   streams   the number of open event streams
 //   push      sends one "signal" event; answers the signal
 // The engine stops when stdin ends, so it never outlives its parent.
@@ -19,6 +19,7 @@ const commands: Record<string, () => unknown> = {
       method: r.method,
       path: r.path,
       query: r.query,
+      params: Object.fromEntries(new URLSearchParams(r.query)),
       origin: header(r.headers.origin),
       authorization: header(r.headers.authorization),
       requestHeaders: header(r.headers["access-control-request-headers"]),

@@ -52,8 +52,8 @@ public:
 
   // "http://127.0.0.1:PORT"
   [[nodiscard]] const std::string &url() const noexcept { return m_url; }
-  // Every request received so far, oldest first: method, path, query, origin, authorization,
-  // requestHeaders.
+  // Every request received so far, oldest first: method, path, query, params (the query decoded),
+  // origin, authorization, requestHeaders (of a preflight).
   [[nodiscard]] nlohmann::json requests() const { return ask("requests"); }
   [[nodiscard]] int event_streams() const { return ask("streams").get<int>(); }
   // Sends one "signal" event to every open stream; answers the signal.
