@@ -8,7 +8,7 @@ export interface OverlayScale {
   right: number;
 }
 
-const leftPad = 8;
+export const plotLeft = 8;
 const topPad = 12;
 
 /**
@@ -28,12 +28,12 @@ export function overlayScale(
   const pad = (max - min) * 0.06 || 1;
   const axisMin = min - pad;
   const axisMax = max + pad;
-  const plotWidth = Math.max(10, width - axisWidth - leftPad);
+  const plotWidth = Math.max(10, width - axisWidth - plotLeft);
   const plotHeight = height - 34;
   return {
     axisMin,
     axisMax,
-    x: (i) => leftPad + (points > 1 ? i / (points - 1) : 0) * plotWidth,
+    x: (i) => plotLeft + (points > 1 ? i / (points - 1) : 0) * plotWidth,
     y: (v) => topPad + (1 - (v - axisMin) / (max - min + 2 * pad)) * plotHeight,
     grid: [0, 0.25, 0.5, 0.75, 1].map((f) => axisMin + f * (axisMax - axisMin)),
     right: width - axisWidth,

@@ -1,4 +1,4 @@
-import { colors } from "../../foundation/theme";
+import { OverlayAxes } from "../market/OverlayAxes";
 import { overlayScale, polylinePoints } from "../market/overlayScale";
 import { useElementSize } from "../useElementSize";
 import { isEdgeMember, memberLineColor, type MomentumSector } from "./momentum";
@@ -27,28 +27,7 @@ export function SectorOverlayChart({ sector }: { sector: MomentumSector }) {
     <div ref={ref} style={{ width: "100%", height }}>
       {scale && (
         <svg width={width} height={height} style={{ display: "block" }}>
-          {scale.grid.map((v, i) => (
-            <g key={i}>
-              <line x1={8} x2={scale.right} y1={scale.y(v)} y2={scale.y(v)} stroke="#1B2028" />
-              <text
-                x={scale.right + 6}
-                y={scale.y(v) + 3}
-                fontSize={9.5}
-                fill="#8B949E"
-                className="mono"
-              >
-                {v.toFixed(0)}
-              </text>
-            </g>
-          ))}
-          <line
-            x1={8}
-            x2={scale.right}
-            y1={scale.y(100)}
-            y2={scale.y(100)}
-            stroke={colors.lineStrong}
-            strokeDasharray="4 4"
-          />
+          <OverlayAxes scale={scale} digits={0} />
           {/* Drawn from the weakest up, so the strongest lie on top. */}
           {members
             .map((m, i) => ({ m, i }))

@@ -4,6 +4,7 @@ import type { MacroAsset } from "../../foundation/replies";
 import { colors } from "../../foundation/theme";
 import { Select } from "../../foundation/ui/Select";
 import { chartPanel } from "../market/marketUi";
+import { OverlayAxes } from "../market/OverlayAxes";
 import { overlayScale, polylinePoints } from "../market/overlayScale";
 import { useElementSize } from "../useElementSize";
 import { comparisonAsset, rebase } from "./strength";
@@ -73,28 +74,7 @@ export function NormalizedChart({
     <div ref={ref} style={{ position: "relative", width: "100%", height }}>
       {scale && (
         <svg width={width} height={height} style={{ display: "block" }}>
-          {scale.grid.map((v, i) => (
-            <g key={i}>
-              <line x1={8} x2={scale.right} y1={scale.y(v)} y2={scale.y(v)} stroke="#1B2028" />
-              <text
-                x={scale.right + 6}
-                y={scale.y(v) + 3}
-                fontSize={9.5}
-                fill="#8B949E"
-                className="mono"
-              >
-                {v.toFixed(1)}
-              </text>
-            </g>
-          ))}
-          <line
-            x1={8}
-            x2={scale.right}
-            y1={scale.y(100)}
-            y2={scale.y(100)}
-            stroke={colors.lineStrong}
-            strokeDasharray="4 4"
-          />
+          <OverlayAxes scale={scale} digits={1} />
           {n > 1 && (
             <>
               <polyline
