@@ -2,7 +2,8 @@ import { createReadStream, existsSync, statSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
 import { extname, join, normalize, resolve } from "node:path";
-import { chromium, type Browser } from "playwright-core";
+import { chromium, type Browser, type BrowserContext, type Page } from "playwright-core";
+import { startFakeEngine, type FakeEngine } from "./fakeEngine/server";
 
 const distDir = resolve(import.meta.dirname, "../../dist");
 
@@ -68,4 +69,77 @@ export function launchBrowser(): Promise<Browser> {
       "--lang=zh-CN",
     ],
   });
+}
+
+export interface OpenOptions {
+  /** The token stored beside the engine's address; null opens the page signed out. */
+  token?: string | null;
+  /** False stores no engine address either, as on a first start. */
+  address?: boolean;
+  /** More local storage. All of it is stored before the first load only, so that what the page
+   * stores itself survives a reload. */
+  storage?: Record<string, string>;
+  viewport?: { width: number; height: number };
+  /** Take over the page's clock, to step through the long waits. */
+  clock?: boolean;
+  /** Runs on the new page before it loads: listeners, init scripts of its own. */
+  prepare?: (page: Page) => unknown;
+}
+
+export interface Desk {
+  engine: FakeEngine;
+  dist: Served;
+  browser: Browser;
+  /** Opens the built front end at a hash route in a context of its own, closed after the test. */
+  openPage(route: string, options?: OpenOptions): Promise<Page>;
+}
+
+/**
+ * The fake engine, the built front end and chromium for one test file. The engine is reset
+ * before each test, and the contexts a test opened are closed after it.
+ */
+export async function useDesk(): Promise<Desk> {
+  const [engine, dist, browser] = await Promise.all([
+    startFakeEngine(),
+    serveDist(),
+    launchBrowser(),
+  ]);
+  const contexts = new Set<BrowserContext>();
+
+  beforeEach(() => engine.reset());
+  afterEach(async () => {
+    await Promise.all([...contexts].map((context) => context.close()));
+    contexts.clear();
+  });
+  afterAll(async () => {
+    await browser.close();
+    await Promise.all([engine.close(), dist.close()]);
+  });
+
+  async function openPage(route: string, options: OpenOptions = {}): Promise<Page> {
+    const { token = "test-token-admin", address = true, storage = {}, clock = false } = options;
+    const viewport = options.viewport ?? { width: 1440, height: 900 };
+    const context = await browser.newContext({ viewport, locale: "zh-CN" });
+    contexts.add(context);
+    context.once("close", () => contexts.delete(context));
+    const seed = {
+      ...(address && { "desk.apiBase": engine.url }),
+      ...(token !== null && { "desk.token": token }),
+      ...storage,
+    };
+    if (Object.keys(seed).length > 0) {
+      await context.addInitScript((entries) => {
+        if (sessionStorage.getItem("seeded")) return;
+        sessionStorage.setItem("seeded", "1");
+        for (const [k, v] of Object.entries(entries)) localStorage.setItem(k, v);
+      }, seed);
+    }
+    if (clock) await context.clock.install();
+    const page = await context.newPage();
+    await options.prepare?.(page);
+    await page.goto(`${dist.url}/${route}`);
+    return page;
+  }
+
+  return { engine, dist, browser, openPage };
 }

@@ -1,33 +1,12 @@
-import type { Browser, BrowserContext, Page } from "playwright-core";
-import { json, startFakeEngine, type FakeEngine } from "./fakeEngine/server";
-import { launchBrowser, serveDist, type Served } from "./harness";
+import type { Page } from "playwright-core";
+import { json } from "./fakeEngine/server";
+import { useDesk } from "./harness";
 
-let engine: FakeEngine;
-let dist: Served;
-let browser: Browser;
-let context: BrowserContext;
+const { engine, openPage } = await useDesk();
 let page: Page;
 
-beforeAll(async () => {
-  [engine, dist, browser] = await Promise.all([startFakeEngine(), serveDist(), launchBrowser()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await Promise.all([engine?.close(), dist?.close()]);
-});
-beforeEach(() => engine.reset());
-afterEach(async () => {
-  await context?.close();
-});
-
 async function openResearch(): Promise<void> {
-  context = await browser.newContext({ viewport: { width: 1440, height: 900 }, locale: "zh-CN" });
-  await context.addInitScript((base) => {
-    localStorage.setItem("desk.apiBase", base);
-    localStorage.setItem("desk.token", "test-token-admin");
-  }, engine.url);
-  page = await context.newPage();
-  await page.goto(`${dist.url}/#/research`);
+  page = await openPage("#/research");
   await page.getByTestId("research.page").waitFor();
 }
 
