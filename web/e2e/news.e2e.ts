@@ -1,15 +1,10 @@
-import type { Browser, BrowserContext, Page } from "playwright-core";
-import { json, startFakeEngine, type FakeEngine } from "./fakeEngine/server";
-import { launchBrowser, serveDist, type Served } from "./harness";
+import type { Page } from "playwright-core";
+import { json } from "./fakeEngine/server";
+import { useDesk } from "./harness";
 
-let engine: FakeEngine;
-let dist: Served;
-let browser: Browser;
-let context: BrowserContext;
+const { engine, openPage } = await useDesk();
 let page: Page;
 let news: NewsPage;
-
-const ADMIN_TOKEN = "test-token-admin";
 
 class NewsPage {
   constructor(private readonly page: Page) {}
@@ -26,17 +21,8 @@ class NewsPage {
 }
 
 async function openNews() {
-  context = await browser.newContext({ viewport: { width: 1440, height: 900 }, locale: "zh-CN" });
-  await context.addInitScript(
-    ({ base, token }) => {
-      localStorage.setItem("desk.apiBase", base);
-      localStorage.setItem("desk.token", token);
-    },
-    { base: engine.url, token: ADMIN_TOKEN },
-  );
-  page = await context.newPage();
+  page = await openPage("#/news");
   news = new NewsPage(page);
-  await page.goto(`${dist.url}/#/news`);
   await news.root().waitFor();
   await news.calendar().getByText("财经日历").waitFor();
 }
@@ -46,18 +32,6 @@ const requested = (path: string, method = "GET") =>
 
 const bodyOf = (request: { body: string } | undefined): unknown =>
   JSON.parse(request?.body ?? "null");
-
-beforeAll(async () => {
-  [engine, dist, browser] = await Promise.all([startFakeEngine(), serveDist(), launchBrowser()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await Promise.all([engine?.close(), dist?.close()]);
-});
-beforeEach(() => engine.reset());
-afterEach(async () => {
-  await context?.close();
-});
 
 describe("News hub", () => {
   it("reads digest, subscriptions and calendar in turn and shows them", async () => {

@@ -1,16 +1,11 @@
 import { readFile } from "node:fs/promises";
-import type { Browser, BrowserContext, Page } from "playwright-core";
-import { json, startFakeEngine, type FakeEngine } from "./fakeEngine/server";
-import { launchBrowser, serveDist, type Served } from "./harness";
+import type { Page } from "playwright-core";
+import { json } from "./fakeEngine/server";
+import { useDesk } from "./harness";
 
-let engine: FakeEngine;
-let dist: Served;
-let browser: Browser;
-let context: BrowserContext;
+const { engine, openPage } = await useDesk();
 let page: Page;
 let today: TodayPage;
-
-const ADMIN_TOKEN = "test-token-admin";
 
 class TodayPage {
   constructor(private readonly page: Page) {}
@@ -40,56 +35,35 @@ interface FakeShell {
 }
 
 async function openToday(shell?: FakeShell) {
-  context = await browser.newContext({ viewport: { width: 1440, height: 900 }, locale: "zh-CN" });
-  await context.addInitScript(
-    ({ base, token }) => {
-      localStorage.setItem("desk.apiBase", base);
-      localStorage.setItem("desk.token", token);
-    },
-    { base: engine.url, token: ADMIN_TOKEN },
-  );
-  if (shell) {
-    await context.addInitScript((answers) => {
-      const calls: unknown[] = [];
-      Object.assign(window, { __shellCalls: calls });
-      Object.assign(window, {
-        __TORVANE__: {
-          label: "main",
-          async invoke(service: string | null, command: string, args: Record<string, unknown>) {
-            calls.push({ service, command, args });
-            if (service === "dialog" && command === "save") return answers.chosen;
-            if (service === null && command === "write_text_file") {
-              if (answers.writeError) throw answers.writeError;
-              return null;
-            }
-            throw `unknown command ${command}`;
-          },
-          openChannel: () => 1,
-          closeChannel: () => {},
-        },
-      });
-    }, shell);
-  }
-  page = await context.newPage();
+  page = await openPage("#/", { prepare: (p) => shell && p.addInitScript(fakeShell, shell) });
   today = new TodayPage(page);
-  await page.goto(`${dist.url}/#/`);
   await today.health().waitFor();
+}
+
+/** The shell's bridge object, put in place before any page script runs. */
+function fakeShell(answers: FakeShell): void {
+  const calls: unknown[] = [];
+  Object.assign(window, { __shellCalls: calls });
+  Object.assign(window, {
+    __TORVANE__: {
+      label: "main",
+      async invoke(service: string | null, command: string, args: Record<string, unknown>) {
+        calls.push({ service, command, args });
+        if (service === "dialog" && command === "save") return answers.chosen;
+        if (service === null && command === "write_text_file") {
+          if (answers.writeError) throw answers.writeError;
+          return null;
+        }
+        throw `unknown command ${command}`;
+      },
+      openChannel: () => 1,
+      closeChannel: () => {},
+    },
+  });
 }
 
 const requested = (path: string) =>
   engine.requests.filter((r) => r.path === path && r.method === "GET");
-
-beforeAll(async () => {
-  [engine, dist, browser] = await Promise.all([startFakeEngine(), serveDist(), launchBrowser()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await Promise.all([engine?.close(), dist?.close()]);
-});
-beforeEach(() => engine.reset());
-afterEach(async () => {
-  await context?.close();
-});
 
 describe("Today page", () => {
   it("reads the six sources once and shows the self-check, brief and news brief", async () => {
