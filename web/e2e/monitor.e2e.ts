@@ -1,12 +1,9 @@
-import type { Browser, BrowserContext, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import type { Position, TradeSnapshot } from "../foundation/records";
-import { json, startFakeEngine, type FakeEngine } from "./fakeEngine/server";
-import { launchBrowser, serveDist, type Served } from "./harness";
+import { json } from "./fakeEngine/server";
+import { useDesk } from "./harness";
 
-let engine: FakeEngine;
-let site: Served;
-let browser: Browser;
-let context: BrowserContext;
+const { engine, openPage } = await useDesk();
 let page: Page;
 
 const shots = process.env.E2E_SHOTS;
@@ -48,30 +45,8 @@ function serveTrade(positions: Position[]) {
   engine.on("GET", "/api/workbench/trade", () => json(snapshot));
 }
 
-beforeAll(async () => {
-  [engine, site, browser] = await Promise.all([startFakeEngine(), serveDist(), launchBrowser()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await Promise.all([engine?.close(), site?.close()]);
-});
-beforeEach(() => engine.reset());
-afterEach(async () => {
-  await context?.close();
-});
-
 async function openMonitor(storage: Record<string, string> = {}): Promise<void> {
-  context = await browser.newContext({ viewport: { width: 1040, height: 660 }, locale: "zh-CN" });
-  await context.addInitScript(
-    ([base, extra]) => {
-      localStorage.setItem("desk.apiBase", base);
-      localStorage.setItem("desk.token", "test-token-admin");
-      for (const [k, v] of Object.entries(extra)) localStorage.setItem(k, v);
-    },
-    [engine.url, storage] as const,
-  );
-  page = await context.newPage();
-  await page.goto(`${site.url}/#/positions-mini`);
+  page = await openPage("#/positions-mini", { storage, viewport: { width: 1040, height: 660 } });
   await page.getByTestId("monitor").waitFor();
 }
 

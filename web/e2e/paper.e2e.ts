@@ -1,14 +1,11 @@
 import { readFile } from "node:fs/promises";
-import type { Browser, BrowserContext, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import type { Position, TradeSnapshot } from "../foundation/records";
 import type { PaperReport } from "../foundation/replies";
-import { json, startFakeEngine, type FakeEngine } from "./fakeEngine/server";
-import { launchBrowser, serveDist, type Served } from "./harness";
+import { json } from "./fakeEngine/server";
+import { useDesk } from "./harness";
 
-let engine: FakeEngine;
-let dist: Served;
-let browser: Browser;
-let context: BrowserContext;
+const { engine, openPage } = await useDesk();
 let page: Page;
 
 const shots = process.env.E2E_SHOTS;
@@ -56,30 +53,8 @@ function serveTrade(positions: Position[]) {
   engine.on("GET", "/api/workbench/trade", () => json(snapshot));
 }
 
-beforeAll(async () => {
-  [engine, dist, browser] = await Promise.all([startFakeEngine(), serveDist(), launchBrowser()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await Promise.all([engine?.close(), dist?.close()]);
-});
-beforeEach(() => engine.reset());
-afterEach(async () => {
-  await context?.close();
-});
-
 async function openTab(tab: "paper" | "log"): Promise<void> {
-  context = await browser.newContext({
-    viewport: { width: 1440, height: 900 },
-    locale: "zh-CN",
-    acceptDownloads: true,
-  });
-  await context.addInitScript((base) => {
-    localStorage.setItem("desk.apiBase", base);
-    localStorage.setItem("desk.token", "test-token-admin");
-  }, engine.url);
-  page = await context.newPage();
-  await page.goto(`${dist.url}/#/trade`);
+  page = await openPage("#/trade");
   await page.getByTestId(`trade.tab.${tab}`).click();
 }
 

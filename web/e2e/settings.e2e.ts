@@ -1,42 +1,18 @@
-import type { Browser, BrowserContext, Page } from "playwright-core";
-import { json, startFakeEngine, testUsers, type FakeEngine } from "./fakeEngine/server";
-import { launchBrowser, serveDist, type Served } from "./harness";
+import type { Page } from "playwright-core";
+import { json, testUsers } from "./fakeEngine/server";
+import { useDesk } from "./harness";
 
-let engine: FakeEngine;
-let dist: Served;
-let browser: Browser;
-let context: BrowserContext;
+const { engine, openPage } = await useDesk();
 let page: Page;
 /** Every URL the page requested since it opened. */
 let loaded: string[] = [];
 
-beforeAll(async () => {
-  [engine, dist, browser] = await Promise.all([startFakeEngine(), serveDist(), launchBrowser()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await Promise.all([engine?.close(), dist?.close()]);
-});
-beforeEach(() => engine.reset());
-afterEach(async () => {
-  await context?.close();
-});
-
-async function openSettings(token = testUsers[0]!.token): Promise<void> {
-  context = await browser.newContext({ viewport: { width: 1440, height: 900 }, locale: "zh-CN" });
-  await context.addInitScript(
-    ([base, t]) => {
-      if (sessionStorage.getItem("seeded")) return;
-      sessionStorage.setItem("seeded", "1");
-      localStorage.setItem("desk.apiBase", base);
-      localStorage.setItem("desk.token", t);
-    },
-    [engine.url, token] as const,
-  );
-  page = await context.newPage();
+async function openSettings(token?: string): Promise<void> {
   loaded = [];
-  page.on("request", (request) => loaded.push(request.url()));
-  await page.goto(`${dist.url}/#/settings`);
+  page = await openPage("#/settings", {
+    token,
+    prepare: (p) => p.on("request", (request) => loaded.push(request.url())),
+  });
 }
 
 const settings = {
@@ -65,7 +41,7 @@ describe("Settings page", () => {
   it("lists six sections for an administrator and five for a member", async () => {
     await openSettings();
     await settings.nav("accounts").waitFor();
-    await context.close();
+    await page.context().close();
     await openSettings(testUsers[1]!.token);
     await settings.nav("misc").waitFor();
     expect(await page.locator('[data-testid^="settings.nav."]').count()).toBe(5);
