@@ -1,5 +1,6 @@
-import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useRef, useState, type KeyboardEvent } from "react";
 import { api } from "../foundation/api";
+import { useCloseOnPressOutside } from "../foundation/pressOutside";
 import { colors } from "../foundation/theme";
 import type { ChatRef, ResearchMode } from "../foundation/chat/chatTypes";
 import { addRef, researchModeLabels } from "./chatPage";
@@ -33,16 +34,7 @@ export function Composer(p: ComposerProps) {
   const buttonRef = useRef<HTMLButtonElement>(null);
   const pickerRef = useRef<HTMLDivElement>(null);
 
-  useEffect(() => {
-    if (!pickerOpen) return;
-    const close = (e: MouseEvent) => {
-      const target = e.target as Node;
-      if (buttonRef.current?.contains(target) || pickerRef.current?.contains(target)) return;
-      setPickerOpen(false);
-    };
-    document.addEventListener("mousedown", close);
-    return () => document.removeEventListener("mousedown", close);
-  }, [pickerOpen]);
+  useCloseOnPressOutside(pickerOpen, setPickerOpen, buttonRef, pickerRef);
 
   const togglePicker = () => {
     setPickerOpen((v) => !v);

@@ -1,5 +1,6 @@
 import { useEffect, useLayoutEffect, useRef, useState, type MouseEvent } from "react";
 
+import { useCloseOnPressOutside } from "../../foundation/pressOutside";
 import type { Bar, Position } from "../../foundation/records";
 import { chartColors, colors } from "../../foundation/theme";
 import { lotsForFraction } from "../paper/paperMath";
@@ -162,14 +163,7 @@ export function MiniCloseMenu(props: {
   const [running, setRunning] = useState<number | null>(null);
   const [error, setError] = useState("");
   const box = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    if (!open) return;
-    const onDown = (e: globalThis.MouseEvent) => {
-      if (!box.current?.contains(e.target as Node)) setOpen(false);
-    };
-    document.addEventListener("mousedown", onDown);
-    return () => document.removeEventListener("mousedown", onDown);
-  }, [open]);
+  useCloseOnPressOutside(open, setOpen, box);
   const stop = (e: MouseEvent) => e.stopPropagation();
   const choose = async (fraction: number) => {
     setRunning(fraction);

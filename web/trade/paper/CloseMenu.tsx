@@ -1,5 +1,6 @@
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 
+import { useCloseOnPressOutside } from "../../foundation/pressOutside";
 import type { Position } from "../../foundation/records";
 import { colors } from "../../foundation/theme";
 import type { ActionOutcome } from "./positionActions";
@@ -24,14 +25,7 @@ export function CloseMenu({ p, busy, onClose }: CloseMenuProps) {
   const box = useRef<HTMLDivElement>(null);
   const held = Math.abs(p.qty ?? 0);
 
-  useEffect(() => {
-    if (!open) return;
-    const onDown = (event: MouseEvent) => {
-      if (!box.current?.contains(event.target as Node)) setOpen(false);
-    };
-    document.addEventListener("mousedown", onDown);
-    return () => document.removeEventListener("mousedown", onDown);
-  }, [open]);
+  useCloseOnPressOutside(open, setOpen, box);
 
   const choose = async (ratio: number) => {
     setRunning(ratio);
