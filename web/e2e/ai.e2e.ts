@@ -1,47 +1,17 @@
-import type { Browser, BrowserContext, Page } from "playwright-core";
-import { attachChat, frames, type FakeChat } from "./fakeEngine/chat";
-import { json, startFakeEngine, testUsers, type FakeEngine } from "./fakeEngine/server";
-import { launchBrowser, serveDist, type Served } from "./harness";
+import type { Page } from "playwright-core";
+import { attachChat, frames } from "./fakeEngine/chat";
+import { json, testUsers } from "./fakeEngine/server";
+import { useDesk } from "./harness";
 
-let engine: FakeEngine;
-let chat: FakeChat;
-let dist: Served;
-let browser: Browser;
-let context: BrowserContext;
+const { engine, openPage } = await useDesk();
+const chat = attachChat(engine);
 let page: Page;
 
-beforeAll(async () => {
-  [engine, dist, browser] = await Promise.all([startFakeEngine(), serveDist(), launchBrowser()]);
-  chat = attachChat(engine);
-});
-afterAll(async () => {
-  await browser?.close();
-  await Promise.all([engine?.close(), dist?.close()]);
-});
-
-async function openPage(hash = "#/ai", storage: Record<string, string> = {}): Promise<void> {
-  context = await browser.newContext({ viewport: { width: 1440, height: 900 }, locale: "zh-CN" });
-  await context.addInitScript(
-    ([base, token, seed]) => {
-      if (sessionStorage.getItem("seeded")) return;
-      sessionStorage.setItem("seeded", "1");
-      localStorage.setItem("desk.apiBase", base);
-      localStorage.setItem("desk.token", token);
-      for (const [k, v] of Object.entries(seed)) localStorage.setItem(k, v);
-    },
-    [engine.url, testUsers[0]!.token, storage] as const,
-  );
-  page = await context.newPage();
-  await page.goto(`${dist.url}/${hash}`);
+async function openChat(hash = "#/ai", storage: Record<string, string> = {}): Promise<void> {
+  page = await openPage(hash, { token: testUsers[0]!.token, storage });
 }
 
-beforeEach(() => {
-  engine.reset();
-  chat.reset();
-});
-afterEach(async () => {
-  await context?.close();
-});
+beforeEach(() => chat.reset());
 
 const chatPage = {
   input: () => page.getByTestId("chat.input"),
@@ -86,7 +56,7 @@ describe("AI chat page", () => {
             }),
           ]
         : [];
-    await openPage();
+    await openChat();
     await chatPage.waitOpen();
     await chatPage.ask("原油怎么样？");
     await page.getByTestId("chat.stop").waitFor();
@@ -116,7 +86,7 @@ describe("AI chat page", () => {
   });
 
   it("does not send on the Enter that ends an input method's composition", async () => {
-    await openPage();
+    await openChat();
     await chatPage.waitOpen();
     await chatPage.input().fill("yuanyou");
     await chatPage
@@ -129,7 +99,7 @@ describe("AI chat page", () => {
   });
 
   it("sends what was typed while the socket was down, in order, after it comes back", async () => {
-    await openPage();
+    await openChat();
     await chatPage.waitOpen();
     chat.refuse = true;
     chat.drop();
@@ -161,7 +131,7 @@ describe("AI chat page", () => {
             { close: true },
           ]
         : [];
-    await openPage();
+    await openChat();
     const warnings: string[] = [];
     page.on("console", (m) => m.type() === "warning" && warnings.push(m.text()));
     await chatPage.waitOpen();
@@ -202,7 +172,7 @@ describe("AI chat page", () => {
         frames.confirmation("c2", "tok-2"),
       ];
     };
-    await openPage();
+    await openChat();
     await chatPage.waitOpen();
     await chatPage.ask("发通知");
     const confirm = page.getByText("确认执行");
@@ -236,7 +206,7 @@ describe("AI chat page", () => {
 
   it("sends a linked question by itself once per link, when the socket opens", async () => {
     chat.refuse = true;
-    await openPage("#/ai?q=%E9%87%91%E4%BB%B7%EF%BC%9F&auto=1&sym=CN.SHFE.au2612");
+    await openChat("#/ai?q=%E9%87%91%E4%BB%B7%EF%BC%9F&auto=1&sym=CN.SHFE.au2612");
     await expect.poll(() => chatPage.input().inputValue()).toBe("金价？");
     expect(await page.getByTestId("chat.refChip").textContent()).toContain("CN.SHFE.au2612");
     chat.refuse = false;
@@ -255,7 +225,7 @@ describe("AI chat page", () => {
   });
 
   it("a research mode in the link prefixes the question sent, not the one shown", async () => {
-    await openPage("#/ai?q=%E9%87%91%E4%BB%B7&auto=1&research=deep");
+    await openChat("#/ai?q=%E9%87%91%E4%BB%B7&auto=1&research=deep");
     await expect.poll(() => chat.questions().length).toBe(1);
     const sent = chat.questions()[0]!;
     expect(sent.research).toBe("deep");
@@ -270,7 +240,7 @@ describe("AI chat page", () => {
       m.type === "chat"
         ? [frames.routed(), ...frames.tokens("一段很长的回答".repeat(40), 2, 40)]
         : [];
-    await openPage();
+    await openChat();
     await chatPage.waitOpen();
     await chatPage.ask("慢慢说");
     await expect
@@ -291,7 +261,7 @@ describe("sessions sidebar", () => {
   const row = (id: string) => page.locator(`[data-session="${id}"]`);
 
   it("online: lists the engine's sessions, says where remote ones live and registers a new one", async () => {
-    await openPage();
+    await openChat();
     await expect.poll(() => status().textContent()).toBe("2 条");
     expect(await row("c_2").textContent()).toContain("正文在手机");
     await row("c_2").click();
@@ -314,7 +284,7 @@ describe("sessions sidebar", () => {
 
   it("offline: shows this computer's conversations and opens one", async () => {
     engine.on("GET", "/api/workbench/chat/sessions", () => json({ error: "down" }, 503));
-    await openPage("#/ai", { "orvel.chat.log.web-local-1": logOf("本机的问题", "本机的回答") });
+    await openChat("#/ai", { "orvel.chat.log.web-local-1": logOf("本机的问题", "本机的回答") });
     await expect.poll(() => status().textContent()).toBe("离线");
     await page.getByText("清单没拉到，下面是这台电脑上的对话").waitFor();
     await row("web-local-1").click();
@@ -324,7 +294,7 @@ describe("sessions sidebar", () => {
 
   it("a failed delete brings the row back with a message", async () => {
     engine.on("DELETE", "/api/workbench/chat/sessions/:id", () => json({ error: "boom" }, 500));
-    await openPage("#/ai", { "orvel.chat.log.c_1": logOf("原油回撤怎么看", "看均线") });
+    await openChat("#/ai", { "orvel.chat.log.c_1": logOf("原油回撤怎么看", "看均线") });
     await expect.poll(() => status().textContent()).toBe("2 条");
     await row("c_1").hover();
     await row("c_1").getByTitle("删除这条会话").click();
