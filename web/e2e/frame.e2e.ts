@@ -1,55 +1,20 @@
-import type { Browser, BrowserContext, Page } from "playwright-core";
-import { json, startFakeEngine, type FakeEngine } from "./fakeEngine/server";
+import type { Page } from "playwright-core";
+import { json } from "./fakeEngine/server";
 import { Frame } from "./framePage";
-import { launchBrowser, serveDist, type Served } from "./harness";
+import { useDesk, type OpenOptions } from "./harness";
 
-let engine: FakeEngine;
-let dist: Served;
-let browser: Browser;
-let context: BrowserContext;
+const { engine, openPage } = await useDesk();
 let page: Page;
 let frame: Frame;
 
-const ADMIN_TOKEN = "test-token-admin";
-
-beforeAll(async () => {
-  [engine, dist, browser] = await Promise.all([startFakeEngine(), serveDist(), launchBrowser()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await Promise.all([engine?.close(), dist?.close()]);
-});
-beforeEach(() => engine.reset());
-afterEach(async () => {
-  await context?.close();
-});
-
-interface OpenOptions {
-  /** Stored before the first load only, so that what the page stores survives a reload. */
-  storage?: Record<string, string>;
-  /** Take over the page's clock, to step through the minute-long waits. */
-  clock?: boolean;
-}
-
-async function openFrame(hash: string, { storage = {}, clock = false }: OpenOptions = {}) {
-  context = await browser.newContext({ viewport: { width: 1440, height: 900 }, locale: "zh-CN" });
-  await context.addInitScript((seed) => {
-    if (sessionStorage.getItem("seeded")) return;
-    sessionStorage.setItem("seeded", "1");
-    for (const [k, v] of Object.entries(seed)) localStorage.setItem(k, v);
-  }, storage);
-  if (clock) await context.clock.install();
-  page = await context.newPage();
+async function openFrame(hash: string, options?: OpenOptions) {
+  page = await openPage(hash, options);
   frame = new Frame(page);
-  await page.goto(`${dist.url}/${hash}`);
   await frame.topBar.title().waitFor();
 }
 
-const signedIn = (extra: Record<string, string> = {}) => ({
-  "desk.apiBase": engine.url,
-  "desk.token": ADMIN_TOKEN,
-  ...extra,
-});
+/** Only the engine's address is stored: no token, no user. */
+const signedOut = { token: null } as const;
 
 const requested = (path: string, method = "GET") =>
   engine.requests.filter((r) => r.path === path && r.method === method);
@@ -60,7 +25,7 @@ describe("without an engine", () => {
   });
 
   it("shows the banner with the failing paths and the sample data in the frame", async () => {
-    await openFrame("#/", { storage: { "desk.apiBase": engine.url } });
+    await openFrame("#/", signedOut);
 
     await frame.banner.root().waitFor();
     expect(await frame.banner.root().textContent()).toContain(
@@ -95,7 +60,7 @@ describe("without an engine", () => {
   });
 
   it("opens the login dialog for a failed connection at most once a minute", async () => {
-    await openFrame("#/", { storage: { "desk.apiBase": engine.url }, clock: true });
+    await openFrame("#/", { ...signedOut, clock: true });
     await frame.login.root().waitFor();
     await frame.login.later().click();
 
@@ -113,7 +78,7 @@ describe("without an engine", () => {
 describe("with the engine", () => {
   it("signs in with a password, stores address, token and user, and reloads", async () => {
     engine.requireToken = true;
-    await openFrame("#/", { storage: { "desk.apiBase": engine.url } });
+    await openFrame("#/", signedOut);
     await frame.login.root().waitFor();
     expect(await frame.login.title().textContent()).toBe("登录工作台");
 
@@ -142,7 +107,7 @@ describe("with the engine", () => {
   ])("shows the login refusal %i and stores nothing", async (status, text) => {
     engine.requireToken = true;
     engine.on("POST", "/api/login", () => json({ error: "refused" }, status));
-    await openFrame("#/", { storage: { "desk.apiBase": engine.url } });
+    await openFrame("#/", signedOut);
     await frame.login.password().fill("whatever");
     await frame.login.submit().click();
 
@@ -156,7 +121,7 @@ describe("with the engine", () => {
     engine.on("GET", "/api/health", () =>
       json({ live: true, healthy: true, auth: { password: false, token: true } }),
     );
-    await openFrame("#/", { storage: { "desk.apiBase": engine.url } });
+    await openFrame("#/", signedOut);
     await expect.poll(() => frame.login.title().textContent()).toBe("连接引擎");
     expect(await page.getByTestId("login.auth").textContent()).toBe("这个引擎支持：访问令牌");
 
@@ -176,7 +141,7 @@ describe("with the engine", () => {
         ? json({ error: "boom" }, 500)
         : json({ state: "closed", label: "已收盘", scope: "commodity", note: "" });
     });
-    await openFrame("#/", { storage: signedIn(), clock: true });
+    await openFrame("#/", { clock: true });
     await expect
       .poll(() => frame.banner.paths().textContent())
       .toBe("取数失败：/api/workbench/session?scope=commodity");
@@ -195,7 +160,7 @@ describe("with the engine", () => {
 
 describe("routes and keys", () => {
   it("replaces an unknown address with the Today page, leaving no history entry for it", async () => {
-    await openFrame("#/nowhere?x=1", { storage: signedIn() });
+    await openFrame("#/nowhere?x=1");
     await expect.poll(() => frame.hash()).toBe("#/");
     expect(await frame.topBar.title().textContent()).toBe("今日");
     expect(await frame.sidebar.link("today").getAttribute("aria-current")).toBe("page");
@@ -209,10 +174,12 @@ describe("routes and keys", () => {
   });
 
   it("leaves the positions monitor's address to the monitor: no frame, no hotkeys", async () => {
-    context = await browser.newContext({ viewport: { width: 480, height: 640 } });
-    page = await context.newPage();
+    page = await openPage("#/positions-mini", {
+      address: false,
+      token: null,
+      viewport: { width: 480, height: 640 },
+    });
     frame = new Frame(page);
-    await page.goto(`${dist.url}/#/positions-mini`);
     await page.waitForLoadState("networkidle");
     await page.locator("body").press("Alt+3");
     await page.locator("body").press("Control+k");
@@ -223,7 +190,7 @@ describe("routes and keys", () => {
   });
 
   it("opens pages from the sidebar and with Alt+digit, but not while typing", async () => {
-    await openFrame("#/", { storage: signedIn() });
+    await openFrame("#/");
     await frame.sidebar.link("news").click();
     await expect.poll(() => frame.topBar.title().textContent()).toBe("资讯中枢");
     await frame.sidebar.settings().click();
@@ -241,7 +208,7 @@ describe("routes and keys", () => {
   });
 
   it("hands the quick question to the AI page", async () => {
-    await openFrame("#/news", { storage: signedIn() });
+    await openFrame("#/news");
     await frame.topBar.question().fill("  原油 & 黄金怎么看  ");
     await frame.topBar.question().press("Enter");
     await expect.poll(() => frame.hash()).toMatch(/^#\/ai\?q=/);
@@ -250,7 +217,7 @@ describe("routes and keys", () => {
   });
 
   it("opens the palette with Ctrl+K from a field and closes it with Escape", async () => {
-    await openFrame("#/", { storage: signedIn() });
+    await openFrame("#/");
     await frame.topBar.question().press("Control+k");
     await frame.palette.search().waitFor();
     await expect
@@ -261,7 +228,7 @@ describe("routes and keys", () => {
   });
 
   it("closes what opened last first: the palette, then the drop-down list under it", async () => {
-    await openFrame("#/trade", { storage: signedIn() });
+    await openFrame("#/trade");
     const list = page.locator('button[aria-haspopup="listbox"]').first();
     await list.click();
     await expect.poll(() => list.getAttribute("aria-expanded")).toBe("true");
@@ -300,16 +267,16 @@ describe("palette with the engine's symbols", () => {
       ["原油主连\u3000sc", "原油 2612\u3000sc2612"],
     ],
   ])("ranks %s", async (_, query, symbols) => {
-    await openFrame("#/", { storage: signedIn() });
+    await openFrame("#/");
     await search(query);
     expect(await frame.palette.groupTitles("标的")).toEqual(symbols);
   });
 
   it("lists recent symbols, signals, chains and pages in their groups without a query", async () => {
     await openFrame("#/", {
-      storage: signedIn({
+      storage: {
         "desk.recentSymbols": JSON.stringify(["CN.SHFE.au2612", "CN.INE.sc2612", "CN.GONE.x1"]),
-      }),
+      },
     });
     await search("");
     expect(await frame.palette.groups()).toEqual(["标的", "信号", "规则链路", "页面"]);
@@ -323,7 +290,7 @@ describe("palette with the engine's symbols", () => {
   });
 
   it("opens the Trade desk on a symbol with Enter", async () => {
-    await openFrame("#/", { storage: signedIn() });
+    await openFrame("#/");
     await search("huangjin");
     await frame.palette.search().press("Enter");
     await expect.poll(() => frame.hash()).toBe("#/trade?sym=CN.SHFE.au2612");
@@ -331,7 +298,7 @@ describe("palette with the engine's symbols", () => {
   });
 
   it("hands an unmatched query to the AI with Enter on the AI row", async () => {
-    await openFrame("#/", { storage: signedIn() });
+    await openFrame("#/");
     await search("  明天夜盘 Brent 怎么走  ");
     await frame.palette.ask().waitFor();
     expect(await frame.palette.titles()).toEqual(["把「明天夜盘 Brent 怎么走」拿去问 AI →"]);
