@@ -1,15 +1,12 @@
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import type { Browser, BrowserContext, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import type { Bar, Position, Signal, TradeSnapshot } from "../foundation/records";
 import type { SignalMarker } from "../foundation/replies";
-import { json, startFakeEngine, type FakeEngine } from "./fakeEngine/server";
-import { launchBrowser, serveDist, type Served } from "./harness";
+import { json } from "./fakeEngine/server";
+import { useDesk } from "./harness";
 
-let engine: FakeEngine;
-let dist: Served;
-let browser: Browser;
-let context: BrowserContext;
+const { engine, openPage } = await useDesk();
 let page: Page;
 
 const shown = "CN.INE.sc2612";
@@ -117,27 +114,8 @@ function serveTrade(positions: Position[]) {
   engine.on("GET", "/api/workbench/trade", () => json(snapshot));
 }
 
-beforeAll(async () => {
-  [engine, dist, browser] = await Promise.all([startFakeEngine(), serveDist(), launchBrowser()]);
-});
-afterAll(async () => {
-  await browser?.close();
-  await Promise.all([engine?.close(), dist?.close()]);
-});
-beforeEach(() => engine.reset());
-afterEach(async () => {
-  await context?.close();
-});
-
 async function openTrade(options: { clock?: boolean } = {}): Promise<void> {
-  context = await browser.newContext({ viewport: { width: 1440, height: 900 }, locale: "zh-CN" });
-  await context.addInitScript((base) => {
-    localStorage.setItem("desk.apiBase", base);
-    localStorage.setItem("desk.token", "test-token-admin");
-  }, engine.url);
-  page = await context.newPage();
-  if (options.clock) await page.clock.install();
-  await page.goto(`${dist.url}/#/trade?sym=${shown}`);
+  page = await openPage(`#/trade?sym=${shown}`, options);
   await page.getByTestId("kline.status").waitFor();
 }
 
@@ -473,15 +451,10 @@ describe("signal rail", () => {
         unread: 1,
       }),
     );
-    context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
-    await context.addInitScript((base) => {
-      localStorage.setItem("desk.apiBase", base);
-      localStorage.setItem("desk.token", "test-token-admin");
-    }, engine.url);
-    page = await context.newPage();
     const errors: string[] = [];
-    page.on("pageerror", (e) => errors.push(e.message));
-    await page.goto(`${dist.url}/#/trade?focus=${encodeURIComponent(key)}&panel=x`);
+    page = await openPage(`#/trade?focus=${encodeURIComponent(key)}&panel=x`, {
+      prepare: (p) => p.on("pageerror", (e) => errors.push(e.message)),
+    });
     await expect.poll(() => page.evaluate(() => location.hash)).toBe("#/trade?panel=x");
     await expect.poll(() => queryOf("/api/bars").at(-1)?.get("symbol")).toBe("CN.CZCE.TA601");
     expect(errors).toEqual([]);
