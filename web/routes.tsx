@@ -48,7 +48,7 @@ export function RoutedPage() {
   return (
     // Keyed by path: leaving a failed page and coming back tries it afresh.
     <PageErrorBoundary key={route.path}>
-      <Suspense fallback={<PageLoading title={route.title} />}>
+      <Suspense fallback={<PageLoading title={route.title} testId="page.loading" />}>
         <Page />
       </Suspense>
     </PageErrorBoundary>

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 
 import { api } from "../foundation/api";
+import { PageLoading } from "../foundation/layout/PageLoading";
 import { TopBar } from "../foundation/layout/TopBar";
 import { newsChatLink } from "../foundation/links";
 import type { NewsCluster, NewsDigest, NewsItem, Subscription } from "../foundation/records";
@@ -143,17 +144,7 @@ export function NewsHubPage() {
   const chat = useCallback((item: NewsItem) => navigate(newsChatLink(item)), []);
 
   if (!digest) {
-    return (
-      <>
-        <TopBar title="资讯中枢" subtitle="正在加载…" />
-        <div
-          data-testid="news.loading"
-          style={{ flex: 1, display: "grid", placeItems: "center", background: colors.canvas }}
-        >
-          <span className="spinner" />
-        </div>
-      </>
-    );
+    return <PageLoading title="资讯中枢" subtitle="正在加载…" testId="news.loading" />;
   }
 
   const figures = digestFigures(digest);

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 
 import { api } from "../foundation/api";
 import { EnginePill } from "../foundation/layout/EnginePill";
+import { PageLoading } from "../foundation/layout/PageLoading";
 import { TopBar } from "../foundation/layout/TopBar";
 import type {
   EngineStatus,
@@ -82,17 +83,7 @@ export function TodayPage() {
   const deepDive = useCallback((row: ScreenRow) => navigate(screenerChatLink(row)), []);
 
   if (!health) {
-    return (
-      <>
-        <TopBar title="今日" subtitle="正在加载…" />
-        <div
-          data-testid="today.loading"
-          style={{ flex: 1, display: "grid", placeItems: "center", background: colors.canvas }}
-        >
-          <span className="spinner" />
-        </div>
-      </>
-    );
+    return <PageLoading title="今日" subtitle="正在加载…" testId="today.loading" />;
   }
 
   const active = screener.state.active;

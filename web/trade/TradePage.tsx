@@ -4,6 +4,7 @@ import { api } from "../foundation/api";
 import { isDesktopShell } from "../foundation/connection";
 import { isEditableTarget, pushEscapeHandler } from "../foundation/escape";
 import { EnginePill } from "../foundation/layout/EnginePill";
+import { PageLoading } from "../foundation/layout/PageLoading";
 import { TopBar } from "../foundation/layout/TopBar";
 import { usePermission } from "../foundation/me";
 import { pushRecentSymbol } from "../foundation/recentSymbols";
@@ -345,14 +346,7 @@ export function TradePage() {
   }, []);
 
   if (!snapshot || !rail.page) {
-    return (
-      <div style={{ display: "flex", flexDirection: "column", height: "100%" }}>
-        <TopBar title="交易台" subtitle="正在加载…" />
-        <div style={{ flex: 1, display: "grid", placeItems: "center" }}>
-          <span className="spinner" />
-        </div>
-      </div>
-    );
+    return <PageLoading title="交易台" subtitle="正在加载…" />;
   }
 
   const tabs: { value: Tab; label: string }[] = [

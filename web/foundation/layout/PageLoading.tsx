@@ -1,15 +1,28 @@
 import { colors } from "../theme";
 import { TopBar } from "./TopBar";
 
-/** The frame of a page whose code is still on its way. */
-export function PageLoading({ title }: { title: string }) {
+export interface PageLoadingProps {
+  title: string;
+  subtitle?: string;
+  testId?: string;
+}
+
+/** A page's frame with a spinner, while its code or its first data is on its way. */
+export function PageLoading({ title, subtitle, testId }: PageLoadingProps) {
   return (
     <>
-      <TopBar title={title} />
-      <div data-testid="page.loading" style={{ flex: 1, minHeight: 0, background: colors.canvas }}>
-        <div style={{ display: "grid", placeItems: "center", height: "100%" }}>
-          <span className="spinner" />
-        </div>
+      <TopBar title={title} subtitle={subtitle} />
+      <div
+        data-testid={testId}
+        style={{
+          flex: 1,
+          minHeight: 0,
+          display: "grid",
+          placeItems: "center",
+          background: colors.canvas,
+        }}
+      >
+        <span className="spinner" />
       </div>
     </>
   );
