@@ -1,7 +1,8 @@
 import type { Page } from "playwright-core";
-import type { Position, TradeSnapshot } from "../foundation/records";
+import type { Position } from "../foundation/records";
 import { json } from "./fakeEngine/server";
 import { useDesk } from "./harness";
+import { longCall, serveTrade } from "./tradeData";
 
 const { engine, openPage } = await useDesk();
 let page: Page;
@@ -9,41 +10,23 @@ let page: Page;
 const shots = process.env.E2E_SHOTS;
 
 function option(code: string, over: Partial<Position> = {}): Position {
-  return {
+  return longCall({
     symbol: `OPT-${code}`,
     code,
     name: code,
-    direction: "long",
-    qty: 5,
-    avg_price: 12,
-    last_price: 14,
-    unrealized_pnl: 600,
-    unrealized_pct: 16.6,
-    instrument: "option",
-    is_call: true,
     underlying: "CN.INE.sc2612",
     entry_underlying: 570,
-    mark_underlying: 575,
     stop: 560,
-    targets: [{ price: 590, ratio: 0.5, armed: true }],
     ...over,
-  };
+  });
 }
 
-function serveTrade(positions: Position[]) {
-  const snapshot: TradeSnapshot = {
-    live: true,
-    cash: 80000,
+const servePositions = (positions: Position[]) =>
+  serveTrade(engine, positions, {
     equity: 81234.5,
-    position_value: 1000,
     unrealized_pnl: -321.5,
     realized_pnl_today: 88,
-    realized_pnl_total: 0,
-    instrument: "option",
-    positions,
-  };
-  engine.on("GET", "/api/workbench/trade", () => json(snapshot));
-}
+  });
 
 async function openMonitor(storage: Record<string, string> = {}): Promise<void> {
   page = await openPage("#/positions-mini", { storage, viewport: { width: 1040, height: 660 } });
@@ -66,14 +49,14 @@ describe("positions monitor page", () => {
     if (shots) await page.screenshot({ path: `${shots}/monitor-down.png` });
 
     engine.faults.down = false;
-    serveTrade([option("sc2612C600")]);
+    servePositions([option("sc2612C600")]);
     await page.getByRole("button", { name: "刷新" }).click();
     await expect.poll(() => cards().count()).toBe(1);
     await downBox().waitFor({ state: "detached" });
   });
 
   it("keeps the last engine snapshot with its warning when a refresh fails", async () => {
-    serveTrade([option("sc2612C600"), option("sc2612P560", { is_call: false })]);
+    servePositions([option("sc2612C600"), option("sc2612P560", { is_call: false })]);
     await openMonitor();
     await expect.poll(() => cards().count()).toBe(2);
     engine.on("GET", "/api/workbench/trade", () => json({ error: "boom" }, 500));
@@ -85,7 +68,7 @@ describe("positions monitor page", () => {
   });
 
   it("asks once for the bars of an underlying two options share", async () => {
-    serveTrade([
+    servePositions([
       option("sc2612C600"),
       option("sc2612C620"),
       option("au2612C600", { underlying: "CN.SHFE.au2612" }),
@@ -104,7 +87,7 @@ describe("positions monitor page", () => {
   });
 
   it("closes half a position from its card and shows a refusal in the window", async () => {
-    serveTrade([option("sc2612C600")]);
+    servePositions([option("sc2612C600")]);
     const bodies: string[] = [];
     engine.on("POST", "/api/workbench/trade/positions/:key/close", ({ body }) => {
       bodies.push(body);
@@ -122,7 +105,7 @@ describe("positions monitor page", () => {
   });
 
   it("stores zoom and timeframe changes at once", async () => {
-    serveTrade([option("sc2612C600")]);
+    servePositions([option("sc2612C600")]);
     await openMonitor();
     await page.keyboard.press("=");
     await page.getByRole("button", { name: "15m" }).click();

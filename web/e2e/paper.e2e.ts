@@ -1,57 +1,33 @@
 import { readFile } from "node:fs/promises";
 import type { Page } from "playwright-core";
-import type { Position, TradeSnapshot } from "../foundation/records";
+import type { Position } from "../foundation/records";
 import type { PaperReport } from "../foundation/replies";
 import { json } from "./fakeEngine/server";
 import { useDesk } from "./harness";
+import { longCall, serveTrade } from "./tradeData";
 
 const { engine, openPage } = await useDesk();
 let page: Page;
 
 const shots = process.env.E2E_SHOTS;
 
-function optionPosition(over: Partial<Position> = {}): Position {
-  return {
-    symbol: "OPT1",
-    code: "sc2612C600",
-    name: "原油购",
-    direction: "long",
-    qty: 5,
-    avg_price: 12,
-    last_price: 14,
-    unrealized_pnl: 600,
-    unrealized_pct: 16.6,
-    instrument: "option",
-    is_call: true,
+const optionPosition = (over: Partial<Position> = {}) =>
+  longCall({
     strike: 600,
     expiry: "2026-11-20",
     multiplier: 100,
     entry_underlying: 570,
-    mark_underlying: 575,
     stop: 560,
-    targets: [{ price: 590, ratio: 0.5, armed: true }],
     ...over,
-  };
-}
+  });
 
-function serveTrade(positions: Position[]) {
-  const snapshot: TradeSnapshot = {
-    live: true,
-    cash: 80000,
-    equity: 81000,
-    position_value: 1000,
-    unrealized_pnl: 600,
-    realized_pnl_today: 0,
-    realized_pnl_total: 0,
-    instrument: "option",
+const servePositions = (positions: Position[]) =>
+  serveTrade(engine, positions, {
     premium_cap_pct: 0.3,
     premium_cap: 24300,
     premium_used: 6000,
     premium_room: 18300,
-    positions,
-  };
-  engine.on("GET", "/api/workbench/trade", () => json(snapshot));
-}
+  });
 
 async function openTab(tab: "paper" | "log"): Promise<void> {
   page = await openPage("#/trade");
@@ -63,7 +39,7 @@ const requestsTo = (method: string, path: string) =>
 
 describe("paper account", () => {
   it("sends a partial close with its ratio and a full close with an empty body", async () => {
-    serveTrade([optionPosition()]);
+    servePositions([optionPosition()]);
     const closes: string[] = [];
     engine.on("POST", "/api/workbench/trade/positions/:key/close", ({ body }) => {
       closes.push(body);
@@ -90,7 +66,7 @@ describe("paper account", () => {
   });
 
   it("shows the engine's refusal under the close button", async () => {
-    serveTrade([optionPosition()]);
+    servePositions([optionPosition()]);
     engine.on("POST", "/api/workbench/trade/positions/:key/close", () =>
       json({ ok: false, error: "不在交易时段，拒绝成交" }),
     );
@@ -105,7 +81,7 @@ describe("paper account", () => {
   });
 
   it("says in the browser that the monitor is a separate page", async () => {
-    serveTrade([optionPosition()]);
+    servePositions([optionPosition()]);
     await openTab("paper");
     await page.getByRole("button", { name: "⧉ 监控窗" }).click();
     await expect

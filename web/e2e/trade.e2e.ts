@@ -1,10 +1,11 @@
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
-import type { Bar, Position, Signal, TradeSnapshot } from "../foundation/records";
+import type { Bar, Position, Signal } from "../foundation/records";
 import type { SignalMarker } from "../foundation/replies";
 import { json } from "./fakeEngine/server";
 import { useDesk } from "./harness";
+import { longCall, serveTrade } from "./tradeData";
 
 const { engine, openPage } = await useDesk();
 let page: Page;
@@ -77,42 +78,8 @@ function serveMarkers(n: number, extra: Record<string, unknown> = {}) {
   });
 }
 
-function optionPosition(over: Partial<Position> = {}): Position {
-  return {
-    symbol: "OPT1",
-    code: "sc2612C600",
-    name: "原油购",
-    direction: "long",
-    qty: 3,
-    avg_price: 12,
-    last_price: 14,
-    unrealized_pnl: 600,
-    unrealized_pct: 16.6,
-    instrument: "option",
-    underlying: shown,
-    is_call: true,
-    entry_underlying: null,
-    mark_underlying: 575,
-    stop: null,
-    targets: [{ price: 590, ratio: 0.5, armed: true }],
-    ...over,
-  };
-}
-
-function serveTrade(positions: Position[]) {
-  const snapshot: TradeSnapshot = {
-    live: true,
-    cash: 80000,
-    equity: 81000,
-    position_value: 1000,
-    unrealized_pnl: 600,
-    realized_pnl_today: 0,
-    realized_pnl_total: 0,
-    instrument: "option",
-    positions,
-  };
-  engine.on("GET", "/api/workbench/trade", () => json(snapshot));
-}
+const optionPosition = (over: Partial<Position> = {}) =>
+  longCall({ qty: 3, underlying: shown, entry_underlying: null, stop: null, ...over });
 
 async function openTrade(options: { clock?: boolean } = {}): Promise<void> {
   page = await openPage(`#/trade?sym=${shown}`, options);
@@ -264,7 +231,7 @@ describe("K-line chart", () => {
 
 describe("live tab and watch grid", () => {
   it("shows the live tab", async () => {
-    serveTrade([optionPosition({ entry_underlying: 575, stop: 552 })]);
+    serveTrade(engine, [optionPosition({ entry_underlying: 575, stop: 552 })]);
     await openTrade();
     await page.waitForTimeout(800);
     await page.screenshot({ path: join(tmpdir(), "trade-live.png") });
@@ -303,7 +270,7 @@ describe("live tab and watch grid", () => {
   });
 
   it("opens the grid with Escape, but leaves draw mode first", async () => {
-    serveTrade([optionPosition({ entry_underlying: 575 })]);
+    serveTrade(engine, [optionPosition({ entry_underlying: 575 })]);
     await openTrade();
     await page.getByTestId("live.draw").click();
     await expect
@@ -465,7 +432,7 @@ describe("position lines", () => {
   it("dragging a target line sends every target, and a refusal springs the line back", async () => {
     serveBars(300);
     serveMarkers(10);
-    serveTrade([optionPosition()]);
+    serveTrade(engine, [optionPosition()]);
     let answer: unknown = { ok: true };
     engine.on("PUT", "/api/workbench/trade/positions/:key/lines", () => json(answer));
     await openTrade();
@@ -498,7 +465,7 @@ describe("position lines", () => {
 
   it("a press and release on a target line opens its menu", async () => {
     serveBars(300);
-    serveTrade([optionPosition()]);
+    serveTrade(engine, [optionPosition()]);
     await openTrade();
     const y = (await findLineY())!;
     const box = await chartBox();
@@ -514,7 +481,7 @@ describe("position lines", () => {
     ["above it is a target", 60, "targets"],
   ])("a line drawn %s", async (_name, y, key) => {
     serveBars(300);
-    serveTrade([optionPosition({ entry_underlying: 570, targets: [] })]);
+    serveTrade(engine, [optionPosition({ entry_underlying: 570, targets: [] })]);
     engine.on("PUT", "/api/workbench/trade/positions/:key/lines", () => json({ ok: true }));
     await openTrade();
     await page.getByTestId("live.draw").click();
