@@ -1,6 +1,7 @@
 import { useState, useSyncExternalStore } from "react";
 import { formatAgo } from "../foundation/format";
 import { colors } from "../foundation/theme";
+import { SelectedMark } from "../foundation/ui/SelectedMark";
 import {
   chatSessionList,
   deviceLabel,
@@ -53,19 +54,7 @@ function SessionItem(p: RowProps) {
       }}
       onClick={p.onPick}
     >
-      {p.open && (
-        <span
-          style={{
-            position: "absolute",
-            left: 0,
-            top: 8,
-            bottom: 8,
-            width: 2.5,
-            borderRadius: 2,
-            background: colors.primary,
-          }}
-        />
-      )}
+      {p.open && <SelectedMark />}
       <div
         style={{
           fontSize: 12.5,

@@ -6,6 +6,7 @@ import { useIsAdmin } from "../foundation/me";
 import type { Prefs } from "../foundation/replies";
 import { colors } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
+import { SelectedMark } from "../foundation/ui/SelectedMark";
 import { AccountsPanel } from "./accounts/AccountsPanel";
 import { AlertSection } from "./AlertSection";
 import { ConnectionSection, useConnectionState } from "./ConnectionSection";
@@ -158,19 +159,7 @@ export function SettingsPage() {
                   background: on ? colors.block : "transparent",
                 }}
               >
-                {on && (
-                  <span
-                    style={{
-                      position: "absolute",
-                      left: 0,
-                      top: 8,
-                      bottom: 8,
-                      width: 2.5,
-                      borderRadius: 2,
-                      background: colors.primary,
-                    }}
-                  />
-                )}
+                {on && <SelectedMark />}
                 <div style={{ fontSize: 12.5, color: colors.text1, fontWeight: on ? 700 : 400 }}>
                   {section.label}
                 </div>
