@@ -317,6 +317,33 @@ describe("signal rail", () => {
     });
   }
 
+  /** The signal list holding one signal, for any page asked. */
+  function oneSignal(query: URLSearchParams, over: Partial<Signal>, unread: number) {
+    const signal: Signal = {
+      rule_id: "r",
+      symbol: shown,
+      direction: "long",
+      timeframe: "5m",
+      fired_at: lastClose,
+      trigger_price: 1,
+      dedup_key: "",
+      context: {},
+      priority: "normal",
+      trading_day: "2026-10-15",
+      ...over,
+    };
+    return json({
+      total: 1,
+      offset: 0,
+      limit: Number(query.get("limit")),
+      has_older: false,
+      signals: [signal],
+      first_at: null,
+      last_at: null,
+      unread,
+    });
+  }
+
   it("pages older signals without showing one twice", async () => {
     serveSignalPages(500);
     await openTrade();
@@ -356,29 +383,7 @@ describe("signal rail", () => {
     engine.on("GET", "/api/signals", async ({ query }) => {
       const n = ++calls;
       if (n === 1) await new Promise((r) => setTimeout(r, 1500));
-      return json({
-        total: 1,
-        offset: 0,
-        limit: Number(query.get("limit")),
-        has_older: false,
-        signals: [
-          {
-            rule_id: "r",
-            symbol: shown,
-            direction: "long",
-            timeframe: "5m",
-            fired_at: lastClose,
-            trigger_price: 1,
-            dedup_key: `reply${n}`,
-            context: {},
-            priority: "normal",
-            trading_day: "2026-10-15",
-          },
-        ],
-        first_at: null,
-        last_at: null,
-        unread: 0,
-      });
+      return oneSignal(query, { dedup_key: `reply${n}` }, 0);
     });
     const period = page.getByTestId("rail").getByRole("button", { name: "今天" });
     await period.click();
@@ -394,29 +399,7 @@ describe("signal rail", () => {
   it("finds a focus key with quotes by comparing attributes", async () => {
     const key = `x"] , [data-dedup='y`;
     engine.on("GET", "/api/signals", ({ query }) =>
-      json({
-        total: 1,
-        offset: 0,
-        limit: Number(query.get("limit")),
-        has_older: false,
-        signals: [
-          {
-            rule_id: "r",
-            symbol: "CN.CZCE.TA601",
-            direction: "short",
-            timeframe: "5m",
-            fired_at: lastClose,
-            trigger_price: 1,
-            dedup_key: key,
-            context: {},
-            priority: "normal",
-            trading_day: "2026-10-15",
-          },
-        ],
-        first_at: null,
-        last_at: null,
-        unread: 1,
-      }),
+      oneSignal(query, { symbol: "CN.CZCE.TA601", direction: "short", dedup_key: key }, 1),
     );
     const errors: string[] = [];
     page = await openPage(`#/trade?focus=${encodeURIComponent(key)}&panel=x`, {
