@@ -14,6 +14,19 @@ enum class errc {
   unavailable,     // the command exists but this shell does not provide it
   not_found,       // a looked-up thing is missing
   failed,          // the command ran and failed; the message says why
+
+  // The update service's failures. The page maps them by the words in the message, so each has a
+  // fixed wording family: network and manifest failures say "valid release JSON", "Failed to
+  // fetch" or "timed out", verification failures "signature", refused writes "permission denied".
+  network,
+  timed_out,
+  bad_release,
+  signature,
+  permission_denied,
+  io,
+  no_update,
+  busy,
+  cancelled,
 };
 
 struct error {

@@ -160,15 +160,15 @@ std::string describe(CURLcode code, const std::array<char, CURL_ERROR_SIZE> &mes
 error transfer_error(CURLcode code, const transfer &t,
                      const std::array<char, CURL_ERROR_SIZE> &message) {
   if (t.stop.stop_requested()) {
-    return make_error(errc::cancelled, "cancelled");
+    return error{errc::cancelled, "cancelled"};
   }
   if (code == CURLE_OPERATION_TIMEDOUT) {
-    return make_error(errc::timed_out, "timed out: " + describe(code, message));
+    return error{errc::timed_out, "timed out: " + describe(code, message)};
   }
   if (t.write_errno != 0) {
     return file_error(t.write_errno, "cannot write the update package");
   }
-  return make_error(errc::network, describe(code, message));
+  return error{errc::network, describe(code, message)};
 }
 
 } // namespace
@@ -183,12 +183,12 @@ result<text_response> https_client::get_text(std::string_view url,
   std::array<char, CURL_ERROR_SIZE> message{};
   const auto handle = make_handle(m_options, url, timeout, t, message);
   if (!handle) {
-    return make_error(errc::network, "cannot start an HTTPS request");
+    return error{errc::network, "cannot start an HTTPS request"};
   }
   const auto code = curl_easy_perform(handle.get());
   if (t.too_large) {
-    return make_error(errc::bad_release,
-                      "the answer is larger than " + std::to_string(max_bytes) + " bytes");
+    return error{errc::bad_release,
+                 "the answer is larger than " + std::to_string(max_bytes) + " bytes"};
   }
   if (code != CURLE_OK) {
     return transfer_error(code, t, message);
@@ -203,7 +203,7 @@ result<void> https_client::download(std::string_view url, int fd, std::chrono::m
   std::array<char, CURL_ERROR_SIZE> message{};
   const auto handle = make_handle(m_options, url, timeout, t, message);
   if (!handle) {
-    return make_error(errc::network, "cannot start an HTTPS request");
+    return error{errc::network, "cannot start an HTTPS request"};
   }
   const auto code = curl_easy_perform(handle.get());
   if (code != CURLE_OK) {
@@ -212,7 +212,7 @@ result<void> https_client::download(std::string_view url, int fd, std::chrono::m
   long status = 0;
   curl_easy_getinfo(handle.get(), CURLINFO_RESPONSE_CODE, &status);
   if (status < 200 || status >= 300) {
-    return make_error(errc::network, "the server answered HTTP " + std::to_string(status));
+    return error{errc::network, "the server answered HTTP " + std::to_string(status)};
   }
   // An empty body never reached the data callback.
   announce_start(t);

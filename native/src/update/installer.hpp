@@ -1,6 +1,6 @@
 #pragma once
 
-#include "result.hpp"
+#include "core/result.hpp"
 
 #include <filesystem>
 #include <string_view>

@@ -10,9 +10,8 @@ namespace {
 using json = nlohmann::json;
 
 error invalid(std::string_view detail) {
-  return make_error(errc::bad_release,
-                    "the update server did not answer with valid release JSON: " +
-                        std::string{detail});
+  return error{errc::bad_release,
+               "the update server did not answer with valid release JSON: " + std::string{detail}};
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }

@@ -17,7 +17,7 @@
 // "signature" is the full text of the package's .minisig file. Any other key, a missing
 // required key or a value of the wrong type rejects the whole manifest.
 
-#include "result.hpp"
+#include "core/result.hpp"
 #include "version.hpp"
 
 #include <map>

@@ -15,7 +15,7 @@ constexpr std::string_view untrusted_prefix = "untrusted comment:";
 constexpr std::string_view trusted_prefix = "trusted comment: ";
 
 error bad_signature(std::string_view detail) {
-  return make_error(errc::signature, "update package signature rejected: " + std::string{detail});
+  return error{errc::signature, "update package signature rejected: " + std::string{detail}};
 }
 
 bool ensure_sodium() { return sodium_init() >= 0; }
@@ -149,9 +149,9 @@ result<public_key> parse_public_key(std::string_view text) {
     }
   }
   if (!key) {
-    return make_error(errc::signature,
-                      "cannot check update signatures: the configured public key is not a "
-                      "minisign Ed25519 public key");
+    return error{errc::signature,
+                 "cannot check update signatures: the configured public key is not a "
+                 "minisign Ed25519 public key"};
   }
   return *key;
 }

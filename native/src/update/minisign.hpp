@@ -10,7 +10,7 @@
 //   Base64 of the global signature: Ed25519 over signature (64 bytes) || trusted comment text
 // Algorithm "Ed" signs the file itself, "ED" its BLAKE2b-512 hash.
 
-#include "result.hpp"
+#include "core/result.hpp"
 
 #include <array>
 #include <cstdint>

@@ -31,10 +31,10 @@ std::filesystem::path folder_of(const std::filesystem::path &program) {
 error file_error(int errno_value, std::string_view what) {
   const std::string reason = std::strerror(errno_value);
   if (errno_value == EACCES || errno_value == EPERM || errno_value == EROFS) {
-    return make_error(errc::permission_denied,
-                      "permission denied: " + std::string{what} + " (" + reason + ")");
+    return error{errc::permission_denied,
+                 "permission denied: " + std::string{what} + " (" + reason + ")"};
   }
-  return make_error(errc::io, std::string{what} + ": " + reason);
+  return error{errc::io, std::string{what} + ": " + reason};
 }
 
 result<staged_package> staged_package::create_beside(const std::filesystem::path &program) {

@@ -19,11 +19,9 @@ constexpr auto default_check_timeout = 30'000ms;
 // Longer than any sensible transfer; guards the arithmetic, not the user.
 constexpr std::int64_t max_timeout_ms = 24LL * 3600 * 1000;
 
-::torvane::error to_router_error(const error &e) { return {::torvane::errc::failed, e.message}; }
-
 // "timeout" in milliseconds: a positive integer, or absent for `fallback`.
-::torvane::result<std::chrono::milliseconds> timeout_arg(const json &args, std::string_view command,
-                                                         std::chrono::milliseconds fallback) {
+result<std::chrono::milliseconds> timeout_arg(const json &args, std::string_view command,
+                                              std::chrono::milliseconds fallback) {
   const auto found = args.find("timeout");
   if (found == args.end()) {
     return fallback;
@@ -40,8 +38,8 @@ struct download_args {
   channel on_event;
 };
 
-::torvane::result<download_args>
-parse_download_args(const invocation &inv, const channel_port &channels, std::string_view command) {
+result<download_args> parse_download_args(const invocation &inv, const channel_port &channels,
+                                          std::string_view command) {
   if (auto ok = expect_only(inv.args, {"onEvent", "timeout"}, command); !ok) {
     return ok.err();
   }
@@ -66,7 +64,7 @@ done_fn<void> reply_after_messages(reply_fn reply, post_fn post) {
   return [reply = std::move(reply), post = std::move(post)](result<void> outcome) {
     post([reply, outcome = std::move(outcome)] {
       if (!outcome) {
-        return reply(to_router_error(outcome.err()));
+        return reply(outcome.err());
       }
       reply(json{});
     });
@@ -88,7 +86,7 @@ void add_update_commands(router &r, const channel_port &channels,
     service->check(timeout.value(),
                    [reply = std::move(inv.reply)](result<std::optional<update_info>> found) {
                      if (!found) {
-                       return reply(to_router_error(found.err()));
+                       return reply(found.err());
                      }
                      reply(found.value() ? json(*found.value()) : json{});
                    });

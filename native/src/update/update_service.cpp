@@ -51,8 +51,8 @@ error check_failure(std::string_view url, const error &e) {
   if (e.code == errc::bad_release || e.code == errc::cancelled) {
     return e;
   }
-  return make_error(e.code, "Could not fetch a valid release JSON from " + std::string{url} + ": " +
-                                e.message);
+  return error{e.code,
+               "Could not fetch a valid release JSON from " + std::string{url} + ": " + e.message};
 }
 
 result<std::optional<found_release>> fetch_from(const context &ctx, const std::string &url,
@@ -60,8 +60,7 @@ result<std::optional<found_release>> fetch_from(const context &ctx, const std::s
                                                 std::chrono::milliseconds timeout,
                                                 const std::stop_token &stop) {
   if (url.rfind("https://", 0) != 0) {
-    return make_error(errc::bad_release,
-                      "the update endpoint " + url + " is not an https:// address");
+    return error{errc::bad_release, "the update endpoint " + url + " is not an https:// address"};
   }
   auto response = ctx.client.get_text(url, timeout, max_manifest_bytes, stop);
   if (!response) {
@@ -72,9 +71,8 @@ result<std::optional<found_release>> fetch_from(const context &ctx, const std::s
     return std::optional<found_release>{};
   }
   if (response.value().status < 200 || response.value().status >= 300) {
-    return check_failure(url,
-                         make_error(errc::network, "the server answered HTTP " +
-                                                       std::to_string(response.value().status)));
+    return check_failure(url, error{errc::network, "the server answered HTTP " +
+                                                       std::to_string(response.value().status)});
   }
   auto manifest = parse_manifest(response.value().body);
   if (!manifest) {
@@ -86,9 +84,9 @@ result<std::optional<found_release>> fetch_from(const context &ctx, const std::s
   }
   const auto entry = m.platforms.find(ctx.settings.platform);
   if (entry == m.platforms.end()) {
-    return make_error(errc::bad_release,
-                      "the update server did not answer with valid release JSON: release " +
-                          m.version + " has no package for " + ctx.settings.platform);
+    return error{errc::bad_release,
+                 "the update server did not answer with valid release JSON: release " + m.version +
+                     " has no package for " + ctx.settings.platform};
   }
   return std::optional<found_release>{found_release{
       .info = {.version = m.version,
@@ -107,7 +105,7 @@ fetch_release(const context &ctx, std::chrono::milliseconds timeout, const std::
     return current.err();
   }
   if (ctx.settings.endpoints.empty()) {
-    return make_error(errc::bad_release, "no update endpoint is configured");
+    return error{errc::bad_release, "no update endpoint is configured"};
   }
   std::optional<error> last;
   for (const auto &url : ctx.settings.endpoints) {
@@ -135,7 +133,7 @@ result<std::filesystem::path> download_verified(const context &ctx, const found_
     return sig.err();
   }
   if (ctx.settings.program.empty()) {
-    return make_error(errc::io, "cannot find the installed program to update");
+    return error{errc::io, "cannot find the installed program to update"};
   }
   auto staged = staged_package::create_beside(ctx.settings.program);
   if (!staged) {
@@ -287,7 +285,7 @@ void update_service::run(std::function<void(std::stop_token)> work) {
 void update_service::check(std::chrono::milliseconds timeout,
                            done_fn<std::optional<update_info>> done) {
   if (m_state->busy) {
-    done(make_error(errc::busy, "an update operation is already running"));
+    done(error{errc::busy, "an update operation is already running"});
     return;
   }
   m_state->done_check = std::move(done);
@@ -328,11 +326,11 @@ void update_service::download_and_install(std::chrono::milliseconds timeout, eve
 void update_service::start_download(std::chrono::milliseconds timeout, event_fn on_event,
                                     done_fn<void> done, bool then_install) {
   if (m_state->busy) {
-    done(make_error(errc::busy, "an update operation is already running"));
+    done(error{errc::busy, "an update operation is already running"});
     return;
   }
   if (!m_state->pending) {
-    done(make_error(errc::no_update, "no update to download: check for updates first"));
+    done(error{errc::no_update, "no update to download: check for updates first"});
     return;
   }
   m_state->drop_download();
@@ -369,11 +367,11 @@ void update_service::start_download(std::chrono::milliseconds timeout, event_fn 
 
 void update_service::install(done_fn<void> done) {
   if (m_state->busy) {
-    done(make_error(errc::busy, "an update operation is already running"));
+    done(error{errc::busy, "an update operation is already running"});
     return;
   }
   if (!m_state->downloaded) {
-    done(make_error(errc::no_update, "no downloaded update to install: download it first"));
+    done(error{errc::no_update, "no downloaded update to install: download it first"});
     return;
   }
   m_state->done = std::move(done);

@@ -4,8 +4,8 @@
 // Network work and hashing run on a worker thread; every callback is delivered through the
 // injected `post`, which the shell points at its main loop (tests at a queue of their own).
 
+#include "core/result.hpp"
 #include "https_client.hpp"
-#include "result.hpp"
 
 #include <chrono>
 #include <cstdint>

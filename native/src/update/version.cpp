@@ -42,8 +42,8 @@ std::vector<std::string_view> split(std::string_view s, char sep) {
 
 result<semver> parse_semver(std::string_view text) {
   const auto fail = [&] {
-    return make_error(errc::bad_release, "\"" + std::string{text} +
-                                             "\" is not a semantic version (MAJOR.MINOR.PATCH)");
+    return error{errc::bad_release,
+                 "\"" + std::string{text} + "\" is not a semantic version (MAJOR.MINOR.PATCH)"};
   };
   auto rest = text;
   if (const auto plus = rest.find('+'); plus != std::string_view::npos) {

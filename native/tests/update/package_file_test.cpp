@@ -21,7 +21,7 @@ result<void> stage_and_install(const fs::path &program, std::string_view content
   }
   if (::write(staged.value().fd(), content.data(), content.size()) !=
       static_cast<ssize_t>(content.size())) {
-    return make_error(errc::io, "short write");
+    return error{errc::io, "short write"};
   }
   if (auto done = staged.value().finish(); !done) {
     return done;

@@ -46,11 +46,11 @@ protected:
   }
 
   // Sends one call from the main window and runs the loop until it is answered.
-  ::torvane::result<json> call(std::string_view command, const json &args) {
-    std::optional<::torvane::result<json>> got;
+  result<json> call(std::string_view command, const json &args) {
+    std::optional<result<json>> got;
     m_router.dispatch(json{{"service", "updater"}, {"command", command}, {"args", args}}.dump(),
                       caller{"main", std::string{origin}},
-                      [&](::torvane::result<json> r) { got.emplace(std::move(r)); });
+                      [&](result<json> r) { got.emplace(std::move(r)); });
     EXPECT_TRUE(m_loop.run_until([&] { return got.has_value(); }));
     return std::move(*got);
   }
@@ -103,13 +103,13 @@ TEST_F(UpdateCommands, ChecksDownloadsThroughTheChannelAndInstalls) {
 
   // Let the worker queue all it posts (three events, then its outcome) before the loop runs, so
   // the reply's place behind the channel messages does not depend on timing.
-  std::optional<::torvane::result<json>> done;
+  std::optional<result<json>> done;
   m_router.dispatch(json{{"service", "updater"},
                          {"command", "download_and_install"},
                          {"args", {{"onEvent", {{"__channel__", 3}}}}}}
                         .dump(),
                     caller{"main", std::string{origin}},
-                    [&](::torvane::result<json> r) { done.emplace(std::move(r)); });
+                    [&](result<json> r) { done.emplace(std::move(r)); });
   ASSERT_TRUE(m_loop.wait_for_queued(4));
   ASSERT_TRUE(m_loop.run_until([&] { return done.has_value(); }));
   ASSERT_TRUE(*done) << done->err().message;
