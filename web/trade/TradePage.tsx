@@ -7,6 +7,7 @@ import { EnginePill } from "../foundation/layout/EnginePill";
 import { PageLoading } from "../foundation/layout/PageLoading";
 import { TopBar } from "../foundation/layout/TopBar";
 import { usePermission } from "../foundation/me";
+import { onPageReturn } from "../foundation/pageReturn";
 import { pushRecentSymbol } from "../foundation/recentSymbols";
 import type {
   HealthReport,
@@ -197,12 +198,10 @@ export function TradePage() {
       if (visible()) void reloadTrade();
     };
     const timer = setInterval(tick, refreshMs);
-    document.addEventListener("visibilitychange", tick);
-    window.addEventListener("focus", tick);
+    const stopReturn = onPageReturn(tick);
     return () => {
       clearInterval(timer);
-      document.removeEventListener("visibilitychange", tick);
-      window.removeEventListener("focus", tick);
+      stopReturn();
     };
   }, [reloadTrade]);
 

@@ -1,6 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 
 import { api } from "../../foundation/api";
+import { onPageReturn } from "../../foundation/pageReturn";
 import type { RuleChain, TradeSnapshot } from "../../foundation/records";
 import type { PaperReport } from "../../foundation/replies";
 import { Card } from "../../foundation/ui/Card";
@@ -50,12 +51,10 @@ export function PaperAccountTab(props: PaperAccountTabProps) {
       if (document.visibilityState === "visible") setTick((t) => t + 1);
     };
     const timer = setInterval(bump, refreshMs);
-    document.addEventListener("visibilitychange", bump);
-    window.addEventListener("focus", bump);
+    const stopReturn = onPageReturn(bump);
     return () => {
       clearInterval(timer);
-      document.removeEventListener("visibilitychange", bump);
-      window.removeEventListener("focus", bump);
+      stopReturn();
     };
   }, [active]);
   // Only a new pulse counts, not the tab becoming active.
