@@ -95,8 +95,8 @@ export interface Desk {
 }
 
 /**
- * The fake engine, the built front end and chromium for one test file. The engine is reset
- * before each test, and the contexts a test opened are closed after it.
+ * The fake engine, the built front end and chromium for one test file, awaited at its top level.
+ * The engine is reset before each test, and the contexts a test opened are closed after it.
  */
 export async function useDesk(): Promise<Desk> {
   const [engine, dist, browser] = await Promise.all([
@@ -121,7 +121,6 @@ export async function useDesk(): Promise<Desk> {
     const viewport = options.viewport ?? { width: 1440, height: 900 };
     const context = await browser.newContext({ viewport, locale: "zh-CN" });
     contexts.add(context);
-    context.once("close", () => contexts.delete(context));
     const seed = {
       ...(address && { "desk.apiBase": engine.url }),
       ...(token !== null && { "desk.token": token }),
