@@ -20,13 +20,15 @@ function retryCoreReads(): void {
 
 export function ConnectionBanner() {
   const errors = useSyncExternalStore(subscribeApiErrors, getApiErrors, getApiErrors);
-  const count = errors.length;
+  // Keyed on failing at all, not on how many: each read failing or recovering must not restart
+  // the wait, or a retry might never come round.
+  const failing = errors.length > 0;
 
   useEffect(() => {
-    if (count === 0) return;
+    if (!failing) return;
     const timer = setInterval(retryCoreReads, bannerRetryMs);
     return () => clearInterval(timer);
-  }, [count]);
+  }, [failing]);
 
   const first = errors[0];
   if (!first) return null;
