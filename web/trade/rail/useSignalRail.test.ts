@@ -1,5 +1,8 @@
+import { act, renderHook } from "@testing-library/react";
+
+import { api } from "../../foundation/api";
 import type { Signal, SignalPage } from "../../foundation/records";
-import { markReadLocally, prependPage } from "./useSignalRail";
+import { markReadLocally, prependPage, useSignalRail } from "./useSignalRail";
 
 const signal = (dedup_key: string, read?: boolean) => ({ dedup_key, read }) as Signal;
 const page = (keys: string[], over: Partial<SignalPage> = {}): SignalPage => ({
@@ -28,4 +31,23 @@ it.each([
   const next = markReadLocally(page(["a", "b"], { unread }), "b");
   expect(next.unread).toBe(want);
   expect(next.signals.map((s) => s.read)).toEqual([undefined, true]);
+});
+
+describe("useSignalRail", () => {
+  it("stays loading until the last of overlapping reloads has answered", async () => {
+    const replies: ((page: SignalPage) => void)[] = [];
+    vi.spyOn(api, "signals").mockImplementation(
+      () => new Promise<SignalPage>((resolve) => replies.push(resolve)),
+    );
+    const { result } = renderHook(() => useSignalRail());
+    act(() => result.current.loadFirstPage());
+    act(() => result.current.setFilters({ rule: "breakout" }));
+    expect(replies).toHaveLength(2);
+    await act(async () => replies[0]!(page(["old"])));
+    expect(result.current.replacing).toBe(true);
+    expect(result.current.page).toBeNull();
+    await act(async () => replies[1]!(page(["new"])));
+    expect(result.current.replacing).toBe(false);
+    expect(result.current.page?.signals.map((s) => s.dedup_key)).toEqual(["new"]);
+  });
 });

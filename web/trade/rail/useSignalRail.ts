@@ -66,6 +66,8 @@ export function useSignalRail(): SignalRail {
   // Every replacing load starts a new generation; a reply of an older one is dropped, so a slow
   // reply under the old filters never overwrites the newer list.
   const generation = useRef(0);
+  // Replacing loads may overlap (a filter change during a poll); the flag drops with the last.
+  const replacingLoads = useRef(0);
 
   const setPage = useCallback((next: SignalPage) => {
     generation.current++;
@@ -76,9 +78,10 @@ export function useSignalRail(): SignalRail {
   const load = useCallback(async (offset: number, mode: "replace" | "prepend") => {
     const f = filtersRef.current;
     const [since, until] = dateRangeFor(f.preset, f.startDay, f.endDay);
-    const gen = mode === "replace" ? ++generation.current : generation.current;
-    const busy = mode === "replace" ? setReplacing : setLoadingOlder;
-    busy(true);
+    const replace = mode === "replace";
+    const gen = replace ? ++generation.current : generation.current;
+    if (replace) replacingLoads.current++;
+    (replace ? setReplacing : setLoadingOlder)(true);
     try {
       const reply = await api.signals(signalsPageSize, {
         offset,
@@ -89,11 +92,12 @@ export function useSignalRail(): SignalRail {
       });
       if (gen !== generation.current) return;
       const held = pageRef.current;
-      const next = mode === "replace" || offset === 0 || !held ? reply : prependPage(held, reply);
+      const next = replace || offset === 0 || !held ? reply : prependPage(held, reply);
       pageRef.current = next;
       setPageState(next);
     } finally {
-      busy(false);
+      if (!replace) setLoadingOlder(false);
+      else if (--replacingLoads.current === 0) setReplacing(false);
     }
   }, []);
 
