@@ -175,7 +175,7 @@ result<release_manifest> parse_manifest(std::string_view text) {
   }
   for (const auto &[name, entry] : platforms->items()) {
     if (!is_platform_key(name)) {
-      return invalid("\"" + name + "\" is not a platform name like \"linux-x86_64\"");
+      return invalid('"' + name + R"(" is not a platform name like "linux-x86_64")");
     }
     auto release = parse_platform(name, entry);
     if (!release) {

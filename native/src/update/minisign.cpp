@@ -1,5 +1,6 @@
 #include "minisign.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
@@ -84,8 +85,8 @@ std::optional<public_key> key_from_line(std::string_view line) {
     return std::nullopt;
   }
   public_key key;
-  std::memcpy(key.id.data(), raw->data() + 2, key.id.size());
-  std::memcpy(key.key.data(), raw->data() + 10, key.key.size());
+  std::ranges::copy_n(raw->begin() + 2, key.id.size(), key.id.begin());
+  std::ranges::copy_n(raw->begin() + 10, key.key.size(), key.key.begin());
   return key;
 }
 
@@ -179,8 +180,8 @@ result<minisign_signature> parse_signature(std::string_view text) {
   } else {
     return bad_signature("unsupported signature algorithm");
   }
-  std::memcpy(sig.id.data(), raw->data() + 2, sig.id.size());
-  std::memcpy(sig.signature.data(), raw->data() + 10, sig.signature.size());
+  std::ranges::copy_n(raw->begin() + 2, sig.id.size(), sig.id.begin());
+  std::ranges::copy_n(raw->begin() + 10, sig.signature.size(), sig.signature.begin());
 
   if (lines[2].substr(0, trusted_prefix.size()) != trusted_prefix) {
     return bad_signature("the signature file lacks its trusted comment line");
@@ -190,7 +191,7 @@ result<minisign_signature> parse_signature(std::string_view text) {
   if (!global) {
     return bad_signature("the global signature is not valid Base64");
   }
-  std::memcpy(sig.global_signature.data(), global->data(), sig.global_signature.size());
+  std::ranges::copy_n(global->begin(), sig.global_signature.size(), sig.global_signature.begin());
   return sig;
 }
 

@@ -40,7 +40,11 @@ std::string allow_pattern(const std::string &origin) { return origin + "/*"; }
 } // namespace
 
 web_window::web_window(shell &owner, const window_config &config, WebKitWebContext *context)
-    : m_owner{owner}, m_label{config.label}, m_content{webkit_user_content_manager_new()} {
+    : m_owner{owner}, m_label{config.label}, m_window{gtk_window_new(GTK_WINDOW_TOPLEVEL)},
+      m_content{webkit_user_content_manager_new()},
+      m_message_handler{g_signal_connect(m_content.get(),
+                                         "script-message-with-reply-received::torvane",
+                                         G_CALLBACK(on_message), this)} {
   const auto &app = owner.context();
 
   std::vector<std::string> patterns;
@@ -64,8 +68,6 @@ web_window::web_window(shell &owner, const window_config &config, WebKitWebConte
   }
   webkit_user_content_manager_register_script_message_handler_with_reply(m_content.get(), "torvane",
                                                                          nullptr);
-  m_message_handler = g_signal_connect(
-      m_content.get(), "script-message-with-reply-received::torvane", G_CALLBACK(on_message), this);
 
   WebKitSettings *const settings = webkit_settings_new();
   webkit_settings_set_enable_developer_extras(settings, TORVANE_DEVELOPER_EXTRAS);
@@ -80,7 +82,6 @@ web_window::web_window(shell &owner, const window_config &config, WebKitWebConte
   g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
   g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
 
-  m_window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   auto *const win = GTK_WINDOW(m_window);
   gtk_window_set_title(win, config.title.c_str());
   gtk_window_set_default_size(win, config.width, config.height);
@@ -99,7 +100,7 @@ web_window::web_window(shell &owner, const window_config &config, WebKitWebConte
   paint_background(m_window, config.background);
   set_icon(win, app.default_icon);
   gtk_container_add(GTK_CONTAINER(m_window), GTK_WIDGET(m_view));
-  m_destroy_handler = g_signal_connect(m_window, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(m_window, "destroy", G_CALLBACK(on_destroy), this);
   g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this);
   g_signal_connect(m_window, "window-state-event", G_CALLBACK(on_state), this);
 

@@ -59,7 +59,6 @@ private:
   WebKitWebView *m_view = nullptr;
   g_object_ptr<WebKitUserContentManager> m_content;
   gulong m_message_handler = 0;
-  gulong m_destroy_handler = 0;
   bool m_on_top = false;
   bool m_minimized = false;
   pair m_last_size{-1, -1};
