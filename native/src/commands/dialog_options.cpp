@@ -20,18 +20,6 @@ result<std::optional<std::string>> optional_string(const nlohmann::json &obj, st
   return std::optional<std::string>{found->get<std::string>()};
 }
 
-result<bool> optional_bool(const nlohmann::json &obj, std::string_view key,
-                           std::string_view command) {
-  const auto found = obj.find(key);
-  if (found == obj.end() || found->is_null()) {
-    return false;
-  }
-  if (!found->is_boolean()) {
-    return argument_error(command, key, "expected true or false");
-  }
-  return found->get<bool>();
-}
-
 result<std::vector<file_filter>> parse_filters(const nlohmann::json &obj,
                                                std::string_view command) {
   std::vector<file_filter> filters;
@@ -86,8 +74,8 @@ result<file_dialog_options> parse_file_args(const nlohmann::json &args, std::str
   auto title = optional_string(options, "title", command);
   auto default_path = optional_string(options, "defaultPath", command);
   auto filters = parse_filters(options, command);
-  auto multiple = optional_bool(options, "multiple", command);
-  auto directory = optional_bool(options, "directory", command);
+  auto multiple = bool_arg(options, "multiple", command, false);
+  auto directory = bool_arg(options, "directory", command, false);
   for (const auto *failed :
        {title ? nullptr : &title.err(), default_path ? nullptr : &default_path.err(),
         filters ? nullptr : &filters.err(), multiple ? nullptr : &multiple.err(),

@@ -28,17 +28,6 @@ result<std::optional<int>> optional_int(const nlohmann::json &obj, std::string_v
   return std::optional<int>{static_cast<int>(value)};
 }
 
-result<bool> optional_flag(const nlohmann::json &obj, std::string_view key, bool fallback) {
-  const auto found = obj.find(key);
-  if (found == obj.end() || found->is_null()) {
-    return fallback;
-  }
-  if (!found->is_boolean()) {
-    return argument_error(create, key, "expected true or false");
-  }
-  return found->get<bool>();
-}
-
 result<std::string> page_url(const nlohmann::json &options, const app_context &app) {
   const auto found = options.find("url");
   std::string url = "index.html";
@@ -132,9 +121,9 @@ result<window_config> parse_window_options(const nlohmann::json &args, const app
   config.x = x.value();
   config.y = y.value();
 
-  const auto resizable = optional_flag(options, "resizable", true);
-  const auto on_top = optional_flag(options, "alwaysOnTop", false);
-  const auto focus = optional_flag(options, "focus", true);
+  const auto resizable = bool_arg(options, "resizable", create, true);
+  const auto on_top = bool_arg(options, "alwaysOnTop", create, false);
+  const auto focus = bool_arg(options, "focus", create, true);
   for (const auto *r : {&resizable, &on_top, &focus}) {
     if (!*r) {
       return r->err();

@@ -32,4 +32,16 @@ result<std::string> string_arg(const nlohmann::json &args, std::string_view key,
   return found->get<std::string>();
 }
 
+result<bool> bool_arg(const nlohmann::json &args, std::string_view key, std::string_view command,
+                      bool fallback) {
+  const auto found = args.find(key);
+  if (found == args.end() || found->is_null()) {
+    return fallback;
+  }
+  if (!found->is_boolean()) {
+    return argument_error(command, key, "expected true or false");
+  }
+  return found->get<bool>();
+}
+
 } // namespace torvane

@@ -19,4 +19,8 @@ result<void> expect_only(const nlohmann::json &args,
 result<std::string> string_arg(const nlohmann::json &args, std::string_view key,
                                std::string_view command);
 
+// An optional true/false: absent or null gives `fallback`.
+result<bool> bool_arg(const nlohmann::json &args, std::string_view key, std::string_view command,
+                      bool fallback);
+
 } // namespace torvane
