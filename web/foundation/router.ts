@@ -33,12 +33,19 @@ let snapshotHash = currentHash();
 let snapshot = parseHash(snapshotHash);
 const listeners = new Set<() => void>();
 
-function refresh(): void {
+/** Takes the current address into the snapshot; true when it changed. */
+function sync(): boolean {
   const hash = currentHash();
-  if (hash === snapshotHash) return;
+  if (hash === snapshotHash) return false;
   snapshotHash = hash;
   snapshot = parseHash(hash);
-  listeners.forEach((l) => l());
+  return true;
+}
+
+const notify = () => listeners.forEach((l) => l());
+
+function refresh(): void {
+  if (sync()) notify();
 }
 
 function subscribe(listener: () => void): () => void {
@@ -51,7 +58,8 @@ function subscribe(listener: () => void): () => void {
 }
 
 export function getRoute(): Route {
-  refresh();
+  // A snapshot read may run during a render: the other subscribers hear of a change afterwards.
+  if (sync()) queueMicrotask(notify);
   return snapshot;
 }
 
