@@ -7,6 +7,7 @@
 #endif
 #include "platform/gtk/dialog_service.hpp"
 #include "platform/gtk/gtk_shell.hpp"
+#include "platform/gtk/page_driver.hpp"
 #include "platform/gtk/process_service.hpp"
 #include "platform/gtk/web_window.hpp"
 
@@ -39,70 +40,22 @@ std::string picked_path(const std::string &suggested) {
   return (g_home / ("picked-" + (suggested.empty() ? std::string{"file"} : suggested))).string();
 }
 
-bool spin_until(const std::function<bool()> &done,
-                std::chrono::seconds limit = std::chrono::seconds{20}) {
-  const auto until = std::chrono::steady_clock::now() + limit;
-  while (!done()) {
-    if (std::chrono::steady_clock::now() > until) {
-      return false;
-    }
-    if (g_main_context_iteration(nullptr, FALSE) == FALSE) {
-      g_usleep(1000);
-    }
-  }
-  return true;
-}
-
-void spin_for(std::chrono::milliseconds span) {
-  const auto until = std::chrono::steady_clock::now() + span;
-  spin_until([&] { return std::chrono::steady_clock::now() > until; });
-}
+using driver::spin_for;
+using driver::spin_until;
+using driver::wait_loaded;
 
 // Runs `body` as an async function in the page and returns {ok, value} or {ok:false, error},
-// where error is the rejection exactly as the page received it.
+// where error is the rejection exactly as the page received it; a time-out fails the test.
 json page_eval(web_window *window, const std::string &body) {
-  const std::string wrapped =
-      "try { return JSON.stringify({ ok: true, value: await (async () => {" + body +
-      "})() }); } catch (e) { return JSON.stringify({ ok: false, error: "
-      "typeof e === 'string' ? e : 'not a string: ' + e }); }";
-  struct state {
-    bool done = false;
-    std::string text;
-  } st;
-  webkit_web_view_call_async_javascript_function(
-      window->view(), wrapped.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-      [](GObject *view, GAsyncResult *res, gpointer data) {
-        auto &s = *static_cast<state *>(data);
-        GError *err = nullptr;
-        JSCValue *value =
-            webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), res, &err);
-        if (value != nullptr) {
-          const g_string_ptr text{jsc_value_to_string(value)};
-          s.text = text.get();
-          g_object_unref(value);
-        } else {
-          s.text =
-              json{{"ok", false}, {"error", std::string{"script failed: "} + err->message}}.dump();
-          g_error_free(err);
-        }
-        s.done = true;
-      },
-      &st);
-  EXPECT_TRUE(spin_until([&] { return st.done; })) << "script timed out: " << body;
-  return st.done ? json::parse(st.text) : json{{"ok", false}, {"error", "timeout"}};
+  auto got = driver::page_eval(window, body);
+  EXPECT_NE(got, (json{{"ok", false}, {"error", "timeout"}})) << "script timed out: " << body;
+  return got;
 }
 
 std::string invoke_js(std::string_view service, std::string_view command, const json &args) {
   return "return await window.__TORVANE__.invoke(" +
          (service.empty() ? std::string{"null"} : json(service).dump()) + ", " +
          json(command).dump() + ", " + args.dump() + ");";
-}
-
-bool wait_loaded(web_window *window) {
-  return spin_until([&] {
-    return webkit_web_view_get_uri(window->view()) != nullptr &&
-           webkit_web_view_is_loading(window->view()) == FALSE;
-  });
 }
 
 web_window *open_labelled(const std::string &label) {
