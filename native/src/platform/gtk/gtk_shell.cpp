@@ -24,6 +24,7 @@ struct shell::impl {
   gtk::save_picker save_picker = native_save;
   std::vector<std::string> page_scripts;
   g_object_ptr<WebKitWebContext> web_context;
+  gulong download_handler = 0;
   std::map<std::string, std::unique_ptr<web_window>, std::less<>> windows;
   int exit_code = 0;
   bool restart = false;
@@ -32,6 +33,16 @@ struct shell::impl {
   impl(app_context ctx, const deliver_fn &deliver)
       : context{std::move(ctx)}, commands{context.default_capability}, channels{&shell::post,
                                                                                 deliver} {}
+  impl(const impl &) = delete;
+  impl &operator=(const impl &) = delete;
+  impl(impl &&) = delete;
+  impl &operator=(impl &&) = delete;
+  // Views may keep the context alive after this state is gone; its handler must not outlive it.
+  ~impl() {
+    if (web_context && download_handler != 0) {
+      g_signal_handler_disconnect(web_context.get(), download_handler);
+    }
+  }
 };
 
 namespace {
@@ -90,6 +101,7 @@ gboolean on_decide_destination(WebKitDownload *download, const gchar *suggested,
   for (const auto &[label, window] : state.windows) {
     if (window->view() == view) {
       parent = window.get();
+      break;
     }
   }
   file_dialog_options options;
@@ -128,7 +140,8 @@ g_object_ptr<WebKitWebContext> make_web_context(shell::impl &state) {
   webkit_web_context_register_uri_scheme(web.get(), scheme.c_str(), serve_asset, &state, nullptr);
   // Secure and CORS-enabled: pages on the scheme are a secure context that may fetch, stream
   // events from and open sockets to an engine on the loopback address.
-  g_signal_connect(web.get(), "download-started", G_CALLBACK(on_download_started), &state);
+  state.download_handler =
+      g_signal_connect(web.get(), "download-started", G_CALLBACK(on_download_started), &state);
   auto *const security = webkit_web_context_get_security_manager(web.get());
   webkit_security_manager_register_uri_scheme_as_secure(security, scheme.c_str());
   webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme.c_str());
@@ -292,10 +305,6 @@ void shell::exit(int code) {
     gtk_main_quit();
   }
 }
-
-} // namespace torvane::gtk
-
-namespace torvane::gtk {
 
 void shell::restart() {
   m_impl->restart = true;
