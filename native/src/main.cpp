@@ -3,10 +3,7 @@
 #include "platform/gtk/dialog_service.hpp"
 #include "platform/gtk/gtk_shell.hpp"
 #include "platform/gtk/process_service.hpp"
-
-#if TORVANE_HAS_UPDATE
 #include "update/update_commands.hpp"
-#endif
 
 #include <array>
 #include <cerrno>
@@ -86,9 +83,7 @@ int main() {
   const auto program = std::filesystem::read_symlink("/proc/self/exe", unresolved);
 
   auto builder = gtk::shell_builder{};
-#if TORVANE_HAS_UPDATE
   builder.service(torvane::update::update_service_registration<gtk::shell>());
-#endif
   builder.service(gtk::process_service())
       .service(gtk::dialog_service())
       .setup(setup_hook)

@@ -2,14 +2,12 @@
 // display (Xvfb under CTest). Seams of this test build only: a preset answer for the save dialog
 // and one streaming command.
 #include "commands/write_text_file.hpp"
-#if TORVANE_HAS_UPDATE
-#include "update/update_commands.hpp"
-#endif
 #include "platform/gtk/dialog_service.hpp"
 #include "platform/gtk/gtk_shell.hpp"
 #include "platform/gtk/page_driver.hpp"
 #include "platform/gtk/process_service.hpp"
 #include "platform/gtk/web_window.hpp"
+#include "update/update_commands.hpp"
 
 #include <array>
 #include <chrono>
@@ -411,7 +409,6 @@ TEST(ShellBridge, ChannelMessagesArriveInOrderBeforeTheCommandCompletes) {
   EXPECT_EQ(got["value"]["seen"], want);
 }
 
-#if TORVANE_HAS_UPDATE
 TEST(ShellBridge, TheUpdateServiceAnswersThePage) {
   // The build's feed is not reachable here: the check must fail as a check, not as a refusal.
   const auto got = page_eval(main_window(), invoke_js("updater", "check", {{"timeout", 3000}}));
@@ -421,7 +418,6 @@ TEST(ShellBridge, TheUpdateServiceAnswersThePage) {
   EXPECT_EQ(text.find("not available"), std::string::npos) << text;
   EXPECT_EQ(text.find("not found"), std::string::npos) << text;
 }
-#endif
 
 TEST(ShellBridge, RestartIsAccepted) {
   ASSERT_FALSE(g_app->restart_requested());
@@ -484,9 +480,7 @@ int main(int argc, char **argv) {
   ::setenv("XDG_CACHE_HOME", (gtk::g_home / "cache").c_str(), 1);
 
   gtk::shell_builder builder;
-#if TORVANE_HAS_UPDATE
   builder.service(update::update_service_registration<gtk::shell>());
-#endif
   builder.service(gtk::process_service())
       .service(gtk::dialog_service())
       .save_picker([](gtk::web_window *, const file_dialog_options &options,
