@@ -64,15 +64,14 @@ void serve_asset(WebKitURISchemeRequest *request, gpointer data) {
     const auto *const bytes_data = holder->data();
     length = static_cast<gint64>(size);
     // The bytes stay with their vector; GLib hands the vector back when the stream is done.
-    GBytes *raw = g_bytes_new_with_free_func(
+    const g_bytes_ptr raw{g_bytes_new_with_free_func(
         bytes_data, size,
         [](gpointer p) {
           const std::unique_ptr<std::vector<std::uint8_t>> done{
               static_cast<std::vector<std::uint8_t> *>(p)};
         },
-        holder.release());
-    stream.reset(g_memory_input_stream_new_from_bytes(raw));
-    g_bytes_unref(raw);
+        holder.release())};
+    stream.reset(g_memory_input_stream_new_from_bytes(raw.get()));
   } else {
     stream.reset(g_memory_input_stream_new());
   }

@@ -27,10 +27,9 @@ void set_icon(GtkWindow *window, const icon_image &icon) {
   if (icon.rgba.empty()) {
     return;
   }
-  GBytes *const bytes = g_bytes_new(icon.rgba.data(), icon.rgba.size());
+  const g_bytes_ptr bytes{g_bytes_new(icon.rgba.data(), icon.rgba.size())};
   const g_object_ptr<GdkPixbuf> pixbuf{gdk_pixbuf_new_from_bytes(
-      bytes, GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4)};
-  g_bytes_unref(bytes);
+      bytes.get(), GDK_COLORSPACE_RGB, TRUE, 8, icon.width, icon.height, icon.width * 4)};
   gtk_window_set_icon(window, pixbuf.get());
 }
 
@@ -69,13 +68,12 @@ web_window::web_window(shell &owner, const window_config &config, WebKitWebConte
   webkit_user_content_manager_register_script_message_handler_with_reply(m_content.get(), "torvane",
                                                                          nullptr);
 
-  WebKitSettings *const settings = webkit_settings_new();
-  webkit_settings_set_enable_developer_extras(settings, TORVANE_DEVELOPER_EXTRAS);
-  webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+  const g_object_ptr<WebKitSettings> settings{webkit_settings_new()};
+  webkit_settings_set_enable_developer_extras(settings.get(), TORVANE_DEVELOPER_EXTRAS);
+  webkit_settings_set_javascript_can_open_windows_automatically(settings.get(), FALSE);
   m_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
                                         "user-content-manager", m_content.get(), "settings",
-                                        settings, nullptr));
-  g_object_unref(settings);
+                                        settings.get(), nullptr));
   const GdkRGBA background{config.background.r / 255.0, config.background.g / 255.0,
                            config.background.b / 255.0, config.background.a / 255.0};
   webkit_web_view_set_background_color(m_view, &background);
