@@ -40,7 +40,7 @@ template <class Shell> std::function<void(Shell &)> update_service_registration(
   return [](Shell &app) {
     auto service = std::make_shared<update_service>(settings_from(app.context(), running_program()),
                                                     &Shell::post, [&app] { app.restart(); });
-    add_update_commands(app.commands(), app.channels(), std::move(service), &Shell::post);
+    add_update_commands(app.commands(), app.channels(), service, &Shell::post);
   };
 }
 

@@ -42,7 +42,7 @@ protected:
                         .program = m_program,
                         .https = {.ca_file = m_server.ca_file()}},
         m_loop.poster(), [this] { ++m_restarts; });
-    add_update_commands(m_router, m_channels, std::move(service), m_loop.poster());
+    add_update_commands(m_router, m_channels, service, m_loop.poster());
   }
 
   // Sends one call from the main window and runs the loop until it is answered.
