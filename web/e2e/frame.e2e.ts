@@ -209,6 +209,8 @@ describe("routes and keys", () => {
 
   it("hands the quick question to the AI page", async () => {
     await openFrame("#/news");
+    // The loading frame has a top bar of its own: type into the page's, once it is there.
+    await page.getByTestId("news").waitFor();
     await frame.topBar.question().fill("  原油 & 黄金怎么看  ");
     await frame.topBar.question().press("Enter");
     await expect.poll(() => frame.hash()).toMatch(/^#\/ai\?q=/);
