@@ -104,10 +104,12 @@ std::optional<public_key> key_from_file_text(std::string_view text) {
 std::string hex(const key_id &id) {
   // minisign prints key ids as the little-endian 64-bit number in upper-case hex.
   constexpr std::string_view digits = "0123456789ABCDEF";
+  key_id reversed{};
+  std::reverse_copy(id.begin(), id.end(), reversed.begin());
   std::string out;
-  for (auto it = id.rbegin(); it != id.rend(); ++it) {
-    out += digits.at(*it >> 4U);
-    out += digits.at(*it & 0xfU);
+  for (const auto byte : reversed) {
+    out += digits.at(byte >> 4U);
+    out += digits.at(byte & 0xfU);
   }
   return out;
 }

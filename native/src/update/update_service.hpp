@@ -63,6 +63,8 @@ public:
   update_service(update_settings settings, post_fn post, std::function<void()> restart);
   update_service(const update_service &) = delete;
   update_service &operator=(const update_service &) = delete;
+  update_service(update_service &&) = delete;
+  update_service &operator=(update_service &&) = delete;
   ~update_service();
 
   // Answers nothing when no strictly newer release exists. A found release is remembered for
