@@ -1,5 +1,7 @@
 #include "channels/channel.hpp"
 
+#include "router/args.hpp"
+
 namespace torvane {
 
 void channel::send(nlohmann::json message) const {
@@ -19,6 +21,19 @@ result<channel> channel_port::open(const std::string &label, const nlohmann::jso
   s->post = m_post;
   s->deliver = m_deliver;
   return channel{std::move(s)};
+}
+
+result<channel> channel_port::open_arg(const std::string &label, const nlohmann::json &args,
+                                       std::string_view key, std::string_view command) const {
+  const auto found = args.find(key);
+  if (found == args.end()) {
+    return argument_error(command, key, "missing required argument");
+  }
+  auto opened = open(label, *found);
+  if (!opened) {
+    return argument_error(command, key, opened.err().message);
+  }
+  return opened;
 }
 
 } // namespace torvane

@@ -8,6 +8,7 @@
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 namespace torvane {
 
@@ -47,6 +48,9 @@ public:
 
   // `ref` is the page's serialised receiver: {"__channel__": id}.
   [[nodiscard]] result<channel> open(const std::string &label, const nlohmann::json &ref) const;
+  // The receiver passed as the required argument `key` of `command`; failures name both.
+  [[nodiscard]] result<channel> open_arg(const std::string &label, const nlohmann::json &args,
+                                         std::string_view key, std::string_view command) const;
 
 private:
   post_fn m_post;

@@ -58,13 +58,9 @@ void add_event_commands(router &r, event_hub &hub, const channel_port &channels)
     if (!name) {
       return inv.reply(name.err());
     }
-    const auto handler = inv.args.find("handler");
-    if (handler == inv.args.end()) {
-      return inv.reply(argument_error("listen", "handler", "missing required argument"));
-    }
-    auto receiver = channels.open(inv.from.label, *handler);
+    auto receiver = channels.open_arg(inv.from.label, inv.args, "handler", "listen");
     if (!receiver) {
-      return inv.reply(argument_error("listen", "handler", receiver.err().message));
+      return inv.reply(receiver.err());
     }
     inv.reply(nlohmann::json(hub.listen(std::move(name.value()), std::move(receiver.value()))));
   });

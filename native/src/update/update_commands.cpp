@@ -47,13 +47,9 @@ result<download_args> parse_download_args(const invocation &inv, const channel_p
   if (!timeout) {
     return timeout.err();
   }
-  const auto handler = inv.args.find("onEvent");
-  if (handler == inv.args.end()) {
-    return argument_error(command, "onEvent", "missing required argument");
-  }
-  auto receiver = channels.open(inv.from.label, *handler);
+  auto receiver = channels.open_arg(inv.from.label, inv.args, "onEvent", command);
   if (!receiver) {
-    return argument_error(command, "onEvent", receiver.err().message);
+    return receiver.err();
   }
   return download_args{timeout.value(), std::move(receiver).value()};
 }
