@@ -96,7 +96,9 @@ export interface Desk {
 
 /**
  * The fake engine, the built front end and chromium for one test file, awaited at its top level.
- * The engine is reset before each test, and the contexts a test opened are closed after it.
+ * The engine is reset before each test; after it, the contexts it opened are closed and the
+ * engine's connections cut, so a request a closed page still had on the wire cannot reach the
+ * next test's log.
  */
 export async function useDesk(): Promise<Desk> {
   const [engine, dist, browser] = await Promise.all([
@@ -110,6 +112,7 @@ export async function useDesk(): Promise<Desk> {
   afterEach(async () => {
     await Promise.all([...contexts].map((context) => context.close()));
     contexts.clear();
+    engine.disconnect();
   });
   afterAll(async () => {
     await browser.close();

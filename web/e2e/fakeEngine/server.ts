@@ -48,6 +48,12 @@ export interface FakeEngine {
   pushEvent(event: string, data: string): void;
   /** Number of open event streams. */
   eventStreams(): number;
+  /**
+   * Cuts every open connection. A closed browser context can still have a request on the wire
+   * (Chromium's network service outlives the context's close), which must not land in the next
+   * test's log.
+   */
+  disconnect(): void;
   reset(): void;
   close(): Promise<void>;
 }
@@ -168,6 +174,8 @@ export async function startFakeEngine(): Promise<FakeEngine> {
   let down = false;
   let dropEvents = false;
   let closed = false;
+  /** Counts resets: a request that began before the last one belongs to an earlier test. */
+  let generation = 0;
 
   const userOfToken = (token: string | null): FakeUser | undefined =>
     token === null ? undefined : testUsers.find((u) => u.token === token);
@@ -222,7 +230,12 @@ export async function startFakeEngine(): Promise<FakeEngine> {
   async function handle(req: IncomingMessage, res: ServerResponse): Promise<void> {
     const url = new URL(req.url ?? "/", "http://fake.engine");
     const method = (req.method ?? "GET").toUpperCase();
+    const began = generation;
     const body = await readBody(req);
+    if (began !== generation) {
+      res.destroy();
+      return;
+    }
     requests.push({
       method,
       path: url.pathname,
@@ -382,7 +395,9 @@ export async function startFakeEngine(): Promise<FakeEngine> {
     },
     pushEvent,
     eventStreams: () => streams.size,
+    disconnect: cutConnections,
     reset() {
+      generation++;
       setDown(false);
       for (const res of streams) res.end();
       streams.clear();
