@@ -50,6 +50,11 @@ async function mountPage(
 
 const subtitle = () => screen.getByTestId("topbar").textContent ?? "";
 
+// Transforming the page's modules is the file's setup, not a test's work: do it once here. Each
+// test still evaluates them afresh after vi.resetModules().
+beforeAll(async () => {
+  await import("./SettingsPage");
+});
 afterEach(() => vi.unstubAllGlobals());
 
 describe("SettingsPage preferences", () => {

@@ -23,6 +23,11 @@ async function mountSection(
   return engine;
 }
 
+// Transforming the page's modules is the file's setup, not a test's work: do it once here. Each
+// test still evaluates them afresh after vi.resetModules().
+beforeAll(async () => {
+  await import("./SettingsPage");
+});
 beforeEach(() => localStorage.clear());
 afterEach(() => vi.unstubAllGlobals());
 

@@ -45,6 +45,11 @@ async function mountPanel(
   return engine;
 }
 
+// Transforming the page's modules is the file's setup, not a test's work: do it once here. Each
+// test still evaluates them afresh after vi.resetModules().
+beforeAll(async () => {
+  await import("./AccountsPanel");
+});
 afterEach(() => vi.unstubAllGlobals());
 
 const drawer = () => within(screen.getByTestId("accounts.drawer"));
