@@ -2,11 +2,11 @@ import { useState } from "react";
 
 import { api } from "../../foundation/api";
 import type { Account } from "../../foundation/replies";
-import { colors, radii } from "../../foundation/theme";
+import { colors } from "../../foundation/theme";
 import { refusalStatus, refusalText, writePaths } from "../writeRefusal";
 import { DELETE_FAILED, deleteConfirmed, deleteRefusals } from "./accountText";
-import { DangerBox, FooterButton, inputStyle } from "./formParts";
-import { Overlay } from "./Overlay";
+import { DangerDialog } from "./DangerDialog";
+import { DangerBox, inputStyle } from "./formParts";
 
 export interface DeleteAccountDialogProps {
   row: Account;
@@ -44,72 +44,44 @@ export function DeleteAccountDialog({ row, onClose, onDone }: DeleteAccountDialo
   };
 
   return (
-    <Overlay
+    <DangerDialog
+      title="删除账号"
+      username={row.username}
+      note='删完不能恢复，也没有"回收站"'
       dim="rgba(4,6,10,.56)"
-      zIndex={80}
-      busy={running}
+      width={430}
+      running={running}
+      error={error}
+      confirmLabel="永久删除"
+      runningLabel="删除中…"
+      canConfirm={confirmed}
+      onConfirm={() => void remove()}
       onClose={onClose}
-      align="center"
-      label="删除账号"
     >
-      <div
-        style={{
-          width: 430,
-          display: "flex",
-          flexDirection: "column",
-          gap: 12,
-          padding: 18,
-          background: colors.card,
-          border: `1px solid ${colors.lineStrong}`,
-          borderRadius: radii.cardLg,
-        }}
-      >
-        <div>
-          <div style={{ fontSize: 14, fontWeight: 700, color: colors.text1 }}>
-            删除账号 · {row.username}
-          </div>
-          <div style={{ marginTop: 4, fontSize: 12, color: colors.text3 }}>
-            删完不能恢复，也没有"回收站"
-          </div>
+      <DangerBox>
+        会一起删掉：
+        {lost.map((item, i) => (
+          <span key={item}>
+            {i > 0 && "、"}
+            <b>{item}</b>
+          </span>
+        ))}
+        。
+        <div style={{ marginTop: 6, color: colors.text4 }}>
+          只想让他登不上？退出这个弹窗，用上面的「停用」——数据全留着， 随时能再打开。
         </div>
-        <DangerBox>
-          会一起删掉：
-          {lost.map((item, i) => (
-            <span key={item}>
-              {i > 0 && "、"}
-              <b>{item}</b>
-            </span>
-          ))}
-          。
-          <div style={{ marginTop: 6, color: colors.text4 }}>
-            只想让他登不上？退出这个弹窗，用上面的「停用」——数据全留着， 随时能再打开。
-          </div>
-        </DangerBox>
-        <div style={{ fontSize: 12, color: colors.text2 }}>
-          输入 <b>{row.username}</b> 确认
-        </div>
-        <input
-          autoFocus
-          aria-label="输入用户名确认"
-          placeholder={row.username}
-          value={typed}
-          onChange={(e) => setTyped(e.target.value)}
-          style={inputStyle}
-        />
-        {error && <div style={{ fontSize: 12, color: colors.up }}>{error}</div>}
-        <div style={{ display: "flex", gap: 8 }}>
-          <FooterButton tone="plain" disabled={running} onClick={onClose}>
-            取消
-          </FooterButton>
-          <FooterButton
-            tone="danger"
-            disabled={!confirmed || running}
-            onClick={() => void remove()}
-          >
-            {running ? "删除中…" : "永久删除"}
-          </FooterButton>
-        </div>
+      </DangerBox>
+      <div style={{ fontSize: 12, color: colors.text2 }}>
+        输入 <b>{row.username}</b> 确认
       </div>
-    </Overlay>
+      <input
+        autoFocus
+        aria-label="输入用户名确认"
+        placeholder={row.username}
+        value={typed}
+        onChange={(e) => setTyped(e.target.value)}
+        style={inputStyle}
+      />
+    </DangerDialog>
   );
 }
