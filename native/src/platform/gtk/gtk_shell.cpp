@@ -29,6 +29,9 @@ struct shell::impl {
   int exit_code = 0;
   bool restart = false;
   bool running = false;
+  // Owns nothing: a download's handler stays connected after this state is gone, so it holds
+  // the state only weakly through this.
+  std::shared_ptr<impl> self{this, [](impl * /*unowned*/) {}};
 
   impl(app_context ctx, const deliver_fn &deliver)
       : context{std::move(ctx)}, commands{context.default_capability}, channels{&shell::post,
@@ -94,7 +97,13 @@ void serve_asset(WebKitURISchemeRequest *request, gpointer data) {
 
 // A download (a page's <a download> of a Blob, say) asks where to save, as a browser does.
 gboolean on_decide_destination(WebKitDownload *download, const gchar *suggested, gpointer data) {
-  auto &state = *static_cast<shell::impl *>(data);
+  const auto held_state = static_cast<const std::weak_ptr<shell::impl> *>(data)->lock();
+  if (!held_state) {
+    // Nobody is left to ask where to save; WebKit's own answer would save unasked.
+    webkit_download_cancel(download);
+    return TRUE;
+  }
+  auto &state = *held_state;
   WebKitWebView *const view = webkit_download_get_web_view(download);
   web_window *parent = nullptr;
   for (const auto &[label, window] : state.windows) {
@@ -121,7 +130,14 @@ gboolean on_decide_destination(WebKitDownload *download, const gchar *suggested,
 }
 
 void on_download_started(WebKitWebContext * /*context*/, WebKitDownload *download, gpointer data) {
-  g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), data);
+  using state_ref = std::weak_ptr<shell::impl>;
+  auto owned = std::make_unique<state_ref>(static_cast<shell::impl *>(data)->self);
+  g_signal_connect_data(
+      download, "decide-destination", G_CALLBACK(on_decide_destination), owned.release(),
+      [](gpointer p, GClosure * /*closure*/) {
+        const std::unique_ptr<state_ref> done{static_cast<state_ref *>(p)};
+      },
+      G_CONNECT_DEFAULT);
 }
 
 g_object_ptr<WebKitWebContext> make_web_context(shell::impl &state) {
