@@ -1,9 +1,9 @@
 import { useState } from "react";
-import { formatMs } from "../format";
 import { colors, fonts, radii } from "../theme";
 import type { ToolCall } from "./chatTypes";
 import { RiskBadge } from "./RiskBadge";
 import { toolRiskLevels, toolStatusLook, waitsForConfirmation } from "./toolCalls";
+import { RowChevron, RowDuration, rowFill } from "./toolRowParts";
 
 export interface ToolCallCardProps {
   call: ToolCall;
@@ -69,40 +69,17 @@ export function ToolCallCard({
       >
         <RiskBadge risk={call.risk} />
         <span style={{ ...mono, color: colors.text2, flexShrink: 0 }}>{call.name}</span>
-        <span
-          title={summary}
-          style={{
-            ...mono,
-            flex: 1,
-            minWidth: 0,
-            color: colors.text4,
-            overflow: "hidden",
-            textOverflow: "ellipsis",
-            whiteSpace: "nowrap",
-          }}
-        >
+        <span title={summary} style={{ ...mono, ...rowFill }}>
           {summary}
         </span>
-        {call.duration_ms !== undefined && (
-          <span className="mono" style={{ color: colors.text5, fontSize: 10.5 }}>
-            {formatMs(call.duration_ms)}
-          </span>
-        )}
+        {call.duration_ms !== undefined && <RowDuration ms={call.duration_ms} />}
         <span style={{ display: "inline-flex", alignItems: "center", gap: 5, color: status.color }}>
           {call.status === "running" && (
             <span className="spinner" style={{ width: 10, height: 10 }} />
           )}
           {status.label}
         </span>
-        <span
-          style={{
-            color: colors.text4,
-            transform: open ? "rotate(90deg)" : "none",
-            transition: "transform 0.15s",
-          }}
-        >
-          ›
-        </span>
+        <RowChevron open={open} />
       </button>
       {open && (
         <div

@@ -1,9 +1,9 @@
 import { useState } from "react";
-import { formatMs } from "../format";
 import { colors, fonts, radii } from "../theme";
 import type { ToolCall } from "./chatTypes";
 import { ToolCallCard } from "./ToolCallCard";
 import { overviewToolCalls, summarizeToolArgs, summaryExpanded, toolNamesLine } from "./toolCalls";
+import { RowChevron, RowDuration, rowFill } from "./toolRowParts";
 
 export interface ToolCallSummaryProps {
   calls: readonly ToolCall[];
@@ -67,35 +67,11 @@ export function ToolCallSummary({ calls, onApprove, onReject, confirmed }: ToolC
             含 {o.writes} 个写操作
           </span>
         )}
-        <span
-          style={{
-            fontFamily: fonts.mono,
-            flex: 1,
-            minWidth: 0,
-            color: colors.text4,
-            overflow: "hidden",
-            textOverflow: "ellipsis",
-            whiteSpace: "nowrap",
-          }}
-        >
-          {toolNamesLine(o.names)}
-        </span>
+        <span style={{ fontFamily: fonts.mono, ...rowFill }}>{toolNamesLine(o.names)}</span>
         {o.running > 0 && <span className="spinner" style={{ width: 10, height: 10 }} />}
         <span style={{ color: o.color, flexShrink: 0 }}>{o.label}</span>
-        {o.totalMs > 0 && (
-          <span className="mono" style={{ color: colors.text5, fontSize: 10.5 }}>
-            {formatMs(o.totalMs)}
-          </span>
-        )}
-        <span
-          style={{
-            color: colors.text4,
-            transform: expanded ? "rotate(90deg)" : "none",
-            transition: "transform 0.15s",
-          }}
-        >
-          ›
-        </span>
+        {o.totalMs > 0 && <RowDuration ms={o.totalMs} />}
+        <RowChevron open={expanded} />
       </button>
       {expanded && (
         <div style={{ display: "flex", flexDirection: "column", gap: 5, padding: "0 8px 8px" }}>
