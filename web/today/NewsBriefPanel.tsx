@@ -3,9 +3,15 @@ import { useState } from "react";
 import type { NewsDigest, NewsSource } from "../foundation/records";
 import { colors, radii, toneColor } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
+import { PillTabs } from "./PillTabs";
 import { sourceHealthSummary } from "./sourceHealth";
 
 type BriefTab = "brief" | "hot";
+
+const briefTabs: readonly [BriefTab, string][] = [
+  ["brief", "分类速览"],
+  ["hot", "热点榜"],
+];
 
 const oneLine = {
   overflow: "hidden",
@@ -33,31 +39,7 @@ export function NewsBriefPanel({
           <span style={{ fontSize: 13, fontWeight: 600 }}>今日资讯速览</span>
           <span style={{ color: colors.text4 }}>未读 {unread}</span>
         </div>
-        <div role="tablist" style={{ display: "flex", gap: 4, marginBottom: 8 }}>
-          {(
-            [
-              ["brief", "分类速览"],
-              ["hot", "热点榜"],
-            ] as const
-          ).map(([id, label]) => (
-            <button
-              key={id}
-              type="button"
-              role="tab"
-              aria-selected={tab === id}
-              onClick={() => setTab(id)}
-              style={{
-                padding: "2px 8px",
-                borderRadius: 6,
-                fontSize: 11,
-                color: tab === id ? colors.text1 : colors.text4,
-                background: tab === id ? colors.hover : "transparent",
-              }}
-            >
-              {label}
-            </button>
-          ))}
-        </div>
+        <PillTabs tabs={briefTabs} value={tab} onChange={setTab} fontSize={11} marginBottom={8} />
         {tab === "brief" ? (
           <>
             {clusters.map((c) => (

@@ -7,6 +7,7 @@ import { colors, fonts } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
 import { EmptyState } from "../foundation/ui/EmptyState";
 import { calendarKindLabel, calendarRows, heatShares } from "./newsHub";
+import { PillTabs } from "./PillTabs";
 
 export function CalendarTitle({ text }: { text: string }) {
   return <div style={{ fontSize: 13, fontWeight: 600, marginBottom: 8 }}>{text}</div>;
@@ -151,26 +152,7 @@ export function NewsRightRail({
     <div style={{ display: "flex", flexDirection: "column", gap: 12 }}>
       <FinanceCalendarPanel events={events} note={eventsNote} />
       <Card pad={14}>
-        <div role="tablist" style={{ display: "flex", gap: 4, marginBottom: 10 }}>
-          {sideTabs.map(([id, label]) => (
-            <button
-              key={id}
-              type="button"
-              role="tab"
-              aria-selected={tab === id}
-              onClick={() => setTab(id)}
-              style={{
-                padding: "2px 8px",
-                borderRadius: 6,
-                fontSize: 11.5,
-                color: tab === id ? colors.text1 : colors.text4,
-                background: tab === id ? colors.hover : "transparent",
-              }}
-            >
-              {label}
-            </button>
-          ))}
-        </div>
+        <PillTabs tabs={sideTabs} value={tab} onChange={setTab} fontSize={11.5} marginBottom={10} />
         <div data-testid="news.side" style={{ fontSize: 12 }}>
           {tab === "hot" &&
             (hotspots.length === 0 ? (
