@@ -30,6 +30,7 @@ import {
   onLoadedBars,
   type LogicalRange,
 } from "./chartData";
+import { candlePoint, volumePoint } from "./barPoints";
 import { dedupeSteps, maColor, pricePrecision, refMaColor, vmaColor, withAlpha } from "./chartMath";
 import {
   addMacdPane,
@@ -203,25 +204,9 @@ export function KlineChart(props: KlineChartProps) {
     } else {
       parts.price.setData([]);
       parts.average.setData([]);
-      parts.candles.setData(
-        bars.map((b, i) => ({
-          time: axis.axisAt(i) as UTCTimestamp,
-          open: b.open,
-          high: b.high,
-          low: b.low,
-          close: b.close,
-        })),
-      );
+      parts.candles.setData(bars.map((b, i) => candlePoint(b, axis.axisAt(i) as UTCTimestamp)));
     }
-    const upVol = withAlpha(colors.up, chartColors.volAlpha);
-    const downVol = withAlpha(colors.down, chartColors.volAlpha);
-    parts.volume.setData(
-      bars.map((b, i): HistogramData<Time> => ({
-        time: axis.axisAt(i) as UTCTimestamp,
-        value: b.volume,
-        color: b.close >= b.open ? upVol : downVol,
-      })),
-    );
+    parts.volume.setData(bars.map((b, i) => volumePoint(b, axis.axisAt(i) as UTCTimestamp)));
     const last = bars[bars.length - 1];
     if (last) {
       parts.candles.applyOptions({

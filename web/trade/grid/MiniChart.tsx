@@ -16,7 +16,8 @@ import { useEffect, useRef } from "react";
 import type { Bar, BarSeries } from "../../foundation/records";
 import type { IntradayPoint } from "../../foundation/replies";
 import { chartColors, colors } from "../../foundation/theme";
-import { dedupeSteps, maColor, refMaColor, withAlpha } from "../chart/chartMath";
+import { candlePoint, volumePoint } from "../chart/barPoints";
+import { dedupeSteps, maColor, refMaColor } from "../chart/chartMath";
 import { fillPool, type LinePool, type PoolLine } from "../chart/chartSetup";
 import { formatPriceAuto, toChartTime } from "./watchGridData";
 
@@ -179,24 +180,10 @@ export function MiniChart({
       if (pts.length > 0) parts.chart.timeScale().fitContent();
     } else {
       (parts.main as ISeriesApi<"Candlestick">).setData(
-        shown.map(({ item: b, time }) => ({
-          time: t(time),
-          open: b.open,
-          high: b.high,
-          low: b.low,
-          close: b.close,
-        })),
+        shown.map(({ item, time }) => candlePoint(item, t(time))),
       );
     }
-    const up = withAlpha(colors.up, chartColors.volAlpha);
-    const down = withAlpha(colors.down, chartColors.volAlpha);
-    parts.volume.setData(
-      shown.map(({ item: b, time }) => ({
-        time: t(time),
-        value: b.volume,
-        color: b.close >= b.open ? up : down,
-      })),
-    );
+    parts.volume.setData(shown.map(({ item, time }) => volumePoint(item, t(time))));
 
     const pool = (
       lines: readonly BarSeries[],
