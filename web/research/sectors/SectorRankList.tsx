@@ -1,6 +1,6 @@
-import { colors, fonts } from "../../foundation/theme";
+import { fonts } from "../../foundation/theme";
 import { marketChangeColor, marketFormatPct, scaleOf } from "../market/marketFormat";
-import { RankBar } from "../market/RankBar";
+import { RankRow } from "../market/RankBar";
 import { rankByChange, type MomentumSector } from "./momentum";
 
 export function SectorRankList({
@@ -15,28 +15,15 @@ export function SectorRankList({
   return (
     <div data-testid="market.sectorRank" style={{ display: "grid", gap: 4 }}>
       {ranked.map((s) => {
-        const isCurrent = s.id === current?.id;
         return (
-          <div
+          <RankRow
             key={s.id}
-            style={{
-              display: "grid",
-              gridTemplateColumns: "110px 1fr 86px 92px",
-              alignItems: "center",
-              gap: 10,
-              height: 28,
-              fontSize: 12,
-            }}
+            name={s.name}
+            current={s.id === current?.id}
+            value={s.chg20 ?? 0}
+            scale={scale}
+            lastWidth={92}
           >
-            <span
-              style={{
-                color: isCurrent ? colors.primarySoft : colors.text2,
-                fontWeight: isCurrent ? 600 : 400,
-              }}
-            >
-              {s.name}
-            </span>
-            <RankBar value={s.chg20 ?? 0} scale={scale} />
             <span
               style={{
                 textAlign: "right",
@@ -55,7 +42,7 @@ export function SectorRankList({
             >
               {marketFormatPct(s.oiChg5)}
             </span>
-          </div>
+          </RankRow>
         );
       })}
     </div>

@@ -11,7 +11,7 @@ import {
   scaleOf,
 } from "../market/marketFormat";
 import { chartPanel, EmptyNote, FooterCells, ViewButtons } from "../market/marketUi";
-import { RankBar } from "../market/RankBar";
+import { RankRow } from "../market/RankBar";
 import { kindLabel, kindSign, spreadStatCells, type CatalogEntry } from "./spreadDefs";
 import { SpreadDefsEditor } from "./SpreadDefsEditor";
 
@@ -144,29 +144,16 @@ function SpreadRanking({
   return (
     <div data-testid="market.spreadRank" style={{ display: "grid", gap: 4 }}>
       {ranked.map((p) => {
-        const isCurrent = p.id === current?.id;
         const chg = p.stats?.chg20;
         return (
-          <div
+          <RankRow
             key={p.id}
-            style={{
-              display: "grid",
-              gridTemplateColumns: "110px 1fr 86px 64px",
-              alignItems: "center",
-              gap: 10,
-              height: 28,
-              fontSize: 12,
-            }}
+            name={p.name}
+            current={p.id === current?.id}
+            value={chg ?? 0}
+            scale={scale}
+            lastWidth={64}
           >
-            <span
-              style={{
-                color: isCurrent ? colors.primarySoft : colors.text2,
-                fontWeight: isCurrent ? 600 : 400,
-              }}
-            >
-              {p.name}
-            </span>
-            <RankBar value={chg ?? 0} scale={scale} />
             <span
               style={{ textAlign: "right", fontFamily: fonts.mono, color: marketChangeColor(chg) }}
             >
@@ -175,7 +162,7 @@ function SpreadRanking({
             <span style={{ textAlign: "right", fontFamily: fonts.mono, color: colors.text4 }}>
               {p.stats ? `${p.stats.pct.toFixed(0)}%` : "--"}
             </span>
-          </div>
+          </RankRow>
         );
       })}
     </div>
