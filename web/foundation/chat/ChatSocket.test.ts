@@ -1,34 +1,8 @@
 import { ChatSocket, parseChatFrame, reconnectDelay } from "./ChatSocket";
 import type { ChatConnState, ServerChatEvent } from "./chatTypes";
+import { FakeSocket } from "./fakeSocket";
 
-class FakeSocket {
-  static all: FakeSocket[] = [];
-  readyState = 0;
-  sent: string[] = [];
-  onopen: (() => void) | null = null;
-  onmessage: ((e: { data: unknown }) => void) | null = null;
-  onclose: (() => void) | null = null;
-  constructor(readonly url: string) {
-    FakeSocket.all.push(this);
-  }
-  send(text: string) {
-    if (this.readyState !== 1) throw new Error("not open");
-    this.sent.push(text);
-  }
-  close() {
-    this.readyState = 3;
-  }
-  open() {
-    this.readyState = 1;
-    this.onopen?.();
-  }
-  drop() {
-    this.readyState = 3;
-    this.onclose?.();
-  }
-}
-
-const latest = () => FakeSocket.all.at(-1)!;
+const latest = () => FakeSocket.latest();
 
 function setup() {
   const events: ServerChatEvent[] = [];
@@ -75,7 +49,7 @@ describe("ChatSocket", () => {
     expect(FakeSocket.all).toHaveLength(2);
     next.open();
     socket.ask("三", { history: [] });
-    expect(next.sent.map((t) => JSON.parse(t))).toEqual([
+    expect(next.frames()).toEqual([
       { type: "chat", text: "一" },
       { type: "chat", text: "二", history: [{ role: "user", content: "q" }], research: "deep" },
       { type: "cancel" },
@@ -89,7 +63,7 @@ describe("ChatSocket", () => {
     socket.connect();
     latest().open();
     socket.ask("", { confirmToken: "tok" });
-    expect(JSON.parse(latest().sent[0]!)).toEqual({ type: "chat", text: "", confirm_token: "tok" });
+    expect(latest().frames()[0]).toEqual({ type: "chat", text: "", confirm_token: "tok" });
   });
 
   it("waits within the growing, capped bounds and starts again after an open", () => {

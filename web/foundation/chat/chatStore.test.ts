@@ -1,32 +1,8 @@
 import { chatLogKey, interruptedNote } from "./chatLog";
 import { ChatStore } from "./chatStore";
+import { FakeSocket } from "./fakeSocket";
 
-class FakeSocket {
-  static all: FakeSocket[] = [];
-  readyState = 0;
-  sent: unknown[] = [];
-  onopen: (() => void) | null = null;
-  onmessage: ((e: { data: unknown }) => void) | null = null;
-  onclose: (() => void) | null = null;
-  constructor(readonly url: string) {
-    FakeSocket.all.push(this);
-  }
-  send(text: string) {
-    this.sent.push(JSON.parse(text));
-  }
-  close() {
-    this.readyState = 3;
-  }
-  open() {
-    this.readyState = 1;
-    this.onopen?.();
-  }
-  emit(frame: object) {
-    this.onmessage?.({ data: JSON.stringify(frame) });
-  }
-}
-
-const socket = () => FakeSocket.all.at(-1)!;
+const socket = () => FakeSocket.latest();
 
 function connected(): ChatStore {
   const store = new ChatStore();
@@ -139,9 +115,9 @@ describe("chatStore", () => {
     socket().emit({ type: "error", message: "发送失败" });
     expect(store.getConfirmed()).toEqual({});
     expect(store.confirm("c1")).toBe("sent");
-    const confirmations = socket().sent.filter(
-      (m) => (m as { confirm_token?: string }).confirm_token,
-    );
+    const confirmations = socket()
+      .frames()
+      .filter((m) => (m as { confirm_token?: string }).confirm_token);
     expect(confirmations).toEqual([
       { type: "chat", text: "", confirm_token: "T" },
       { type: "chat", text: "", confirm_token: "T" },
