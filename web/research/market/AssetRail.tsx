@@ -1,6 +1,5 @@
 import type { MacroAsset } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
-import { Tag } from "../../foundation/ui/Tag";
 import { cutError, shownGroups, type AssetClassGroup } from "./marketFrame";
 import {
   marketChangeColor,
@@ -8,7 +7,7 @@ import {
   marketFormatPct,
   priceDigits,
 } from "./marketFormat";
-import { ellipsis, RailGroupTitle, RailRow } from "./marketUi";
+import { ellipsis, RailGroupTitle, RailRow, RailUnavailableRow } from "./marketUi";
 import { Sparkline } from "./Sparkline";
 
 export function AssetRail({
@@ -51,27 +50,14 @@ export function AssetRail({
             </RailRow>
           ))}
           {g.missing.map((m) => (
-            <div
+            <RailUnavailableRow
               key={m.key}
-              title={m.error}
-              data-testid="market.missingRow"
-              style={{
-                display: "flex",
-                alignItems: "center",
-                gap: 8,
-                height: 42,
-                padding: "0 10px 0 12px",
-                opacity: 0.5,
-              }}
-            >
-              <div style={{ flex: 1, minWidth: 0 }}>
-                <div style={{ ...ellipsis, fontSize: 12.5, color: colors.text2 }}>{m.name}</div>
-                <div style={{ ...ellipsis, fontSize: 10, color: colors.text5 }}>
-                  {cutError(m.error ?? "")}
-                </div>
-              </div>
-              <Tag size="sm">待接</Tag>
-            </div>
+              name={m.name}
+              why={m.error}
+              detail={cutError(m.error ?? "")}
+              tag="待接"
+              testId="market.missingRow"
+            />
           ))}
         </div>
       ))}

@@ -1,6 +1,7 @@
 import type { CSSProperties, ReactNode } from "react";
 
 import { colors, fonts } from "../../foundation/theme";
+import { Tag } from "../../foundation/ui/Tag";
 
 export function RailGroupTitle({ title, hint }: { title: ReactNode; hint?: ReactNode }) {
   return (
@@ -160,6 +161,42 @@ export function RailRow({
     >
       {children}
     </button>
+  );
+}
+
+/** A rail entry that cannot be opened: dimmed, with why on hover and a tag saying what it is. */
+export function RailUnavailableRow({
+  name,
+  why,
+  detail,
+  tag,
+  testId,
+}: {
+  name: string;
+  why?: string;
+  detail: ReactNode;
+  tag: string;
+  testId?: string;
+}) {
+  return (
+    <div
+      title={why}
+      data-testid={testId}
+      style={{
+        display: "flex",
+        alignItems: "center",
+        gap: 8,
+        height: 42,
+        padding: "0 10px 0 12px",
+        opacity: 0.5,
+      }}
+    >
+      <div style={{ flex: 1, minWidth: 0 }}>
+        <div style={{ ...ellipsis, fontSize: 12.5, color: colors.text2 }}>{name}</div>
+        <div style={{ ...ellipsis, fontSize: 10, color: colors.text5 }}>{detail}</div>
+      </div>
+      <Tag size="sm">{tag}</Tag>
+    </div>
   );
 }
 

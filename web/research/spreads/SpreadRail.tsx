@@ -1,13 +1,18 @@
 import type { SpreadBoard, SpreadPair } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
-import { Tag } from "../../foundation/ui/Tag";
 import {
   formatUnitChange,
   marketChangeColor,
   marketFormatNumber,
   priceDigits,
 } from "../market/marketFormat";
-import { EmptyNote, ellipsis, RailGroupTitle, RailRow } from "../market/marketUi";
+import {
+  EmptyNote,
+  ellipsis,
+  RailGroupTitle,
+  RailRow,
+  RailUnavailableRow,
+} from "../market/marketUi";
 import { Sparkline } from "../market/Sparkline";
 import { kindSign } from "./spreadDefs";
 
@@ -60,24 +65,7 @@ export function SpreadRail({
         );
       })}
       {skipped.map((s) => (
-        <div
-          key={s.id}
-          title={s.why}
-          style={{
-            display: "flex",
-            alignItems: "center",
-            gap: 8,
-            height: 42,
-            padding: "0 10px 0 12px",
-            opacity: 0.5,
-          }}
-        >
-          <div style={{ flex: 1, minWidth: 0 }}>
-            <div style={{ ...ellipsis, fontSize: 12.5, color: colors.text2 }}>{s.name}</div>
-            <div style={{ ...ellipsis, fontSize: 10, color: colors.text5 }}>{s.why}</div>
-          </div>
-          <Tag size="sm">跳过</Tag>
-        </div>
+        <RailUnavailableRow key={s.id} name={s.name} why={s.why} detail={s.why} tag="跳过" />
       ))}
       {pairs.length === 0 && skipped.length === 0 && (
         <EmptyNote text={board?.error || "还没有可用价差"} />
