@@ -5,8 +5,10 @@ import {
   clearLocalChatLogs,
   interruptedNote,
   listLocalChatSessions,
+  loadChatSessionId,
   localChatBytes,
   readChatLogSummary,
+  readChatSessionId,
   restoreChatLog,
   saveChatLog,
 } from "./chatLog";
@@ -99,6 +101,109 @@ describe("restoring a log", () => {
       "done",
     ]);
     expect(s.tokens).toEqual({ held: "tok" });
+  });
+});
+
+describe("reading back a damaged log", () => {
+  const good = msg("assistant", "a", { id: "a_ok" });
+  const news = { type: "news", label: "新闻", id: "n_1" } as const;
+
+  // Each entry is stored before a good message; null means the entry is dropped whole.
+  it.each<[string, unknown, Partial<ChatMessage> | null]>([
+    ["a message that is null", null, null],
+    ["a message that is text", "hello", null],
+    ["a message without id", { ...msg("user", "q"), id: undefined }, null],
+    ["a message of unknown role", msg("user", "q", { role: "bot" as never }), null],
+    ["a message whose content is an object", { ...msg("user", "q"), content: {} }, null],
+    ["a message without a time", { ...msg("user", "q"), created_at: "1" }, null],
+    [
+      "a null call among good ones",
+      msg("assistant", "x", { tool_calls: [null as never, call("ok", "done")] }),
+      { tool_calls: [call("ok", "done")] },
+    ],
+    [
+      "a call with null args",
+      msg("assistant", "x", { tool_calls: [call("c", "done", { args: null as never })] }),
+      { tool_calls: [call("c", "done", { args: {} })] },
+    ],
+    [
+      "a call of unknown status or without a name",
+      msg("assistant", "x", {
+        tool_calls: [call("c", "exploded" as never), { ...call("d", "done"), name: 7 as never }],
+      }),
+      { tool_calls: [] },
+    ],
+    [
+      "a call with wrong-typed extras",
+      msg("assistant", "x", {
+        tool_calls: [
+          call("c", "failed", {
+            risk: "nuclear" as never,
+            approved: "yes" as never,
+            error: { why: 1 } as never,
+            duration_ms: "12" as never,
+          }),
+        ],
+      }),
+      { tool_calls: [call("c", "failed", { risk: "read" })] },
+    ],
+    [
+      "calls that are not a list",
+      msg("assistant", "x", { tool_calls: { c: 1 } as never }),
+      { tool_calls: [] },
+    ],
+    [
+      "references of unknown type or missing their key",
+      msg("user", "q", {
+        refs: [
+          { type: "gossip", label: "?" } as never,
+          { type: "market", label: "无品种" } as never,
+          { type: "research", label: "研究", mode: "shallow" } as never,
+          news,
+        ],
+      }),
+      { refs: [news] },
+    ],
+    [
+      "an unknown tone and a domain that is not text",
+      msg("system", "n", { tone: "loud" as never, domain: 3 as never }),
+      { tone: undefined, domain: undefined },
+    ],
+  ])("%s", (_name, entry, kept) => {
+    store("s", { v: 1, messages: [entry, good], tokens: {} });
+    const restored = restoreChatLog("s")!.messages;
+    expect(restored.at(-1)).toEqual({ ...good, streaming: false });
+    if (kept === null) expect(restored).toHaveLength(1);
+    else expect(restored[0]).toEqual({ ...(entry as object), ...kept, streaming: false });
+  });
+
+  it("a log with nothing readable left is no log, and its summary is none", () => {
+    store("s", { v: 1, messages: [null, { role: "user" }, msg("user", 5 as never)] });
+    expect(restoreChatLog("s")).toBeNull();
+    expect(readChatLogSummary("s")).toBeNull();
+  });
+});
+
+describe("the stored session id", () => {
+  it.each<[string, string | null, boolean]>([
+    ["a page-made id", "web-k3j9x0a1-m4z8q2", true],
+    ["an engine's id", "c_1", true],
+    ["nothing", null, false],
+    ["empty", "", false],
+    ["with spaces", "web-1 2", false],
+    ["with control characters", "web-\u0000", false],
+    ["not ASCII", "会话一", false],
+    ["far too long", "w".repeat(129), false],
+  ])("%s", (_name, stored, usable) => {
+    expect(readChatSessionId(stored)).toBe(usable ? stored : null);
+    if (stored === null) localStorage.removeItem("orvel.chat.session");
+    else localStorage.setItem("orvel.chat.session", stored);
+    const id = loadChatSessionId();
+    if (usable) expect(id).toBe(stored);
+    else {
+      expect(id).toMatch(/^web-[0-9a-z]{1,8}-[0-9a-z]+$/);
+      expect(localStorage.getItem("orvel.chat.session")).toBe(id);
+    }
   });
 });
 

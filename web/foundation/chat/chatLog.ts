@@ -1,4 +1,5 @@
 import { newChatSessionId, nowSeconds } from "./chatIds";
+import { decodeChatMessages, decodeChatTokens, isStoredObject } from "./chatLogDecode";
 import type { ChatLog, ChatMessage, ChatState, HistoryTurn, ToolCall } from "./chatTypes";
 
 const sessionKey = "orvel.chat.session";
@@ -12,10 +13,17 @@ export const interruptedNote = "上一轮回答被中断了（页面切走或刷
 
 export const chatLogKey = (id: string): string => logPrefix + id;
 
-/** The stored current session id; a new one is stored when there is none. */
+/**
+ * A stored session id as the page can use it: it goes into a storage key and the chat address,
+ * so anything but a short run of visible characters is not a session id.
+ */
+export const readChatSessionId = (stored: string | null): string | null =>
+  stored !== null && /^[\x21-\x7e]{1,128}$/.test(stored) ? stored : null;
+
+/** The stored current session id; a new one is stored when there is none that can be used. */
 export function loadChatSessionId(): string {
   try {
-    const stored = localStorage.getItem(sessionKey);
+    const stored = readChatSessionId(localStorage.getItem(sessionKey));
     if (stored) return stored;
     const id = newChatSessionId();
     localStorage.setItem(sessionKey, id);
@@ -74,16 +82,11 @@ function readLog(id: string): unknown {
   }
 }
 
-const isObject = (v: unknown): v is Record<string, unknown> =>
-  typeof v === "object" && v !== null && !Array.isArray(v);
-
 function restoredMessage(m: ChatMessage, tokens: Record<string, string>): ChatMessage {
-  const calls = Array.isArray(m.tool_calls) ? m.tool_calls : [];
   return {
     ...m,
-    refs: Array.isArray(m.refs) ? m.refs : [],
     streaming: false,
-    tool_calls: calls.map((c) =>
+    tool_calls: m.tool_calls.map((c) =>
       c.status === "running" || (c.status === "pending" && !(c.id in tokens))
         ? { ...c, status: "cancelled" }
         : c,
@@ -93,15 +96,11 @@ function restoredMessage(m: ChatMessage, tokens: Record<string, string>): ChatMe
 
 export function restoreChatLog(id: string): ChatState | null {
   const log = readLog(id);
-  if (!isObject(log) || log.v !== 1 || !Array.isArray(log.messages)) return null;
-  const tokens: Record<string, string> = {};
-  if (isObject(log.tokens)) {
-    for (const [k, v] of Object.entries(log.tokens)) if (typeof v === "string") tokens[k] = v;
-  }
-  const stored = log.messages.filter(isObject) as unknown as ChatMessage[];
-  const droppedStreaming = stored.some((m) => m.streaming === true);
-  const messages = stored
-    .filter((m) => m.streaming !== true && typeof m.content === "string")
+  if (!isStoredObject(log) || log.v !== 1 || !Array.isArray(log.messages)) return null;
+  const tokens = decodeChatTokens(log.tokens);
+  const droppedStreaming = log.messages.some((m) => isStoredObject(m) && m.streaming === true);
+  const messages = decodeChatMessages(log.messages)
+    .filter((m) => m.streaming !== true)
     .map((m) => restoredMessage(m, tokens));
   if (droppedStreaming || messages.at(-1)?.role === "user") {
     messages.push({
@@ -174,15 +173,14 @@ export interface ChatLogSummary {
 
 export function readChatLogSummary(id: string): ChatLogSummary | null {
   const log = readLog(id);
-  if (!isObject(log) || !Array.isArray(log.messages)) return null;
-  const messages = log.messages.filter(
-    (m): m is ChatMessage => isObject(m) && typeof m.content === "string",
-  );
+  if (!isStoredObject(log) || !Array.isArray(log.messages)) return null;
+  const messages = decodeChatMessages(log.messages);
   if (!messages.length) return null;
   return {
     title: chatTitleFrom(messages),
     msg_count: messages.filter((m) => m.role !== "system").length,
-    updated_at: typeof log.updated_at === "number" ? log.updated_at : 0,
+    updated_at:
+      typeof log.updated_at === "number" && Number.isFinite(log.updated_at) ? log.updated_at : 0,
   };
 }
 

@@ -133,8 +133,11 @@ export class ChatStore {
 
   switchTo = (id: string): boolean => {
     if (!id || id === this.id || this.state.activeId) return false;
+    // Stored only once its log has been read back, so a log that cannot be read is never the
+    // one every later load starts from.
+    const state = restoreChatLog(id) ?? emptyChatState;
     storeChatSessionId(id);
-    this.open(id, restoreChatLog(id) ?? emptyChatState);
+    this.open(id, state);
     return true;
   };
 
