@@ -1,6 +1,7 @@
 import { render, screen } from "@testing-library/react";
 
-import { RoutedPage } from "./routes";
+import { pagePaths } from "./foundation/router";
+import { pageRoutes, RoutedPage } from "./routes";
 
 beforeEach(() => vi.stubGlobal("fetch", () => new Promise(() => undefined)));
 afterEach(() => vi.unstubAllGlobals());
@@ -17,4 +18,8 @@ it.each([
   expect(screen.getByTestId("topbar.title").textContent).toBe(title);
   expect(location.hash).toBe(hash);
   expect(history.length).toBe(length);
+});
+
+it("has a page for every path that engine links are checked against", () => {
+  expect(pageRoutes.map((r) => r.path)).toEqual(pagePaths);
 });

@@ -146,4 +146,73 @@ describe("News hub", () => {
     expect(band).toContain("耗时 320ms–5.0s");
     expect(band).toContain("无新增");
   });
+
+  it("pages two clusters in turn on a slow engine without repeating an item", async () => {
+    const article = (category: string, i: number) => ({
+      id: `${category}-${i}`,
+      title: `${category} 第 ${i} 条`,
+      source: "jin10",
+      channel: "",
+      category,
+      published_at: 0,
+      body: "",
+    });
+    const cluster = (category: string, label: string) => ({
+      category,
+      label,
+      relevance: "与你的持仓有关",
+      relevance_kind: "rule",
+      unread: 0,
+      items: Array.from({ length: 12 }, (_, i) => article(category, i)),
+      total: 100,
+    });
+    engine.on("GET", "/api/workbench/news/digest", () =>
+      json({
+        clusters: [cluster("energy", "能源"), cluster("metals", "金属")],
+        hotspots: [],
+        keyword_hits: [],
+        read_later: [],
+        sources: [],
+        generated_at: 0,
+      }),
+    );
+    engine.on("GET", "/api/workbench/news/cluster", ({ query }) => {
+      const category = query.get("category") ?? "";
+      const offset = Number(query.get("offset"));
+      const limit = Number(query.get("limit"));
+      const end = Math.min(100, offset + limit);
+      const items = Array.from({ length: Math.max(0, end - offset) }, (_, i) =>
+        article(category, offset + i),
+      );
+      return json({ category, total: 100, offset, limit, items });
+    });
+    await openNews();
+    const [energy, metals] = [news.clusters().nth(0), news.clusters().nth(1)];
+    const more = (card: typeof energy) => card.getByTestId("news.cluster.more");
+
+    engine.faults.slow = 1500;
+    await more(energy).click();
+    await more(metals).click();
+    // The first cluster's page is still on its way: a second click must not ask for it again.
+    await more(energy).click();
+    const settled = { timeout: 10_000 };
+    await expect
+      .poll(() => energy.getByTestId("news.cluster.count").textContent(), settled)
+      .toBe("92 / 100 条");
+    await expect
+      .poll(() => metals.getByTestId("news.cluster.count").textContent(), settled)
+      .toBe("52 / 100 条");
+    expect(await more(energy).textContent()).toBe("展开更多（还有 8 条）");
+    expect(await more(metals).textContent()).toBe("展开更多（还有 48 条）");
+    for (const card of [energy, metals]) {
+      const titles = await card.getByTestId("news.item.title").allTextContents();
+      expect(new Set(titles).size).toBe(titles.length);
+    }
+    const offsets = requested("/api/workbench/news/cluster").map((r) => r.query);
+    expect(offsets).toEqual([
+      "category=energy&offset=12&limit=40",
+      "category=metals&offset=12&limit=40",
+      "category=energy&offset=52&limit=40",
+    ]);
+  });
 });

@@ -1,4 +1,4 @@
-import { getRoute, isActivePath, navigate, parseHash } from "./router";
+import { getRoute, isActivePath, isPageLink, navigate, parseHash } from "./router";
 
 describe("parseHash", () => {
   it.each([
@@ -56,5 +56,19 @@ describe("navigate", () => {
   it("keeps the same snapshot until the address changes", () => {
     navigate("/research");
     expect(getRoute()).toBe(getRoute());
+  });
+});
+
+describe("isPageLink", () => {
+  it.each([
+    ["/trade?sym=CN.SHFE.rb2601", true],
+    ["/", true],
+    ["/research", true],
+    ["/nowhere", false],
+    ["https://example.com/x", false],
+    ["trade", false],
+    ["", false],
+  ])("%j leads to a page: %s", (to, want) => {
+    expect(isPageLink(to)).toBe(want);
   });
 });

@@ -17,6 +17,20 @@ export function parseHash(hash: string): Route {
   };
 }
 
+/** The paths the main layout has a page for; any other address falls back to "/". */
+export const pagePaths: readonly string[] = [
+  "/",
+  "/ai",
+  "/trade",
+  "/news",
+  "/research",
+  "/settings",
+];
+
+/** Whether a link from engine data ("/trade?sym=…") leads to one of the pages. */
+export const isPageLink = (to: string): boolean =>
+  to.startsWith("/") && pagePaths.includes(parseHash(to).path);
+
 /** The address that opens a route, for links. */
 export const routeHref = (to: string): string => `#${to}`;
 

@@ -108,4 +108,10 @@ describe("KeyInstrumentsPanel", () => {
     expect(screen.getByText("监测").getAttribute("title")).toBe("引擎正在监测，条件尚未成立");
     expect(screen.getByText("<script>x</script>")).toBeTruthy();
   });
+
+  it("shows no hit count and no monitored chip while the selected filter loads", () => {
+    const text = show({ loading: true, rows: [row({})], basis: "monitored" });
+    expect(screen.queryByTestId("today.screener.count")).toBeNull();
+    expect(text).not.toContain("监测清单");
+  });
 });

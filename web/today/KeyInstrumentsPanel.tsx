@@ -111,7 +111,7 @@ export function KeyInstrumentsPanel({
         >
           {filters.map((f) => {
             const on = f.id === active;
-            const count = filterHitCount(rows, products, f.id, active);
+            const count = loading ? 0 : filterHitCount(rows, products, f.id, active);
             return (
               <button
                 key={f.id}
@@ -163,7 +163,7 @@ export function KeyInstrumentsPanel({
             </span>
           )}
         </div>
-        {basis === "monitored" && (
+        {basis === "monitored" && !loading && (
           <div
             style={{ display: "flex", alignItems: "center", gap: 8, marginTop: 10, fontSize: 11.5 }}
           >

@@ -202,3 +202,27 @@ describe("handing the urgent items to the AI", () => {
     expect(screen.queryByTestId("brief.strip")).toBeNull();
   });
 });
+
+describe("brief items", () => {
+  it.each([
+    ["/trade?sym=CN.SHFE.rb2601", true],
+    ["https://example.com/report", false],
+    ["/nowhere", false],
+    [undefined, false],
+  ])("an item linking to %j is a button: %s", (href, button) => {
+    const onGo = vi.fn();
+    render(
+      <MorningBriefCard
+        brief={{ ...brief, items: [{ ...brief.items[0]!, href }] }}
+        greeting="晚上好"
+        onGo={onGo}
+        onProcessed={vi.fn(async () => {})}
+      />,
+    );
+    const item = screen.getByTestId("brief.item");
+    expect(item.tagName).toBe(button ? "BUTTON" : "DIV");
+    expect(item.textContent?.includes("›")).toBe(button);
+    fireEvent.click(item);
+    expect(onGo).toHaveBeenCalledTimes(button ? 1 : 0);
+  });
+});

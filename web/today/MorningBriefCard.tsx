@@ -5,6 +5,7 @@ import { chatStore, useChatConfirmed, useChatStream } from "../foundation/chat/c
 import { isDesktopShell } from "../foundation/connection";
 import { formatAgo } from "../foundation/format";
 import type { BriefItem, MorningBrief } from "../foundation/records";
+import { isPageLink } from "../foundation/router";
 import { colors, radii } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
 import { BriefRunCard } from "./BriefRunCard";
@@ -54,33 +55,48 @@ function DomainTag({ domain }: { domain: string }) {
   );
 }
 
-function BriefItemButton({ item, onGo }: { item: BriefItem; onGo: (to: string) => void }) {
+// Engine text can hold long unbroken runs (codes, addresses): break them inside the row.
+const wrapAnywhere = { display: "block", overflowWrap: "anywhere" } as const;
+
+/** A brief item: a button when its link opens one of our pages, else a plain row. */
+function BriefItemRow({ item, onGo }: { item: BriefItem; onGo: (to: string) => void }) {
+  const link = item.href && isPageLink(item.href) ? item.href : null;
+  const content = (
+    <>
+      <DomainTag domain={item.domain} />
+      <span style={{ flex: 1, minWidth: 0 }}>
+        <span style={{ ...wrapAnywhere, fontSize: 12.5, color: colors.text1 }}>{item.title}</span>
+        <span style={{ ...wrapAnywhere, fontSize: 11.5, color: colors.text4 }}>{item.detail}</span>
+      </span>
+      {item.urgent && <span style={{ fontSize: 11, color: colors.up }}>待决策</span>}
+      {link && <span style={{ color: colors.text5 }}>›</span>}
+    </>
+  );
+  const style = {
+    display: "flex",
+    alignItems: "center",
+    gap: 10,
+    width: "100%",
+    padding: "8px 10px",
+    borderRadius: radii.btn,
+    background: colors.block,
+    textAlign: "left",
+  } as const;
+  if (!link) {
+    return (
+      <div data-testid="brief.item" style={style}>
+        {content}
+      </div>
+    );
+  }
   return (
     <button
       type="button"
       data-testid="brief.item"
-      onClick={() => {
-        if (item.href) onGo(item.href);
-      }}
-      style={{
-        display: "flex",
-        alignItems: "center",
-        gap: 10,
-        width: "100%",
-        padding: "8px 10px",
-        borderRadius: radii.btn,
-        background: colors.block,
-        textAlign: "left",
-        cursor: item.href ? "pointer" : "default",
-      }}
+      onClick={() => onGo(link)}
+      style={{ ...style, cursor: "pointer" }}
     >
-      <DomainTag domain={item.domain} />
-      <span style={{ flex: 1, minWidth: 0 }}>
-        <span style={{ display: "block", fontSize: 12.5, color: colors.text1 }}>{item.title}</span>
-        <span style={{ display: "block", fontSize: 11.5, color: colors.text4 }}>{item.detail}</span>
-      </span>
-      {item.urgent && <span style={{ fontSize: 11, color: colors.up }}>待决策</span>}
-      <span style={{ color: colors.text5 }}>›</span>
+      {content}
     </button>
   );
 }
@@ -191,7 +207,7 @@ export function MorningBriefCard({ brief, greeting, onGo, onProcessed }: Morning
         )}
         <div style={{ display: "flex", flexDirection: "column", gap: 6 }}>
           {brief.items.map((item, i) => (
-            <BriefItemButton key={i} item={item} onGo={onGo} />
+            <BriefItemRow key={i} item={item} onGo={onGo} />
           ))}
         </div>
         {run && (

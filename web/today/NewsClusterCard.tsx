@@ -80,7 +80,9 @@ export function NewsItemRow({
         }}
       />
       <div style={{ flex: 1, minWidth: 0 }}>
-        <div style={{ fontSize: 13, color: colors.text1 }}>{item.title}</div>
+        <div data-testid="news.item.title" style={{ fontSize: 13, color: colors.text1 }}>
+          {item.title}
+        </div>
         <div data-testid="news.item.meta" style={{ fontSize: 11, color: colors.text5 }}>
           {item.channel || item.source || "来源未知"} · {formatAgo(item.published_at)}
           {symbols.length > 0 && (
@@ -103,7 +105,7 @@ export interface NewsClusterCardProps {
   cluster: NewsCluster;
   more: NewsItem[] | undefined;
   loadingMore: boolean;
-  onMore: (cluster: NewsCluster, shown: number) => void;
+  onMore: (cluster: NewsCluster) => void;
   onChat: (item: NewsItem) => void;
 }
 
@@ -170,7 +172,7 @@ export function NewsClusterCard({
             type="button"
             data-testid="news.cluster.more"
             disabled={loadingMore}
-            onClick={() => onMore(cluster, shown)}
+            onClick={() => onMore(cluster)}
             style={{
               width: "100%",
               height: 28,

@@ -15,6 +15,7 @@ import { NewsRightRail } from "./NewsRightRail";
 import { NewsSidebar } from "./NewsSidebar";
 import { SourceHealthBand } from "./SourceHealthBand";
 import {
+  appendUnique,
   digestFigures,
   flipSubscription,
   newsEmptyText,
@@ -65,12 +66,16 @@ export function NewsHubPage() {
   const [filter, setFilter] = useState("all");
   const [view, setView] = useState<NewsView>("digest");
   const [more, setMore] = useState<Readonly<Record<string, NewsItem[]>>>({});
-  const [loadingMore, setLoadingMore] = useState<string | null>(null);
+  const [loadingMore, setLoadingMore] = useState<ReadonlySet<string>>(() => new Set());
   const [marking, setMarking] = useState(false);
   // Refs as well as state: a second click in the same tick must already see the first.
   const toggling = useRef<string | null>(null);
   const markingRef = useRef(false);
   const alive = useRef(true);
+  // The next offset comes from the list as it stands, not from the render that was clicked.
+  const moreRef = useRef(more);
+  moreRef.current = more;
+  const pagingRef = useRef(new Set<string>());
 
   useEffect(() => {
     alive.current = true;
@@ -129,16 +134,20 @@ export function NewsHubPage() {
     }
   }, []);
 
-  const loadMore = useCallback(async (cluster: NewsCluster, shown: number) => {
+  const loadMore = useCallback(async (cluster: NewsCluster) => {
     const category = cluster.category;
-    setLoadingMore(category);
-    const page = await api.clusterItems(category, shown, 40);
+    if (pagingRef.current.has(category)) return;
+    pagingRef.current.add(category);
+    setLoadingMore(new Set(pagingRef.current));
+    const before = moreRef.current[category] ?? cluster.items;
+    const page = await api.clusterItems(category, before.length, 40);
+    pagingRef.current.delete(category);
     if (!alive.current) return;
     setMore((prev) => ({
       ...prev,
-      [category]: [...(prev[category] ?? cluster.items), ...page.items],
+      [category]: appendUnique(prev[category] ?? cluster.items, page.items),
     }));
-    setLoadingMore(null);
+    setLoadingMore(new Set(pagingRef.current));
   }, []);
 
   const chat = useCallback((item: NewsItem) => navigate(newsChatLink(item)), []);
@@ -236,8 +245,8 @@ export function NewsHubPage() {
               key={c.category}
               cluster={c}
               more={more[c.category]}
-              loadingMore={loadingMore === c.category}
-              onMore={(cluster, shown) => void loadMore(cluster, shown)}
+              loadingMore={loadingMore.has(c.category)}
+              onMore={(cluster) => void loadMore(cluster)}
               onChat={chat}
             />
           ))}

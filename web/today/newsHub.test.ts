@@ -1,6 +1,7 @@
 import type { NewsCluster, NewsDigest, NewsItem, NewsSource } from "../foundation/records";
 import type { CalendarEvent } from "../foundation/replies";
 import {
+  appendUnique,
   calendarRows,
   clusterPaging,
   flipSubscription,
@@ -103,6 +104,17 @@ describe("clusterPaging", () => {
     ],
   ])("%s", (_, c, more, [shown, total, left]) => {
     expect(clusterPaging(c, more)).toMatchObject({ shown, total, left });
+  });
+});
+
+describe("appendUnique", () => {
+  const ids = (...list: string[]) => list.map((id) => ({ id }) as NewsItem);
+  it.each([
+    ["a fresh page", ids("a", "b"), ids("c", "d"), ["a", "b", "c", "d"]],
+    ["a page repeating shown items", ids("a", "b"), ids("b", "c", "a"), ["a", "b", "c"]],
+    ["a page repeating itself", ids("a"), ids("c", "c"), ["a", "c"]],
+  ])("%s", (_, shown, page, want) => {
+    expect(appendUnique(shown, page).map((i) => i.id)).toEqual(want);
   });
 });
 

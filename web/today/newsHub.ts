@@ -107,6 +107,18 @@ export function clusterPaging(cluster: NewsCluster, more: NewsItem[] | undefined
   return { items, shown: items.length, total, left: Math.max(0, total - items.length) };
 }
 
+/** A cluster's list followed by a later page, leaving out the items it already shows. */
+export function appendUnique(shown: readonly NewsItem[], page: readonly NewsItem[]): NewsItem[] {
+  const seen = new Set(shown.map((item) => item.id));
+  const next = [...shown];
+  for (const item of page) {
+    if (seen.has(item.id)) continue;
+    seen.add(item.id);
+    next.push(item);
+  }
+  return next;
+}
+
 /** The list as it looks right after the click, with the one subscription flipped. */
 export function flipSubscription(
   list: readonly Subscription[],

@@ -66,7 +66,12 @@ export function useScreener() {
     };
   }, [active]);
 
-  const select = useCallback((id: string) => setState((s) => ({ ...s, active: id })), []);
+  // The previous filter's rows, count and basis must not stand under the new tab while it loads.
+  const select = useCallback(
+    (id: string) =>
+      setState((s) => (s.active === id ? s : { ...initial, active: id, loading: true })),
+    [],
+  );
 
   const openFull = useCallback(() => {
     const ticket = ++fullCounter.current;
