@@ -18,6 +18,11 @@ export interface Faults {
   down: boolean;
   /** Delay every answer by this many milliseconds (0: answer at once). */
   slow: number;
+  /**
+   * Extra delay of single routes, keyed "METHOD /api/path"; a function decides per request,
+   * so that one query can be answered after a later one.
+   */
+  routeDelays: Record<string, number | ((req: LoggedRequest) => number)>;
   /** Answer 401 to everything but the health and login requests. */
   unauthorized: boolean;
   /** Answer 500. */
@@ -236,19 +241,28 @@ export async function startFakeEngine(): Promise<FakeEngine> {
       res.destroy();
       return;
     }
-    requests.push({
+    const logged: LoggedRequest = {
       method,
       path: url.pathname,
       query: url.search.replace(/^\?/, ""),
       headers: req.headers,
       body,
-    });
+    };
+    requests.push(logged);
     if (method === "OPTIONS") {
       send(req, res, { status: 204 });
       return;
     }
     if (faults.slow > 0) await delay(faults.slow);
+    const routeDelay = faults.routeDelays[`${method} ${url.pathname}`];
+    const extra = typeof routeDelay === "function" ? routeDelay(logged) : routeDelay;
+    if (extra) await delay(extra);
     if (res.destroyed) return;
+    // A delayed request of an earlier test must not act on this test's state.
+    if (began !== generation) {
+      res.destroy();
+      return;
+    }
 
     const path = url.pathname;
     if (path === "/api/events" && method === "GET") {
@@ -327,6 +341,7 @@ export async function startFakeEngine(): Promise<FakeEngine> {
       setDown(value);
     },
     slow: 0,
+    routeDelays: {},
     unauthorized: false,
     serverError: false,
     noContent: false,
@@ -403,6 +418,7 @@ export async function startFakeEngine(): Promise<FakeEngine> {
       streams.clear();
       Object.assign(faults, {
         slow: 0,
+        routeDelays: {},
         unauthorized: false,
         serverError: false,
         noContent: false,
