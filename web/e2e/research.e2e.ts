@@ -1,5 +1,6 @@
 import type { Page } from "playwright-core";
-import { json } from "./fakeEngine/server";
+import { engineRoutes } from "./fakeEngine/routes";
+import { json, type FakeRequest } from "./fakeEngine/server";
 import { useDesk } from "./harness";
 
 const { engine, openPage } = await useDesk();
@@ -65,6 +66,27 @@ describe("research questions", () => {
     const { query } = await hashQuery();
     expect(query.get("q")).toMatch(/^帮我解读这份财报对比：/);
     expect([query.get("scope"), query.get("research")]).toEqual(["cross", "deep"]);
+  });
+
+  it("shows the newest query's comparison when an older one answers after it", async () => {
+    engine.faults.routeDelays["GET /api/workbench/financials"] = (r) =>
+      new URLSearchParams(r.query).get("codes") === "茅台" ? 1500 : 0;
+    await openResearch();
+    await page.getByTestId("research.mode.report").click();
+    const box = page.getByTestId("research.question");
+    const submit = page.getByTestId("research.submit");
+    await box.fill("茅台");
+    await submit.click();
+    await box.fill("五粮液");
+    await submit.click();
+    await expect.poll(() => requestsTo("/api/workbench/financials").length).toBe(2);
+    const table = page.getByTestId("research.financials");
+    await expect.poll(() => table.textContent()).toContain("五粮液");
+    // The older query is still on the wire: the button says so until it is back.
+    expect(await submit.textContent()).toBe("取数中…");
+    await expect.poll(() => submit.textContent(), { timeout: 5000 }).toBe("对比财报");
+    expect(await table.textContent()).toContain("五粮液");
+    expect(await table.textContent()).not.toContain("贵州茅台");
   });
 
   it("shows the offline note of the comparison when the engine is down", async () => {
@@ -174,6 +196,64 @@ describe("spread definitions", () => {
     expect(sent.spreads).toHaveLength(before + 1);
     expect(sent.spreads.at(-1)).toMatchObject({ scale_a: 1, note: "", kind: "ratio" });
     expect(await page.getByTestId("market.spreadConfig").textContent()).toContain("自己配的");
+  });
+
+  const rows = () => page.getByTestId("spreadEditor.row");
+  const storedIds = () => (engine.state.spreadDefs ?? []).map((d) => d.id);
+  const shownIds = async () =>
+    (await rows()
+      .locator('input[aria-label="名字"]')
+      .evaluateAll((fields) =>
+        fields.map((f) => f.getAttribute("title")!.replace(/^id: /, "")),
+      )) as string[];
+  const settled = () =>
+    expect
+      .poll(() => page.getByTestId("spreadEditor.status").textContent(), { timeout: 8000 })
+      .toMatch(/^共 \d+ 对/);
+
+  it("stores exactly the user's list after two adds and a delete made during slow saves", async () => {
+    engine.faults.routeDelays["PUT /api/workbench/spreads/defs"] = 400;
+    await openEditor();
+    const before = await shownIds();
+    await page.getByTestId("spreadEditor.add").click();
+    await page.getByTestId("spreadEditor.add").click();
+    await rows().first().getByRole("button", { name: /删掉/ }).click();
+    await settled();
+    const added = storedIds().filter((id) => !before.includes(id));
+    expect(added).toEqual([added[0], `${added[0]}_2`]);
+    expect(storedIds()).toEqual([...before.slice(1), ...added]);
+    expect(await shownIds()).toEqual(storedIds());
+  });
+
+  it("keeps what the user is typing in one row while another row's save is answered", async () => {
+    engine.faults.routeDelays["PUT /api/workbench/spreads/defs"] = 400;
+    await openEditor();
+    await rows().nth(0).getByLabel("类型").selectOption("spread");
+    const field = rows().nth(1).getByLabel("名字");
+    await field.fill("还没打完");
+    await expect.poll(() => requestsTo("/api/workbench/spreads/defs", "PUT").length).toBe(1);
+    await settled();
+    expect(await field.inputValue()).toBe("还没打完");
+    await field.press("Enter");
+    await settled();
+    expect(engine.state.spreadDefs!.map((d) => [d.kind, d.name]).slice(0, 2)).toEqual([
+      ["spread", expect.any(String)],
+      [expect.any(String), "还没打完"],
+    ]);
+  });
+
+  it("keeps editing off when the board comes without its stored list", async () => {
+    engine.on("GET", "/api/workbench/spreads", async (req: FakeRequest) => {
+      const reply = await engineRoutes(engine.state)["GET /api/workbench/spreads"]!(req);
+      const { defs: _defs, ...board } = reply.json as Record<string, unknown>;
+      return json(board);
+    });
+    await openEditor();
+    await expect.poll(() => page.getByTestId("market.pairRow").count()).toBeGreaterThan(0);
+    expect(await rows().count()).toBe(0);
+    expect(await page.getByTestId("spreadEditor.add").isDisabled()).toBe(true);
+    expect(await page.getByTestId("spreadEditor").textContent()).toContain("还没取到");
+    expect(requestsTo("/api/workbench/spreads/defs", "PUT")).toHaveLength(0);
   });
 
   it("shows the engine's refusal and keeps the list", async () => {

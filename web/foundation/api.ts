@@ -611,18 +611,18 @@ export const api = {
     sendExpecting<SpreadBoard>(
       "/api/workbench/spreads",
       {},
-      { shape: "object", lists: ["pairs", "skipped", "defs"] },
+      { shape: "object", lists: ["pairs", "skipped"] },
     ),
   saveSpreadDefs: (list: readonly SpreadDef[]) =>
     sendExpecting<SpreadBoard>("/api/workbench/spreads/defs", withJson("PUT", { spreads: list }), {
       shape: "object",
-      lists: ["pairs", "skipped", "defs"],
+      lists: ["pairs", "skipped"],
     }),
   resetSpreadDefs: () =>
     sendExpecting<SpreadBoard>(
       "/api/workbench/spreads/defs",
       { method: "DELETE" },
-      { shape: "object", lists: ["pairs", "skipped", "defs"] },
+      { shape: "object", lists: ["pairs", "skipped"] },
     ),
 };
 

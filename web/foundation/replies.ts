@@ -573,7 +573,8 @@ export interface SpreadPair {
 export interface SpreadBoard {
   pairs: SpreadPair[];
   skipped: { id: string; name: string; why: string }[];
-  defs: SpreadDef[];
+  /** Missing when the engine could not read its stored list: not the same as an empty list. */
+  defs?: SpreadDef[];
   source?: "user" | "builtin" | (string & {});
   ok?: boolean;
   error?: string;

@@ -51,7 +51,7 @@ async function openReport(text: string) {
 const submit = () => screen.getByTestId("research.submit");
 
 describe("research questions page", () => {
-  it("shows the comparison that arrives last and keeps it across modes", async () => {
+  it("shows the newest query's comparison whatever the order of replies, and keeps it", async () => {
     const replies: ((c: FinancialComparison) => void)[] = [];
     api.financials.mockImplementation(() => new Promise((done) => replies.push(done)));
     await openReport("甲 乙、丙；丁,戊 己 庚");
@@ -61,8 +61,10 @@ describe("research questions page", () => {
     expect(api.financials).toHaveBeenCalledWith(["甲", "乙", "丙", "丁", "戊", "己"], 8);
 
     await act(async () => replies[1]!(comparison("后发")));
+    expect(submit().textContent).toBe("取数中…");
     await act(async () => replies[0]!(comparison("先发")));
-    expect(screen.getByTestId("research.financials").textContent).toContain("先发");
+    expect(screen.getByTestId("research.financials").textContent).toContain("后发");
+    expect(submit().textContent).toBe("对比财报");
 
     fireEvent.click(screen.getByTestId("research.mode.quick"));
     expect(screen.getByTestId("research.financials")).toBeTruthy();

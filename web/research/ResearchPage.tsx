@@ -74,7 +74,9 @@ function QuestionsTab() {
   const [mode, setMode] = useState<ResearchMode>("quick");
   const [text, setText] = useState("");
   const [comparison, setComparison] = useState<FinancialComparison | null>(null);
-  const [fetching, setFetching] = useState(false);
+  // Requests still on the wire, and the number of the newest: only its reply is shown.
+  const [running, setRunning] = useState(0);
+  const newest = useRef(0);
   const { items, resolving } = useCompanyLookup(text, mode);
   const alive = useRef(true);
 
@@ -94,11 +96,12 @@ function QuestionsTab() {
     }
     const terms = splitCompanyTerms(question);
     if (terms.length === 0) return;
-    setFetching(true);
+    const number = ++newest.current;
+    setRunning((n) => n + 1);
     void api.financials(terms, comparisonPeriods).then((reply) => {
       if (!alive.current) return;
-      setComparison(reply);
-      setFetching(false);
+      if (number === newest.current) setComparison(reply);
+      setRunning((n) => n - 1);
     });
   };
 
@@ -120,7 +123,7 @@ function QuestionsTab() {
         onText={setText}
         items={items}
         resolving={resolving}
-        fetching={fetching}
+        fetching={running > 0}
         onSubmit={submit}
       />
       {comparison && (

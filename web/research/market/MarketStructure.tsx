@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 
 import { api } from "../../foundation/api";
-import type { MacroBoard, SectorBoard, SpreadBoard, SpreadDef } from "../../foundation/replies";
+import type { MacroBoard, SectorBoard, SpreadBoard } from "../../foundation/replies";
 import { colors } from "../../foundation/theme";
 import { AshareSectorDetail } from "../ashare/AshareSectorDetail";
 import { AshareSectorList } from "../ashare/AshareSectorList";
@@ -9,9 +9,9 @@ import { useAshareSectors } from "../ashare/useAshareSectors";
 import { readSector } from "../sectors/momentum";
 import { SectorMomentumDetail } from "../sectors/SectorMomentumDetail";
 import { SectorRail } from "../sectors/SectorRail";
-import { saveOutcome } from "../spreads/spreadDefs";
 import { SpreadDetail } from "../spreads/SpreadDetail";
 import { SpreadRail } from "../spreads/SpreadRail";
+import { useSpreadSaves } from "../spreads/useSpreadSaves";
 import { AssetDetail } from "./AssetDetail";
 import { AssetRail } from "./AssetRail";
 import {
@@ -37,8 +37,6 @@ export function MarketStructure() {
   const [tab, setTab] = useState<MarketTab>("asset");
   const [selection, setSelection] = useState<Partial<Record<MarketTab, string>>>({});
   const [views, setViews] = useState<MarketViews>(initialViews);
-  const [saving, setSaving] = useState(false);
-  const [saveError, setSaveError] = useState("");
   const ashare = useAshareSectors();
   const alive = useRef(true);
 
@@ -61,6 +59,8 @@ export function MarketStructure() {
     };
   }, [load]);
 
+  const saves = useSpreadSaves(boards.spreads, (spreads) => setBoards((b) => ({ ...b, spreads })));
+
   const groups = useMemo(() => groupByClass(boards.macro), [boards.macro]);
   const assets = useMemo(() => railAssets(groups), [groups]);
   const sectors = useMemo(() => (boards.sectors?.sectors ?? []).map(readSector), [boards.sectors]);
@@ -77,20 +77,6 @@ export function MarketStructure() {
   const pickAsset = (key: string) => {
     select("asset", key);
     setView("asset", "kline");
-  };
-
-  const store = async (action: "save" | "restore", list?: readonly SpreadDef[]) => {
-    setSaving(true);
-    setSaveError("");
-    const reply = list ? await api.saveSpreadDefs(list) : await api.resetSpreadDefs();
-    if (!alive.current) return;
-    setSaving(false);
-    const outcome = saveOutcome(reply, action);
-    if (outcome.board) {
-      const board = outcome.board;
-      setBoards((b) => ({ ...b, spreads: board }));
-    }
-    setSaveError(outcome.error);
   };
 
   const catalog = useMemo(
@@ -140,13 +126,13 @@ export function MarketStructure() {
         pairs={pairs}
         view={views.pair}
         onView={(v) => setView("pair", v)}
-        defs={boards.spreads?.defs ?? null}
+        defs={saves.defs}
         source={boards.spreads?.source ?? "builtin"}
         catalog={catalog}
-        saving={saving}
-        error={saveError}
-        onSave={(list) => void store("save", list)}
-        onRestore={() => void store("restore")}
+        saving={saves.saving}
+        error={saves.error}
+        onEdit={saves.edit}
+        onRestore={saves.restore}
       />
     );
   }

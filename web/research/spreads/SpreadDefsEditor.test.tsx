@@ -108,14 +108,13 @@ describe("spread definitions editor", () => {
   ])("shows %s and puts the stored list back", async (_name, reply, text) => {
     api.saveSpreadDefs.mockImplementation(async () => {
       const r = reply();
-      // The engine client fills the lists a reply lacks.
-      return r && { pairs: [], skipped: [], defs: [], ...r };
+      // The engine client fills the lists a reply lacks, but not the stored definitions.
+      return r && { pairs: [], skipped: [], ...r };
     });
     await openEditor();
     const row = rows()[0]!;
     fireEvent.change(nameField(row), { target: { value: "新名字" } });
     await act(async () => fireEvent.blur(nameField(row)));
-    // Every answer redraws the rows, so the row is looked up afresh.
     await act(async () =>
       fireEvent.change(within(rows()[0]!).getByLabelText("类型"), { target: { value: "spread" } }),
     );

@@ -3,6 +3,7 @@ import { useEffect, useState, type CSSProperties } from "react";
 import type { SpreadDef } from "../../foundation/replies";
 import { colors } from "../../foundation/theme";
 import { canAddPair, newPair, type CatalogEntry, type SpreadKind } from "./spreadDefs";
+import type { SpreadEdit } from "./spreadSaves";
 
 export interface SpreadDefsEditorProps {
   /** Null while the engine's list has not been received: nothing may be built from nothing. */
@@ -11,7 +12,7 @@ export interface SpreadDefsEditorProps {
   catalog: readonly CatalogEntry[];
   saving: boolean;
   error: string;
-  onSave: (list: readonly SpreadDef[]) => void;
+  onEdit: (edit: SpreadEdit) => void;
   onRestore: () => void;
 }
 
@@ -34,36 +35,39 @@ const kinds: readonly { value: SpreadKind; label: string }[] = [
   { value: "spread", label: "差价 −" },
 ];
 
+/** Row keys: the id, numbered when a stored list holds the same id twice. */
+function rowKeys(list: readonly SpreadDef[]): string[] {
+  const seen = new Map<string, number>();
+  return list.map((d) => {
+    const n = seen.get(d.id) ?? 0;
+    seen.set(d.id, n + 1);
+    return n === 0 ? d.id : `${d.id}#${n}`;
+  });
+}
+
 export function SpreadDefsEditor({
   defs,
   source,
   catalog,
   saving,
   error,
-  onSave,
+  onEdit,
   onRestore,
 }: SpreadDefsEditorProps) {
   const [name, setName] = useState("");
   const [a, setA] = useState<string | null>(null);
   const [b, setB] = useState<string | null>(null);
   const [kind, setKind] = useState<SpreadKind>("ratio");
-  // Renumbered after every answer, so fields left with a refused edit show the stored list again.
-  const [epoch, setEpoch] = useState(0);
-  useEffect(() => {
-    if (!saving) setEpoch((e) => e + 1);
-  }, [saving]);
 
   const list = defs ?? [];
+  const keys = rowKeys(list);
   const aKey = a ?? catalog[0]?.key ?? "";
   const bKey = b ?? catalog[1]?.key ?? "";
   const addable = defs !== null && canAddPair(aKey, bKey);
 
-  const replace = (i: number, change: Partial<SpreadDef>) =>
-    onSave(list.map((d, k) => (k === i ? { ...d, ...change } : d)));
-
   const add = () => {
     if (!addable) return;
-    onSave([...list, newPair(name, aKey, bKey, kind, list, catalog)]);
+    onEdit({ op: "add", def: newPair(name, aKey, bKey, kind, list, catalog) });
     setName("");
   };
 
@@ -98,50 +102,7 @@ export function SpreadDefsEditor({
             清单是空的。下面加一对，或点「恢复默认」把内置的 9 对装回来。
           </div>
         ) : (
-          list.map((d, i) => (
-            <div
-              key={`${d.id}:${epoch}`}
-              data-testid="spreadEditor.row"
-              style={{ display: "grid", gridTemplateColumns: columns, gap: 8, padding: "3px 0" }}
-            >
-              <input
-                aria-label="名字"
-                defaultValue={d.name}
-                title={`id: ${d.id}`}
-                style={field}
-                onKeyDown={(event) => {
-                  if (event.key === "Enter") event.currentTarget.blur();
-                }}
-                onBlur={(event) => {
-                  const text = event.currentTarget.value.trim();
-                  if (text && text !== d.name) replace(i, { name: text });
-                  else event.currentTarget.value = d.name;
-                }}
-              />
-              <AssetSelect
-                label="A 端"
-                value={d.a}
-                catalog={catalog}
-                onChange={(v) => replace(i, { a: v })}
-              />
-              <KindSelect value={d.kind} onChange={(v) => replace(i, { kind: v })} />
-              <AssetSelect
-                label="B 端"
-                value={d.b}
-                catalog={catalog}
-                onChange={(v) => replace(i, { b: v })}
-              />
-              <button
-                type="button"
-                title="删掉这一对（只删这一对）"
-                aria-label={`删掉 ${d.name}`}
-                onClick={() => onSave(list.filter((_, k) => k !== i))}
-                style={{ color: colors.text4, fontSize: 15 }}
-              >
-                ×
-              </button>
-            </div>
-          ))
+          list.map((d, i) => <DefRow key={keys[i]} def={d} catalog={catalog} onEdit={onEdit} />)
         )}
       </div>
 
@@ -209,6 +170,58 @@ export function SpreadDefsEditor({
           {`恢复默认（${source === "user" ? "丢弃自己配的" : "当前就是内置"}）`}
         </button>
       </div>
+    </div>
+  );
+}
+
+function DefRow({
+  def: d,
+  catalog,
+  onEdit,
+}: {
+  def: SpreadDef;
+  catalog: readonly CatalogEntry[];
+  onEdit: (edit: SpreadEdit) => void;
+}) {
+  // What the user is typing, kept across answers to other rows' saves; null shows the stored
+  // name. An answer that renames this row replaces it.
+  const [draft, setDraft] = useState<string | null>(null);
+  useEffect(() => setDraft(null), [d.name]);
+  const change = (change: Partial<Omit<SpreadDef, "id">>) =>
+    onEdit({ op: "change", id: d.id, change });
+
+  return (
+    <div
+      data-testid="spreadEditor.row"
+      style={{ display: "grid", gridTemplateColumns: columns, gap: 8, padding: "3px 0" }}
+    >
+      <input
+        aria-label="名字"
+        value={draft ?? d.name}
+        title={`id: ${d.id}`}
+        style={field}
+        onChange={(event) => setDraft(event.target.value)}
+        onKeyDown={(event) => {
+          if (event.key === "Enter") event.currentTarget.blur();
+        }}
+        onBlur={() => {
+          const text = draft?.trim() ?? "";
+          setDraft(null);
+          if (text && text !== d.name) change({ name: text });
+        }}
+      />
+      <AssetSelect label="A 端" value={d.a} catalog={catalog} onChange={(v) => change({ a: v })} />
+      <KindSelect value={d.kind} onChange={(v) => change({ kind: v })} />
+      <AssetSelect label="B 端" value={d.b} catalog={catalog} onChange={(v) => change({ b: v })} />
+      <button
+        type="button"
+        title="删掉这一对（只删这一对）"
+        aria-label={`删掉 ${d.name}`}
+        onClick={() => onEdit({ op: "remove", id: d.id })}
+        style={{ color: colors.text4, fontSize: 15 }}
+      >
+        ×
+      </button>
     </div>
   );
 }

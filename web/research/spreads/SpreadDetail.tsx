@@ -14,19 +14,20 @@ import { chartPanel, EmptyNote, FooterCells, ViewButtons } from "../market/marke
 import { RankRow } from "../market/RankBar";
 import { kindLabel, kindSign, spreadStatCells, type CatalogEntry } from "./spreadDefs";
 import { SpreadDefsEditor } from "./SpreadDefsEditor";
+import type { SpreadEdit } from "./spreadSaves";
 
 export interface SpreadDetailProps {
   pair: SpreadPair | null;
   pairs: readonly SpreadPair[];
   view: PairView;
   onView: (view: PairView) => void;
-  /** The stored definitions; null while the engine's list has not been received. */
+  /** The definitions with the user's unstored edits; null while the engine's list has not come. */
   defs: readonly SpreadDef[] | null;
   source: string;
   catalog: readonly CatalogEntry[];
   saving: boolean;
   error: string;
-  onSave: (list: readonly SpreadDef[]) => void;
+  onEdit: (edit: SpreadEdit) => void;
   onRestore: () => void;
 }
 
@@ -96,7 +97,7 @@ export function SpreadDetail(props: SpreadDetailProps) {
           catalog={props.catalog}
           saving={props.saving}
           error={props.error}
-          onSave={props.onSave}
+          onEdit={props.onEdit}
           onRestore={props.onRestore}
         />
       )}

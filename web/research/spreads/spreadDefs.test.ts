@@ -77,27 +77,34 @@ describe("save replies", () => {
     ],
     [
       "refused with errors",
-      board({ ok: false, defs: [], errors: ["a 端未知", "名字过长"], error: "x" }),
+      board({ ok: false, defs: undefined, errors: ["a 端未知", "名字过长"], error: "x" }),
       "save",
       false,
       "a 端未知；名字过长",
     ],
     [
       "refused with an error",
-      board({ ok: false, defs: [], error: "格式不对" }),
+      board({ ok: false, defs: undefined, error: "格式不对" }),
       "save",
       false,
       "格式不对",
     ],
-    ["refused bare", board({ ok: false, defs: [] }), "save", false, "保存失败"],
+    ["refused bare", board({ ok: false, defs: undefined }), "save", false, "保存失败"],
     [
       "restore refused",
-      board({ ok: false, defs: [], errors: ["忽略"] }),
+      board({ ok: false, defs: undefined, errors: ["忽略"] }),
       "restore",
       false,
       "恢复失败",
     ],
     ["an emptied list accepted", board({ ok: true, defs: [] }), "save", true, ""],
+    [
+      "an emptied list stored with a warning",
+      board({ ok: false, defs: [], error: "空" }),
+      "save",
+      true,
+      "空",
+    ],
   ])("%s", (_name, reply, action, replaces, error) => {
     const outcome = saveOutcome(reply, action);
     expect(outcome.board !== null).toBe(replaces);

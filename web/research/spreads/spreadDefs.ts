@@ -67,15 +67,15 @@ export interface SaveOutcome {
 }
 
 /**
- * What a save or restore reply means for the page. The engine client fills a missing `defs`
- * with an empty list, so an empty list in a refusal is read as no list at all: a refused
- * edit must never wipe the board on screen.
+ * What a save or restore reply means for the page. Only a reply that carries the stored list
+ * replaces the board: a refusal without one must never wipe the list on screen.
  */
 export function saveOutcome(reply: SpreadBoard | null, action: SpreadAction): SaveOutcome {
   const failed = action === "save" ? "保存失败" : "恢复失败";
   if (!reply) return { board: null, error: `${failed}：连不上引擎` };
-  const hasDefs = Array.isArray(reply.defs) && (reply.defs.length > 0 || reply.ok !== false);
-  if (hasDefs) return { board: reply, error: reply.ok === false && reply.error ? reply.error : "" };
+  if (Array.isArray(reply.defs)) {
+    return { board: reply, error: reply.ok === false && reply.error ? reply.error : "" };
+  }
   const errors = action === "save" && Array.isArray(reply.errors) ? reply.errors : [];
   return { board: null, error: errors.length > 0 ? errors.join("；") : reply.error || failed };
 }

@@ -1,0 +1,117 @@
+import type { SpreadBoard, SpreadDef } from "../../foundation/replies";
+import { applyEdits, SpreadSaveQueue, storedDefs } from "./spreadSaves";
+
+const def = (id: string, over: Partial<SpreadDef> = {}): SpreadDef => ({
+  id,
+  name: id,
+  a: "XAU",
+  b: "COPPER",
+  kind: "ratio",
+  scale_a: 1,
+  note: "",
+  ...over,
+});
+
+const board = (defs: SpreadDef[] | undefined, over: Partial<SpreadBoard> = {}): SpreadBoard => ({
+  pairs: [],
+  skipped: [],
+  defs,
+  ...over,
+});
+
+/** An engine that answers only when told, and stores what it was sent like the real one. */
+function slowEngine(initial: SpreadDef[]) {
+  const calls: { list: readonly SpreadDef[] | null; answer: (b: SpreadBoard | null) => void }[] =
+    [];
+  let stored = initial;
+  const pending = (list: readonly SpreadDef[] | null) =>
+    new Promise<SpreadBoard | null>((done) => calls.push({ list, answer: done }));
+  return {
+    calls,
+    stored: () => stored,
+    store: { save: pending, restore: () => pending(null) },
+    /** Answers the oldest open call as an engine that stores every list it gets. */
+    async accept() {
+      const call = calls.find((c) => c.answer !== undefined)!;
+      calls.splice(calls.indexOf(call), 1);
+      stored = call.list ? [...call.list] : [def("builtin")];
+      call.answer(board(stored));
+      await Promise.resolve();
+    },
+    async answer(reply: SpreadBoard | null) {
+      calls.shift()!.answer(reply);
+      await Promise.resolve();
+    },
+  };
+}
+
+function queueOn(engine: ReturnType<typeof slowEngine>) {
+  const boards: SpreadBoard[] = [];
+  const queue = new SpreadSaveQueue(
+    engine.store,
+    (b) => boards.push(b),
+    () => {},
+  );
+  queue.setConfirmed(engine.stored());
+  return { queue, boards };
+}
+
+describe("spread save queue", () => {
+  it("sends one save at a time, each built from the engine's latest list", async () => {
+    const engine = slowEngine([def("gold_copper")]);
+    const { queue } = queueOn(engine);
+    queue.edit({ op: "add", def: def("xau_copper") });
+    queue.edit({ op: "add", def: def("xau_copper_2") });
+    queue.edit({ op: "remove", id: "gold_copper" });
+    expect(engine.calls).toHaveLength(1);
+    expect(queue.saving).toBe(true);
+    expect(queue.list()!.map((d) => d.id)).toEqual(["xau_copper", "xau_copper_2"]);
+
+    await engine.accept();
+    expect(engine.calls.map((c) => c.list!.map((d) => d.id))).toEqual([
+      ["xau_copper", "xau_copper_2"],
+    ]);
+    await engine.accept();
+    expect(engine.stored().map((d) => d.id)).toEqual(["xau_copper", "xau_copper_2"]);
+    expect(queue.saving).toBe(false);
+  });
+
+  it("drops the edits of a refused save, keeps the later ones and says why", async () => {
+    const engine = slowEngine([def("a"), def("b")]);
+    const { queue, boards } = queueOn(engine);
+    queue.edit({ op: "change", id: "a", change: { name: "改名" } });
+    queue.edit({ op: "remove", id: "b" });
+    await engine.answer(board(undefined, { ok: false, errors: ["名字太长"] }));
+    expect(boards).toHaveLength(0);
+    expect(queue.error).toBe("名字太长");
+    expect(engine.calls[0]!.list).toEqual([def("a")]);
+    expect(queue.list()).toEqual([def("a")]);
+  });
+
+  it("restores after the save on the wire and forgets the edits not yet sent", async () => {
+    const engine = slowEngine([def("a")]);
+    const { queue } = queueOn(engine);
+    queue.edit({ op: "remove", id: "a" });
+    queue.edit({ op: "add", def: def("c") });
+    queue.restore();
+    await engine.accept();
+    expect(engine.calls.map((c) => c.list)).toEqual([null]);
+    await engine.accept();
+    expect(queue.list()).toEqual([def("builtin")]);
+  });
+
+  it("edits nothing before the engine's list has come", () => {
+    const engine = slowEngine([]);
+    const { queue } = queueOn(engine);
+    queue.setConfirmed(storedDefs(board(undefined, { pairs: [] })));
+    queue.edit({ op: "add", def: def("x") });
+    expect([engine.calls.length, queue.list()]).toEqual([0, null]);
+  });
+
+  it("gives an added pair the next free id when the list took its id meanwhile", () => {
+    expect(applyEdits([def("xau_copper")], [{ op: "add", def: def("xau_copper") }])).toEqual([
+      def("xau_copper"),
+      def("xau_copper_2", { name: "xau_copper" }),
+    ]);
+  });
+});

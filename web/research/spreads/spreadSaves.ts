@@ -1,0 +1,132 @@
+import type { SpreadBoard, SpreadDef } from "../../foundation/replies";
+import { newPairId, saveOutcome } from "./spreadDefs";
+
+/** One change the user made, kept apart from the list it was made on. */
+export type SpreadEdit =
+  | { op: "add"; def: SpreadDef }
+  | { op: "change"; id: string; change: Partial<Omit<SpreadDef, "id">> }
+  | { op: "remove"; id: string };
+
+type Step = SpreadEdit | { op: "restore" };
+
+/** The stored definitions of a board; null when the reply carried none (not loaded, not empty). */
+export const storedDefs = (board: SpreadBoard | null | undefined): SpreadDef[] | null =>
+  board && Array.isArray(board.defs) ? board.defs : null;
+
+/**
+ * The edits played onto a list. An added pair whose id the list has meanwhile taken gets the
+ * next free one; a change or removal of a pair the list no longer has changes nothing.
+ */
+export function applyEdits(list: readonly SpreadDef[], edits: readonly Step[]): SpreadDef[] {
+  let out = [...list];
+  for (const e of edits) {
+    if (e.op === "add") {
+      const taken = out.some((d) => d.id === e.def.id);
+      out.push(taken ? { ...e.def, id: newPairId(e.def.a, e.def.b, out) } : e.def);
+    } else if (e.op === "change") {
+      out = out.map((d) => (d.id === e.id ? { ...d, ...e.change } : d));
+    } else if (e.op === "remove") {
+      out = out.filter((d) => d.id !== e.id);
+    }
+  }
+  return out;
+}
+
+export interface SpreadStore {
+  save(list: readonly SpreadDef[]): Promise<SpreadBoard | null>;
+  restore(): Promise<SpreadBoard | null>;
+}
+
+/**
+ * Saves of the spread list, one at a time. The engine stores whole lists, so two saves on the
+ * wire at once would each overwrite the other's edits: every save is built when it is sent,
+ * from the list the engine last confirmed plus the edits not yet stored, and edits made while
+ * one is on the wire wait for its answer.
+ */
+export class SpreadSaveQueue {
+  private confirmed: readonly SpreadDef[] | null = null;
+  private sending: readonly Step[] = [];
+  private waiting: Step[] = [];
+  private lastError = "";
+  private closed = false;
+
+  constructor(
+    private readonly store: SpreadStore,
+    /** A board the engine answered with: it replaces the one on screen. */
+    private readonly onBoard: (board: SpreadBoard) => void,
+    private readonly onChange: () => void,
+  ) {}
+
+  /** The engine's list as last received, or null before it was received. */
+  setConfirmed(defs: readonly SpreadDef[] | null): void {
+    this.confirmed = defs;
+  }
+
+  /** What the editor shows: the engine's list with the user's edits not yet stored. */
+  list(): SpreadDef[] | null {
+    if (!this.confirmed) return null;
+    return applyEdits(this.confirmed, [...this.sending, ...this.waiting]);
+  }
+
+  get saving(): boolean {
+    return this.sending.length > 0 || this.waiting.length > 0;
+  }
+
+  get error(): string {
+    return this.lastError;
+  }
+
+  edit(edit: SpreadEdit): void {
+    // Nothing may be built from a list that was never received.
+    if (!this.confirmed) return;
+    this.waiting.push(edit);
+    this.lastError = "";
+    this.pump();
+  }
+
+  /** Restoring makes edits not yet sent moot; edits made after it wait for it. */
+  restore(): void {
+    this.waiting = [{ op: "restore" }];
+    this.lastError = "";
+    this.pump();
+  }
+
+  /** While closed (its view unmounted), answers are dropped. */
+  setOpen(open: boolean): void {
+    this.closed = !open;
+  }
+
+  private pump(): void {
+    if (this.sending.length === 0 && this.waiting.length > 0) this.sendNext();
+    this.onChange();
+  }
+
+  private sendNext(): void {
+    const first = this.waiting[0]!;
+    let request: Promise<SpreadBoard | null>;
+    if (first.op === "restore") {
+      this.sending = this.waiting.splice(0, 1);
+      request = this.store.restore();
+    } else {
+      const end = this.waiting.findIndex((s) => s.op === "restore");
+      this.sending = this.waiting.splice(0, end < 0 ? this.waiting.length : end);
+      if (!this.confirmed) {
+        this.sending = [];
+        return;
+      }
+      request = this.store.save(applyEdits(this.confirmed, this.sending));
+    }
+    const action = first.op === "restore" ? "restore" : "save";
+    void request.then((reply) => {
+      if (this.closed) return;
+      const outcome = saveOutcome(reply, action);
+      if (outcome.board) {
+        this.confirmed = storedDefs(outcome.board);
+        this.onBoard(outcome.board);
+      }
+      if (outcome.error) this.lastError = outcome.error;
+      this.sending = [];
+      this.pump();
+    });
+  }
+}

@@ -1,0 +1,51 @@
+import { useEffect, useReducer, useRef, useState } from "react";
+
+import { api } from "../../foundation/api";
+import type { SpreadBoard, SpreadDef } from "../../foundation/replies";
+import { SpreadSaveQueue, storedDefs, type SpreadEdit } from "./spreadSaves";
+
+export interface SpreadSaves {
+  /** The list the editor shows: the engine's with the edits not yet stored; null when not loaded. */
+  defs: SpreadDef[] | null;
+  saving: boolean;
+  error: string;
+  edit: (edit: SpreadEdit) => void;
+  restore: () => void;
+}
+
+/** The spread editor's saves for the board on screen; answered boards go to `onBoard`. */
+export function useSpreadSaves(
+  board: SpreadBoard | null,
+  onBoard: (board: SpreadBoard) => void,
+): SpreadSaves {
+  const [, changed] = useReducer((n: number) => n + 1, 0);
+  const onBoardRef = useRef(onBoard);
+  onBoardRef.current = onBoard;
+  const [queue] = useState(
+    () =>
+      new SpreadSaveQueue(
+        { save: (list) => api.saveSpreadDefs(list), restore: () => api.resetSpreadDefs() },
+        (b) => onBoardRef.current(b),
+        changed,
+      ),
+  );
+  useEffect(() => {
+    queue.setOpen(true);
+    return () => queue.setOpen(false);
+  }, [queue]);
+
+  // A board loaded or reloaded by the frame is the engine's latest word too.
+  const seen = useRef<SpreadBoard | null | undefined>(undefined);
+  if (seen.current !== board) {
+    seen.current = board;
+    queue.setConfirmed(storedDefs(board));
+  }
+
+  return {
+    defs: queue.list(),
+    saving: queue.saving,
+    error: queue.error,
+    edit: (e) => queue.edit(e),
+    restore: () => queue.restore(),
+  };
+}
