@@ -5,6 +5,7 @@ import { createRoot } from "react-dom/client";
 
 import { installHotkeys } from "./foundation/layout/hotkeys";
 import { MainLayout } from "./foundation/layout/MainLayout";
+import { PageErrorBoundary } from "./foundation/layout/PageErrorBoundary";
 import { RoutedPage } from "./routes";
 import { UpdateToast } from "./settings/UpdateToast";
 import { scheduleUpdateChecks } from "./settings/updateFlow";
@@ -29,7 +30,9 @@ if (root && isPositionsWindow()) {
   void import("./trade/monitor/PositionsWindow").then(({ PositionsWindow }) =>
     createRoot(root).render(
       <StrictMode>
-        <PositionsWindow />
+        <PageErrorBoundary>
+          <PositionsWindow />
+        </PageErrorBoundary>
       </StrictMode>,
     ),
   );

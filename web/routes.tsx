@@ -47,7 +47,7 @@ export function RoutedPage() {
   const Page = route.page;
   return (
     // Keyed by path: leaving a failed page and coming back tries it afresh.
-    <PageErrorBoundary key={route.path}>
+    <PageErrorBoundary key={route.path} title={route.title}>
       <Suspense fallback={<PageLoading title={route.title} testId="page.loading" />}>
         <Page />
       </Suspense>

@@ -1,10 +1,13 @@
 import type { ReactNode } from "react";
 
+import { palette } from "../palette";
 import { colors } from "../theme";
 import { CommandPalette } from "./CommandPalette";
 import { ConnectionBanner } from "./ConnectionBanner";
+import { FrameBoundary } from "./FrameBoundary";
 import { HotkeyNavigator } from "./HotkeyNavigator";
 import { LoginDialog } from "./LoginDialog";
+import { PaletteFailed } from "./PaletteFailed";
 import { Sidebar } from "./Sidebar";
 
 export interface MainLayoutProps {
@@ -36,7 +39,9 @@ export function MainLayout({ page, overlays }: MainLayoutProps) {
             minHeight: 0,
           }}
         >
-          <ConnectionBanner />
+          <FrameBoundary part="banner">
+            <ConnectionBanner />
+          </FrameBoundary>
           <div
             data-testid="page"
             style={{ flex: 1, minHeight: 0, display: "flex", flexDirection: "column" }}
@@ -45,10 +50,22 @@ export function MainLayout({ page, overlays }: MainLayoutProps) {
           </div>
         </main>
       </div>
-      <CommandPalette />
-      <LoginDialog />
-      {overlays}
+      <FencedPalette />
+      <FrameBoundary part="login">
+        <LoginDialog />
+      </FrameBoundary>
+      <FrameBoundary part="overlays">{overlays}</FrameBoundary>
       <HotkeyNavigator />
     </>
+  );
+}
+
+/** Each opening of the palette tries it afresh, after one that failed. */
+function FencedPalette() {
+  const open = palette.useOpen();
+  return (
+    <FrameBoundary part="palette" resetKey={open} fallback={() => <PaletteFailed />}>
+      <CommandPalette />
+    </FrameBoundary>
   );
 }

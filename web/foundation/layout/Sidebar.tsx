@@ -5,10 +5,26 @@ import { isActivePath, navigate, routeHref, useRoute } from "../router";
 import { colors, radii, sidebarWidth } from "../theme";
 import type { IconProps } from "../ui/Icon";
 import { IconChat, IconNews, IconResearch, IconSettings, IconToday, IconTrade } from "../ui/icons";
+import { FrameBoundary } from "./FrameBoundary";
 import { hotkeyHint } from "./hotkeys";
 
+/**
+ * The left column. Should it fail to draw what the engine said about the user, the links are
+ * drawn without the user, so that every page stays one click away.
+ */
 export function Sidebar() {
-  const canAskAi = usePermission("ai");
+  return (
+    <FrameBoundary part="sidebar" fallback={() => <SidebarColumn canAskAi={false} />}>
+      <UserSidebar />
+    </FrameBoundary>
+  );
+}
+
+function UserSidebar() {
+  return <SidebarColumn canAskAi={usePermission("ai")} />;
+}
+
+function SidebarColumn({ canAskAi }: { canAskAi: boolean }) {
   return (
     <nav
       data-testid="sidebar"
@@ -36,7 +52,9 @@ export function Sidebar() {
         <NavComingSoon label="数据源" />
         <NavComingSoon label="知识库" />
       </div>
-      <UserFooter />
+      <FrameBoundary part="sidebar.user" fallback={() => <FooterView name="Torvane" role="" />}>
+        <UserFooter />
+      </FrameBoundary>
     </nav>
   );
 }
@@ -150,6 +168,10 @@ function NavComingSoon({ label }: { label: string }) {
 function UserFooter() {
   const me = useMe();
   const role = !me ? "连接中…" : me.is_admin ? "管理员" : "子账号";
+  return <FooterView name={me?.username ?? "Torvane"} role={role} />;
+}
+
+function FooterView({ name, role }: { name: string; role: string }) {
   return (
     <div
       style={{
@@ -188,7 +210,7 @@ function UserFooter() {
             whiteSpace: "nowrap",
           }}
         >
-          {me?.username ?? "Torvane"}
+          {name}
         </div>
         <div data-testid="sidebar.role" style={{ fontSize: 10.5, color: colors.text5 }}>
           {role}

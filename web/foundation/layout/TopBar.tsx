@@ -5,6 +5,7 @@ import { palette } from "../palette";
 import { navigate } from "../router";
 import { colors, radii, topbarHeight } from "../theme";
 import { IconSearch } from "../ui/icons";
+import { FrameBoundary } from "./FrameBoundary";
 import { SessionPill } from "./SessionPill";
 
 export interface TopBarProps {
@@ -64,8 +65,11 @@ export function TopBar({ title, subtitle, right }: TopBarProps) {
       </div>
       <QuickQuestion sign={sign} />
       <div style={{ flex: 1 }} />
-      <SessionPill />
-      {right}
+      {/* Engine data drawn here must not cost the bar its question field and palette key. */}
+      <FrameBoundary part="topbar.session">
+        <SessionPill />
+      </FrameBoundary>
+      <FrameBoundary part="topbar.right">{right}</FrameBoundary>
     </header>
   );
 }
