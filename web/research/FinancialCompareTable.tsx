@@ -5,6 +5,7 @@ import { colors, fonts } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
 import { Tag } from "../foundation/ui/Tag";
 import {
+  companyCode,
   comparisonPeriod,
   currencyLabel,
   disclosureNotice,
@@ -138,13 +139,14 @@ function Box({ tone, text }: { tone: "warn" | "info"; text: string }) {
 
 function CompanyHead({ company: c }: { company: CompanyFinancials }) {
   const valuation = valuationLine(c);
+  const code = companyCode(c);
   return (
     <>
       <div style={{ color: colors.text1, fontWeight: 600 }}>
         {c.name}
         <span style={small}>{currencyLabel(c.currency)}</span>
       </div>
-      <div style={monoSmall}>{`${c.code}.${c.market}`}</div>
+      {code && <div style={monoSmall}>{code}</div>}
       {valuation && <div style={{ ...monoSmall, whiteSpace: "normal" }}>{valuation}</div>}
     </>
   );
@@ -159,6 +161,7 @@ function TrendCard({
 }) {
   const metrics = trendMetrics(data);
   const valuation = valuationLine(c);
+  const code = companyCode(c);
   return (
     <Card>
       <div
@@ -172,7 +175,7 @@ function TrendCard({
       >
         <span style={{ fontSize: 14, fontWeight: 600 }}>{c.name}</span>
         <span style={{ fontSize: 11, color: colors.text4 }}>{currencyLabel(c.currency)}</span>
-        <span style={monoSmall}>{`${c.code}.${c.market}`}</span>
+        {code && <span style={monoSmall}>{code}</span>}
         {valuation && <span style={monoSmall}>{valuation}</span>}
         <span style={{ flex: 1 }} />
         {c.missing?.length > 0 && (

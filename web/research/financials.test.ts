@@ -1,6 +1,7 @@
 import type { CompanyFinancials, FinancialComparison } from "../foundation/replies";
 import { colors } from "../foundation/theme";
 import {
+  companyCode,
   currencyLabel,
   disclosureNotice,
   formatMetricValue,
@@ -50,6 +51,17 @@ describe("financial table formats", () => {
       "现价 12.35 · PE 8.0 · PB 1.20 · 市值 1.3万亿",
     ],
     ["under 10,000 亿", valuationLine({ valuation: { market_cap: 9999 } }), "市值 9999亿"],
+    [
+      "rounds up to 10,000 亿",
+      valuationLine({ valuation: { market_cap: 9999.6 } }),
+      "市值 1.0万亿",
+    ],
+    ["blank text", formatMetricValue("  ", "%"), "—"],
+    ["padded number text", formatMetricValue(" 12.5 ", "%"), "12.50"],
+    ["code and market", companyCode({ code: "600519", market: "SH" }), "600519.SH"],
+    ["code only", companyCode({ code: "600519", market: undefined }), "600519"],
+    ["market only", companyCode({ code: "", market: "HK" }), "HK"],
+    ["neither", companyCode({ code: undefined, market: undefined }), ""],
   ])("%s", (_name, got, want) => expect(got).toBe(want));
 
   it.each<[string, number | string | null, string]>([

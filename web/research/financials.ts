@@ -35,8 +35,9 @@ export function valuationLine(company: Pick<CompanyFinancials, "valuation">): st
   if (finite(v.pe)) parts.push(`PE ${v.pe.toFixed(1)}`);
   if (finite(v.pb)) parts.push(`PB ${v.pb.toFixed(2)}`);
   if (finite(v.market_cap)) {
+    // Decided on the rounded figure: 9,999.6 亿 reads 1.0万亿, never "10000亿".
     parts.push(
-      v.market_cap >= 10_000
+      Math.round(v.market_cap) >= 10_000
         ? `市值 ${(v.market_cap / 10_000).toFixed(1)}万亿`
         : `市值 ${v.market_cap.toFixed(0)}亿`,
     );
@@ -45,7 +46,8 @@ export function valuationLine(company: Pick<CompanyFinancials, "valuation">): st
 }
 
 function toNumber(value: MetricValue): number | null {
-  if (value == null || value === "") return null;
+  // Number("  ") is 0: a blank text is no value, not zero.
+  if (value == null || (typeof value === "string" && value.trim() === "")) return null;
   const n = typeof value === "string" ? Number(value) : value;
   return Number.isFinite(n) ? n : null;
 }
@@ -67,6 +69,12 @@ export function yoyColor(key: string, value: MetricValue): string {
   if (n < 0) return colors.down;
   return colors.text2;
 }
+
+/** "code.market", or whichever of the two the engine sent; empty when it sent neither. */
+export const companyCode = (c: {
+  code?: string | null | undefined;
+  market?: string | null | undefined;
+}): string => [c.code, c.market].filter(Boolean).join(".");
 
 export function periodValues(
   company: CompanyFinancials,

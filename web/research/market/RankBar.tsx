@@ -1,6 +1,7 @@
 import type { ReactNode } from "react";
 
 import { colors } from "../../foundation/theme";
+import { ellipsis } from "./marketUi";
 
 /** A bar from the middle of its track: right and red for a gain, left and green for a loss. */
 export function RankBar({ value, scale }: { value: number; scale: number }) {
@@ -9,6 +10,7 @@ export function RankBar({ value, scale }: { value: number; scale: number }) {
   return (
     <div style={{ position: "relative", height: 9, borderRadius: 5, background: colors.block }}>
       <div
+        data-testid="market.rankBar"
         style={{
           position: "absolute",
           top: 0,
@@ -53,7 +55,9 @@ export function RankRow({
       }}
     >
       <span
+        title={name}
         style={{
+          ...ellipsis,
           color: current ? colors.primarySoft : colors.text2,
           fontWeight: current ? 600 : 400,
         }}

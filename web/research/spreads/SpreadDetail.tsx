@@ -1,3 +1,5 @@
+import { Fragment } from "react";
+
 import type { SpreadDef, SpreadPair } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
 import { Tag } from "../../foundation/ui/Tag";
@@ -7,13 +9,14 @@ import {
   formatUnitChange,
   marketChangeColor,
   marketFormatNumber,
+  numberOrNull,
   priceDigits,
-  scaleOf,
 } from "../market/marketFormat";
 import { chartPanel, EmptyNote, FooterCells, ViewButtons } from "../market/marketUi";
 import { RankRow } from "../market/RankBar";
 import { kindLabel, kindSign, spreadStatCells, type CatalogEntry } from "./spreadDefs";
 import { SpreadDefsEditor } from "./SpreadDefsEditor";
+import { rankSpreads } from "./spreadRanking";
 import type { SpreadEdit } from "./spreadSaves";
 
 export interface SpreadDetailProps {
@@ -140,32 +143,45 @@ function SpreadRanking({
   pairs: readonly SpreadPair[];
   current: SpreadPair | null;
 }) {
-  const ranked = [...pairs].sort((a, b) => (b.stats?.chg20 ?? 0) - (a.stats?.chg20 ?? 0));
-  const scale = scaleOf(pairs.map((p) => p.stats?.chg20));
+  const groups = rankSpreads(pairs);
   return (
     <div data-testid="market.spreadRank" style={{ display: "grid", gap: 4 }}>
-      {ranked.map((p) => {
-        const chg = p.stats?.chg20;
-        return (
-          <RankRow
-            key={p.id}
-            name={p.name}
-            current={p.id === current?.id}
-            value={chg ?? 0}
-            scale={scale}
-            lastWidth={64}
-          >
-            <span
-              style={{ textAlign: "right", fontFamily: fonts.mono, color: marketChangeColor(chg) }}
-            >
-              {formatUnitChange(chg, p.stats?.chg_unit ?? "")}
-            </span>
-            <span style={{ textAlign: "right", fontFamily: fonts.mono, color: colors.text4 }}>
-              {p.stats ? `${p.stats.pct.toFixed(0)}%` : "--"}
-            </span>
-          </RankRow>
-        );
-      })}
+      {groups.map((group) => (
+        <Fragment key={group.unit}>
+          {groups.length > 1 && (
+            <div style={{ fontSize: 11, color: colors.text5, paddingTop: 4 }}>
+              {group.unit === "%" ? "按 % 计" : "按 元 计"}
+            </div>
+          )}
+          {group.pairs.map((p) => {
+            const chg = numberOrNull(p.stats?.chg20);
+            const pct = numberOrNull(p.stats?.pct);
+            return (
+              <RankRow
+                key={p.id}
+                name={p.name}
+                current={p.id === current?.id}
+                value={chg ?? 0}
+                scale={group.scale}
+                lastWidth={64}
+              >
+                <span
+                  style={{
+                    textAlign: "right",
+                    fontFamily: fonts.mono,
+                    color: marketChangeColor(chg),
+                  }}
+                >
+                  {formatUnitChange(chg, p.stats?.chg_unit ?? "")}
+                </span>
+                <span style={{ textAlign: "right", fontFamily: fonts.mono, color: colors.text4 }}>
+                  {pct === null ? "--" : `${pct.toFixed(0)}%`}
+                </span>
+              </RankRow>
+            );
+          })}
+        </Fragment>
+      ))}
     </div>
   );
 }

@@ -147,6 +147,26 @@ describe("spread statistics", () => {
     expect(spreadStatCells(stats({ pct }))[2]).toMatchObject({ line, color }),
   );
 
+  it.each<[string, Partial<SpreadStats>, string, string]>([
+    ["a mean of 0", { cur: 5, mean: 0 }, "近 250 日均值", "—"],
+    ["no mean", { mean: null as unknown as number }, "近 250 日均值", "—"],
+    ["no window", { days: null as unknown as number }, "均值", "当前低于均值 0.0%"],
+  ])("reads %s without a false figure", (_name, over, label, line) =>
+    expect(spreadStatCells(stats(over))[0]).toMatchObject({ label, line }),
+  );
+
+  it("shows missing figures as dashes", () => {
+    const cells = spreadStatCells(
+      stats({ pct: null, sd: null, min: null } as unknown as Partial<SpreadStats>),
+    );
+    expect(cells.map((c) => [c.value, c.line])).toEqual([
+      ["100.00", "当前低于均值 0.0%"],
+      ["--", "—"],
+      ["--", "—"],
+      ["-- ~ 110.00", "20 日 +2.00%"],
+    ]);
+  });
+
   it("marks a value outside one sigma and an amount change", () => {
     const cells = spreadStatCells(stats({ cur: 110, chg20: -35.4, chg_unit: "元" }));
     expect(cells[0]!.line).toBe("当前高于均值 10.0%");

@@ -1,6 +1,11 @@
 import type { SpreadBoard, SpreadDef, SpreadStats } from "../../foundation/replies";
 import { colors } from "../../foundation/theme";
-import { marketFormatNumber, formatUnitChange, priceDigits } from "../market/marketFormat";
+import {
+  formatUnitChange,
+  marketFormatNumber,
+  numberOrNull,
+  priceDigits,
+} from "../market/marketFormat";
 
 export interface CatalogEntry {
   key: string;
@@ -87,32 +92,51 @@ export interface StatCell {
   color?: string;
 }
 
-/** The four figures under a spread's chart. */
+/** The four figures under a spread's chart; a figure the engine left out reads as a dash. */
 export function spreadStatCells(s: SpreadStats): StatCell[] {
-  const digits = priceDigits(s.cur);
-  const num = (v: number) => marketFormatNumber(v, digits);
-  const away = s.mean ? Math.abs(s.cur / s.mean - 1) * 100 : 0;
+  const cur = numberOrNull(s.cur);
+  const mean = numberOrNull(s.mean);
+  const sd = numberOrNull(s.sd);
+  const pct = numberOrNull(s.pct);
+  const days = numberOrNull(s.days);
+  const digits = priceDigits(cur);
+  const num = (v: number | null) => marketFormatNumber(v, digits);
+  const band = (lo: number | null, hi: number | null) => `${num(lo)} ~ ${num(hi)}`;
+  // Distance from a mean of 0 has no percentage.
+  const away =
+    cur !== null && mean !== null && mean !== 0
+      ? `当前${cur > mean ? "高于" : "低于"}均值 ${(Math.abs(cur / mean - 1) * 100).toFixed(1)}%`
+      : "—";
   const zone =
-    s.pct >= 80
-      ? { line: "高位区", color: colors.up }
-      : s.pct <= 20
-        ? { line: "低位区", color: colors.down }
-        : { line: "中位区", color: colors.text1 };
+    pct === null
+      ? { line: "—", color: colors.text1 }
+      : pct >= 80
+        ? { line: "高位区", color: colors.up }
+        : pct <= 20
+          ? { line: "低位区", color: colors.down }
+          : { line: "中位区", color: colors.text1 };
+  const inBand =
+    cur === null || mean === null || sd === null
+      ? "—"
+      : Math.abs(cur - mean) > sd
+        ? "当前在 σ 外"
+        : "当前在 σ 内";
   return [
-    {
-      label: `近 ${s.days} 日均值`,
-      value: num(s.mean),
-      line: `当前${s.cur > s.mean ? "高于" : "低于"}均值 ${away.toFixed(1)}%`,
-    },
+    { label: days === null ? "均值" : `近 ${days} 日均值`, value: num(mean), line: away },
     {
       label: "±1σ 区间",
-      value: `${num(s.mean - s.sd)} ~ ${num(s.mean + s.sd)}`,
-      line: Math.abs(s.cur - s.mean) > s.sd ? "当前在 σ 外" : "当前在 σ 内",
+      value: mean === null || sd === null ? "--" : band(mean - sd, mean + sd),
+      line: inBand,
     },
-    { label: "分位", value: `${s.pct.toFixed(0)}%`, line: zone.line, color: zone.color },
+    {
+      label: "分位",
+      value: pct === null ? "--" : `${pct.toFixed(0)}%`,
+      line: zone.line,
+      color: zone.color,
+    },
     {
       label: "区间",
-      value: `${num(s.min)} ~ ${num(s.max)}`,
+      value: band(numberOrNull(s.min), numberOrNull(s.max)),
       line: `20 日 ${formatUnitChange(s.chg20, s.chg_unit)}`,
     },
   ];

@@ -1,0 +1,68 @@
+import { render, screen } from "@testing-library/react";
+
+import type { SpreadPair } from "../../foundation/replies";
+import { SpreadDetail } from "./SpreadDetail";
+
+globalThis.ResizeObserver = class {
+  observe() {}
+  unobserve() {}
+  disconnect() {}
+};
+
+const pair = (id: string, chg20: number, chg_unit: string): SpreadPair => ({
+  id,
+  name: id,
+  aname: "A",
+  bname: "B",
+  kind: chg_unit === "%" ? "ratio" : "spread",
+  note: "",
+  stats: {
+    cur: 1,
+    chg1: 0,
+    chg20,
+    chg_unit,
+    days: 250,
+    mean: 1,
+    sd: 0.1,
+    pct: 50,
+    min: 0.9,
+    max: 1.1,
+  },
+  bars: [],
+  ma5: [],
+  ma10: [],
+  ma20: [],
+});
+
+describe("spread ranking", () => {
+  it("ranks and scales changes in per cent and in yuan each within their own unit", () => {
+    const pairs = [
+      pair("金银比", 2, "%"),
+      pair("原油-燃油", 300, "元"),
+      pair("铜铝比", -4, "%"),
+      pair("螺纹-热卷", -100, "元"),
+    ];
+    render(
+      <SpreadDetail
+        pair={pairs[0]!}
+        pairs={pairs}
+        view="rank"
+        onView={() => {}}
+        defs={[]}
+        source="builtin"
+        catalog={[]}
+        saving={false}
+        error=""
+        onEdit={() => {}}
+        onRestore={() => {}}
+      />,
+    );
+    const rank = screen.getByTestId("market.spreadRank");
+    const text = rank.textContent!;
+    const order = pairs.map((p) => p.name).sort((a, b) => text.indexOf(a) - text.indexOf(b));
+    expect(order).toEqual(["金银比", "铜铝比", "原油-燃油", "螺纹-热卷"]);
+    // The largest change of each unit fills half the track.
+    const bars = [...rank.querySelectorAll<HTMLElement>("[data-testid='market.rankBar']")];
+    expect(bars.map((b) => b.style.width)).toEqual(["25%", "50%", "50%", "16.666666666666664%"]);
+  });
+});
