@@ -10,13 +10,13 @@ import type {
   TradeSnapshot,
 } from "./records";
 
-/** One daily candle of the research replies. */
+/** One daily candle of the research replies; a price the engine lacks is null. */
 export interface DailyBar {
   d: string;
-  o: number;
-  h: number;
-  l: number;
-  c: number;
+  o: number | null;
+  h: number | null;
+  l: number | null;
+  c: number | null;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -183,7 +183,10 @@ export function macdSeries(closes: readonly number[], periods: string): MacdSeri
   };
 }
 
-export function makeDailyBars(key: string, count: number, now: number): DailyBar[] {
+/** The fake engine always has every price of its own bars. */
+type FullBar = { [K in keyof DailyBar]: NonNullable<DailyBar[K]> };
+
+export function makeDailyBars(key: string, count: number, now: number): FullBar[] {
   return makeBars(key, "1d", count, now).map((b) => ({
     d: b.trading_day,
     o: b.open,
@@ -193,7 +196,7 @@ export function makeDailyBars(key: string, count: number, now: number): DailyBar
   }));
 }
 
-export function dailyMas(bars: readonly DailyBar[]) {
+export function dailyMas(bars: readonly FullBar[]) {
   const closes = bars.map((b) => b.c);
   return {
     ma5: movingAverage(closes, 5),

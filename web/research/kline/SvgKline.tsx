@@ -66,7 +66,7 @@ export function SvgKline({
     return () => svg.removeEventListener("wheel", onWheel);
   }, [visible, bars.length, onVisibleChange, empty, drawn]);
 
-  const price = useCallback((v: number) => marketFormatNumber(v, digits), [digits]);
+  const price = useCallback((v: number | null) => marketFormatNumber(v, digits), [digits]);
   // Pointer moves redraw only the crosshair, not every candle.
   const drawing = useMemo(() => {
     if (!layout) return null;
@@ -96,13 +96,13 @@ export function SvgKline({
             </g>
           );
         })}
-        {layout.bars.map((b, i) => {
-          const x = layout.x(i);
+        {layout.candles.map((b) => {
+          const x = layout.x(b.i);
           const color = b.c >= b.o ? colors.up : colors.down;
           const top = layout.y(Math.max(b.o, b.c));
           const bodyHeight = Math.max(1, layout.y(Math.min(b.o, b.c)) - top);
           return (
-            <g key={i} fill={color} stroke={color}>
+            <g key={b.i} fill={color} stroke={color}>
               <line x1={x} x2={x} y1={layout.y(b.h)} y2={layout.y(b.l)} strokeWidth={1} />
               <rect
                 x={x - layout.bodyWidth / 2}
@@ -124,11 +124,13 @@ export function SvgKline({
             opacity={0.9}
           />
         ))}
-        <LastPriceTag
-          y={layout.y(layout.bars[layout.bars.length - 1]!.c)}
-          left={width - margin.axis + 2}
-          text={price(layout.bars[layout.bars.length - 1]!.c)}
-        />
+        {layout.lastClose !== null && (
+          <LastPriceTag
+            y={layout.y(layout.lastClose)}
+            left={width - margin.axis + 2}
+            text={price(layout.lastClose)}
+          />
+        )}
         {layout.dates.map((label, i) => (
           <text
             key={i}
@@ -215,7 +217,7 @@ export function SvgKline({
           <div style={{ color: colors.text3 }}>{hovered.d}</div>
           <div style={{ color: colors.text2 }}>
             {`开 ${price(hovered.o)} 高 ${price(hovered.h)} 低 ${price(hovered.l)} `}
-            <b style={{ color: hovered.c >= hovered.o ? colors.up : colors.down }}>
+            <b style={{ color: (hovered.c ?? 0) >= (hovered.o ?? 0) ? colors.up : colors.down }}>
               {`收 ${price(hovered.c)}`}
             </b>
           </div>

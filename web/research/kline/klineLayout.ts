@@ -1,4 +1,5 @@
 import type { DailyBar } from "../../foundation/replies";
+import { isFiniteNumber } from "../market/marketFormat";
 
 export type MaList = readonly (number | null)[];
 export type MaKey = "ma5" | "ma10" | "ma20";
@@ -26,8 +27,21 @@ export interface DateLabel {
   anchor: "start" | "middle" | "end";
 }
 
+/** A bar with all four prices: the only kind that is drawn. */
+export interface Candle {
+  /** Position among the visible bars, so a bar without prices keeps its slot. */
+  i: number;
+  o: number;
+  h: number;
+  l: number;
+  c: number;
+}
+
 export interface KlineLayout {
   bars: readonly DailyBar[];
+  candles: Candle[];
+  /** Close of the last drawn candle. */
+  lastClose: number | null;
   plotWidth: number;
   plotHeight: number;
   slot: number;
@@ -57,20 +71,29 @@ export function klineLayout(
   const plotHeight = Math.max(10, height - margin.top - margin.bottom);
   const slot = plotWidth / n;
 
+  // A bar missing any price is not drawn and does not stretch the axis (a null read as 0
+  // would squash every real candle).
+  const candles: Candle[] = [];
+  bars.forEach(({ o, h, l, c }, i) => {
+    if (isFiniteNumber(o) && isFiniteNumber(h) && isFiniteNumber(l) && isFiniteNumber(c)) {
+      candles.push({ i, o, h, l, c });
+    }
+  });
   let low = Infinity;
   let high = -Infinity;
-  for (const b of bars) {
+  for (const b of candles) {
     low = Math.min(low, b.l);
     high = Math.max(high, b.h);
   }
   // Every average value widens the axis, even of a series too short to be drawn.
   for (const s of cut) {
     for (const v of s.values) {
-      if (v == null) continue;
+      if (!isFiniteNumber(v)) continue;
       low = Math.min(low, v);
       high = Math.max(high, v);
     }
   }
+  if (low > high) low = high = 0;
   let pad = (high - low) * 0.06;
   if (pad === 0) pad = Math.abs(high) * 0.01;
   if (pad === 0) pad = 1;
@@ -83,10 +106,10 @@ export function klineLayout(
 
   const lines: MaLine[] = [];
   for (const s of cut) {
-    if (s.values.length !== n || !s.values.some((v) => v != null)) continue;
+    if (s.values.length !== n || !s.values.some(isFiniteNumber)) continue;
     const points: string[] = [];
     s.values.forEach((v, i) => {
-      if (v != null) points.push(`${x(i).toFixed(1)},${y(v).toFixed(1)}`);
+      if (isFiniteNumber(v)) points.push(`${x(i).toFixed(1)},${y(v).toFixed(1)}`);
     });
     lines.push({ key: s.key, color: s.color, points: points.join(" ") });
   }
@@ -105,6 +128,8 @@ export function klineLayout(
 
   return {
     bars,
+    candles,
+    lastClose: candles[candles.length - 1]?.c ?? null,
     plotWidth,
     plotHeight,
     slot,

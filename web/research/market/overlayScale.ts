@@ -1,3 +1,6 @@
+import { linePath } from "./linePath";
+import { isFiniteNumber } from "./marketFormat";
+
 /** Geometry of a chart of rebased lines over one shared price axis on the right. */
 export interface OverlayScale {
   axisMin: number;
@@ -16,13 +19,13 @@ const topPad = 12;
  * A single point sits at the left edge.
  */
 export function overlayScale(
-  values: readonly number[],
+  values: readonly (number | null | undefined)[],
   points: number,
   width: number,
   height: number,
   axisWidth: number,
 ): OverlayScale {
-  const finite = values.filter((v) => Number.isFinite(v));
+  const finite = values.filter(isFiniteNumber);
   const min = finite.length ? Math.min(...finite) : 0;
   const max = finite.length ? Math.max(...finite) : 0;
   const pad = (max - min) * 0.06 || 1;
@@ -40,5 +43,8 @@ export function overlayScale(
   };
 }
 
-export const polylinePoints = (values: readonly number[], scale: OverlayScale): string =>
-  values.map((v, i) => `${scale.x(i).toFixed(1)},${scale.y(v).toFixed(1)}`).join(" ");
+/** A line through the values, broken where one is missing. */
+export const overlayPath = (
+  values: readonly (number | null | undefined)[],
+  scale: OverlayScale,
+): string => linePath(values, scale.x, scale.y);

@@ -1,5 +1,5 @@
 import { OverlayAxes } from "../market/OverlayAxes";
-import { overlayScale, polylinePoints } from "../market/overlayScale";
+import { overlayPath, overlayScale } from "../market/overlayScale";
 import { useElementSize } from "../useElementSize";
 import { isEdgeMember, memberLineColor, type MomentumSector } from "./momentum";
 
@@ -14,7 +14,7 @@ export function SectorOverlayChart({ sector }: { sector: MomentumSector }) {
   const scale =
     width > 0 && points > 0
       ? overlayScale(
-          members.flatMap((m) => m.curve ?? []),
+          members.flatMap((m) => m.curve),
           points,
           width,
           height,
@@ -35,9 +35,9 @@ export function SectorOverlayChart({ sector }: { sector: MomentumSector }) {
             .map(({ m, i }) => {
               const edge = isEdgeMember(i, n);
               return (
-                <polyline
+                <path
                   key={m.key}
-                  points={polylinePoints(m.curve ?? [], scale)}
+                  d={overlayPath(m.curve, scale)}
                   fill="none"
                   stroke={memberLineColor(i, n)}
                   strokeWidth={edge ? 1.3 : 1}
@@ -45,12 +45,7 @@ export function SectorOverlayChart({ sector }: { sector: MomentumSector }) {
                 />
               );
             })}
-          <polyline
-            points={polylinePoints(sector.agg, scale)}
-            fill="none"
-            stroke="#E9ECF3"
-            strokeWidth={2}
-          />
+          <path d={overlayPath(sector.agg, scale)} fill="none" stroke="#E9ECF3" strokeWidth={2} />
         </svg>
       )}
     </div>

@@ -41,7 +41,8 @@ it("reads a sector whose figures are missing or malformed", () => {
   expect([sector.chg20, sector.winners, sector.agg, sector.dates]).toEqual([
     null,
     0,
-    [100, 101],
+    // A bad point stays a gap at its own date; dropping it would shift later points left.
+    [100, null, 101],
     [],
   ]);
 });

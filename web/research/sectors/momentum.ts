@@ -1,36 +1,52 @@
 import type { CommoditySector } from "../../foundation/replies";
 import { numberOrNull } from "../market/marketFormat";
 
+export interface SectorMember {
+  key: string;
+  name: string;
+  chg20: number | null;
+  /** One value per date; null where the engine has none. */
+  curve: (number | null)[];
+}
+
 /** A commodity sector with its figures read safely off the engine's reply. */
 export interface MomentumSector {
   id: string;
   name: string;
-  members: CommoditySector["members"];
+  members: SectorMember[];
   winners: number;
   chg20: number | null;
   chg20Avg: number | null;
   oiChg5: number | null;
   oiChg20: number | null;
   turnover20: number | null;
-  agg: number[];
+  /** The mean curve, one value per date; null where the engine has none. */
+  agg: (number | null)[];
   dates: string[];
 }
 
-const numbers = (v: unknown): number[] =>
-  Array.isArray(v) ? v.filter((x): x is number => typeof x === "number") : [];
+/** Points of a curve, each kept at its own date: a missing one becomes null, not dropped. */
+const points = (v: unknown): (number | null)[] => (Array.isArray(v) ? v.map(numberOrNull) : []);
+
+const readMember = (m: CommoditySector["members"][number]): SectorMember => ({
+  key: m.key,
+  name: m.name,
+  chg20: numberOrNull(m.chg20),
+  curve: points(m.curve),
+});
 
 export function readSector(s: CommoditySector): MomentumSector {
   return {
     id: s.id,
     name: s.name,
-    members: Array.isArray(s.members) ? s.members : [],
+    members: Array.isArray(s.members) ? s.members.map(readMember) : [],
     winners: numberOrNull(s.winners) ?? 0,
     chg20: numberOrNull(s.chg20),
     chg20Avg: numberOrNull(s.chg20_avg),
     oiChg5: numberOrNull(s.oi_chg5),
     oiChg20: numberOrNull(s.oi_chg20),
     turnover20: numberOrNull(s.turnover20),
-    agg: numbers(s.agg),
+    agg: points(s.agg),
     dates: Array.isArray(s.dates) ? s.dates.map(String) : [],
   };
 }

@@ -5,7 +5,7 @@ import { colors } from "../../foundation/theme";
 import { Select } from "../../foundation/ui/Select";
 import { chartPanel } from "../market/marketUi";
 import { OverlayAxes } from "../market/OverlayAxes";
-import { overlayScale, polylinePoints } from "../market/overlayScale";
+import { overlayPath, overlayScale } from "../market/overlayScale";
 import { useElementSize } from "../useElementSize";
 import { comparisonAsset, rebase } from "./strength";
 
@@ -59,8 +59,8 @@ export function NormalizedChart({
   currentLabel,
   otherLabel,
 }: {
-  current: readonly number[];
-  other: readonly number[];
+  current: readonly (number | null)[];
+  other: readonly (number | null)[];
   currentLabel: string;
   otherLabel: string;
 }) {
@@ -77,18 +77,8 @@ export function NormalizedChart({
           <OverlayAxes scale={scale} digits={1} />
           {n > 1 && (
             <>
-              <polyline
-                points={polylinePoints(b, scale)}
-                fill="none"
-                stroke={otherColor}
-                strokeWidth={1.2}
-              />
-              <polyline
-                points={polylinePoints(a, scale)}
-                fill="none"
-                stroke={currentColor}
-                strokeWidth={1.8}
-              />
+              <path d={overlayPath(b, scale)} fill="none" stroke={otherColor} strokeWidth={1.2} />
+              <path d={overlayPath(a, scale)} fill="none" stroke={currentColor} strokeWidth={1.8} />
             </>
           )}
         </svg>

@@ -142,12 +142,15 @@ export function flowGrid(assets: readonly MacroAsset[]): FlowGrid {
   };
 }
 
-/** Closes of the last `count` bars, each divided by the first of them, times 100. */
-export function rebase(bars: readonly DailyBar[], count = 120): number[] {
+/**
+ * Closes of the last `count` bars, each divided by the first of them, times 100; a bar without
+ * a close stays a gap.
+ */
+export function rebase(bars: readonly DailyBar[], count = 120): (number | null)[] {
   const last = bars.slice(-count);
   const first = last[0]?.c;
-  const base = first ? first : 1;
-  return last.map((b) => (b.c / base) * 100);
+  const base = isFiniteNumber(first) && first !== 0 ? first : 1;
+  return last.map((b) => (isFiniteNumber(b.c) ? (b.c / base) * 100 : null));
 }
 
 /** The asset to compare with: the chosen peer, else the first other one, else itself. */
