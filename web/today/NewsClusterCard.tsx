@@ -80,7 +80,10 @@ export function NewsItemRow({
         }}
       />
       <div style={{ flex: 1, minWidth: 0 }}>
-        <div data-testid="news.item.title" style={{ fontSize: 13, color: colors.text1 }}>
+        <div
+          data-testid="news.item.title"
+          style={{ fontSize: 13, color: colors.text1, overflowWrap: "anywhere" }}
+        >
           {item.title}
         </div>
         <div data-testid="news.item.meta" style={{ fontSize: 11, color: colors.text5 }}>

@@ -176,7 +176,7 @@ export function NewsRightRail({
                       {i + 1}
                     </span>
                     <div style={{ flex: 1, minWidth: 0 }}>
-                      <div style={{ color: colors.text2 }}>{h.title}</div>
+                      <div style={{ color: colors.text2, overflowWrap: "anywhere" }}>{h.title}</div>
                       <div
                         data-testid="news.heatBar"
                         style={{
@@ -221,7 +221,7 @@ export function NewsRightRail({
             ) : (
               digest.read_later.map((item) => (
                 <div key={item.id} style={{ padding: "5px 0" }}>
-                  <div style={{ color: colors.text2 }}>{item.title}</div>
+                  <div style={{ color: colors.text2, overflowWrap: "anywhere" }}>{item.title}</div>
                   <div style={{ fontSize: 11, color: colors.text5 }}>
                     {item.channel || item.source || "来源未知"} · {formatAgo(item.published_at)}
                   </div>

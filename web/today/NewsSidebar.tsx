@@ -29,7 +29,7 @@ export function SubscriptionRow({
         display: "flex",
         alignItems: "center",
         gap: 8,
-        height: 26,
+        minHeight: 26,
         fontSize: 12,
         color: on ? colors.text2 : colors.text5,
       }}
@@ -39,10 +39,22 @@ export function SubscriptionRow({
         onChange={() => onToggle(subscription.id)}
         label={subscription.label}
       />
-      <span style={{ flex: 1, minWidth: 0 }}>{subscription.label}</span>
+      <span
+        title={subscription.label}
+        style={{
+          flex: 1,
+          minWidth: 0,
+          overflow: "hidden",
+          textOverflow: "ellipsis",
+          whiteSpace: "nowrap",
+        }}
+      >
+        {subscription.label}
+      </span>
       {subscription.unread !== 0 && (
         <span
           style={{
+            flexShrink: 0,
             padding: "0 6px",
             borderRadius: 8,
             fontSize: 10.5,

@@ -93,7 +93,17 @@ export function SourceHealthBand({
       }
     >
       <div data-testid="news.band">
-        <div style={{ display: "flex", alignItems: "center", gap: 8, fontSize: 12 }}>
+        <div
+          style={{
+            display: "flex",
+            flexWrap: "wrap",
+            alignItems: "center",
+            columnGap: 8,
+            rowGap: 2,
+            fontSize: 12,
+            whiteSpace: "nowrap",
+          }}
+        >
           <StatusDot tone={verdict.tone} live={verdict.tone === "ok"} />
           <span style={{ fontWeight: 600, color: colors.text1 }}>资讯源</span>
           <span data-testid="news.band.summary" style={{ color: colors.text3 }}>
@@ -125,9 +135,13 @@ export function SourceHealthBand({
                 <Tag tone="up" size="sm">
                   失败
                 </Tag>
-                <span style={{ color: colors.text2 }}>{s.label}</span>
+                <span style={{ color: colors.text2, flexShrink: 0, whiteSpace: "nowrap" }}>
+                  {s.label}
+                </span>
                 {s.fail_streak > 0 && (
-                  <span style={{ color: colors.up }}>连续 {s.fail_streak} 轮</span>
+                  <span style={{ color: colors.up, flexShrink: 0, whiteSpace: "nowrap" }}>
+                    连续 {s.fail_streak} 轮
+                  </span>
                 )}
                 <span title={s.error ?? undefined} style={cut}>
                   {s.error || "未给原因"}
@@ -139,7 +153,9 @@ export function SourceHealthBand({
                 <Tag tone="warn" size="sm">
                   未回源
                 </Tag>
-                <span style={{ color: colors.text2 }}>{s.label}</span>
+                <span style={{ color: colors.text2, flexShrink: 0, whiteSpace: "nowrap" }}>
+                  {s.label}
+                </span>
                 <span style={cut}>
                   {s.ok
                     ? "源是通的，但这些数字来自上次运行 —— 本进程还没抓过它"
