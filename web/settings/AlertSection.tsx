@@ -1,3 +1,5 @@
+import { useId } from "react";
+
 import type { Prefs } from "../foundation/replies";
 import { colors, radii } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
@@ -31,6 +33,7 @@ const timeField = {
 } as const;
 
 export function AlertSection({ prefs, edit }: AlertSectionProps) {
+  const quietSwitch = useId();
   if (!prefs) {
     return (
       <div
@@ -116,9 +119,11 @@ export function AlertSection({ prefs, edit }: AlertSectionProps) {
         </CardHead>
         <SettingRow
           title="启用"
+          htmlFor={quietSwitch}
           desc={quiet.enabled ? `${quiet.start} – ${quiet.end}` : "关着。开了以后这段时间角标不亮"}
         >
           <ToggleSwitch
+            id={quietSwitch}
             label="静默时段"
             on={quiet.enabled}
             onChange={(enabled) => edit({ quiet_hours: { ...quiet, enabled } })}

@@ -5,10 +5,12 @@ import { colors } from "../foundation/theme";
 export interface SettingRowProps {
   title: string;
   desc?: ReactNode;
+  /** The id of the control the title labels, so that a click on the title works it. */
+  htmlFor?: string;
   children: ReactNode;
 }
 
-export function SettingRow({ title, desc, children }: SettingRowProps) {
+export function SettingRow({ title, desc, htmlFor, children }: SettingRowProps) {
   return (
     <div
       style={{
@@ -21,7 +23,22 @@ export function SettingRow({ title, desc, children }: SettingRowProps) {
       }}
     >
       <div style={{ minWidth: 0 }}>
-        <div style={{ fontSize: 12.5, fontWeight: 600, color: colors.text1 }}>{title}</div>
+        {htmlFor ? (
+          <label
+            htmlFor={htmlFor}
+            style={{
+              display: "block",
+              fontSize: 12.5,
+              fontWeight: 600,
+              color: colors.text1,
+              cursor: "pointer",
+            }}
+          >
+            {title}
+          </label>
+        ) : (
+          <div style={{ fontSize: 12.5, fontWeight: 600, color: colors.text1 }}>{title}</div>
+        )}
         {desc && <div style={{ marginTop: 3, fontSize: 11, color: colors.text4 }}>{desc}</div>}
       </div>
       <div style={{ display: "flex", alignItems: "center", gap: 6, flexShrink: 0 }}>{children}</div>

@@ -90,6 +90,16 @@ describe("SettingsPage preferences", () => {
     expect(screen.queryByTestId("settings.dirtyBar")).toBeNull();
   });
 
+  it("switches the quiet hours with a click on the row's title", async () => {
+    await mountPage(baseUser, ok());
+    await screen.findByText("未读算哪些");
+    const quiet = screen.getByRole("button", { name: "静默时段" });
+    expect(quiet.getAttribute("aria-pressed")).toBe("false");
+    fireEvent.click(screen.getByText("启用"));
+    expect(quiet.getAttribute("aria-pressed")).toBe("true");
+    expect(screen.getByText("22:00 – 06:00")).toBeTruthy();
+  });
+
   it("keeps the edit and shows the error when the save fails; 放弃 restores", async () => {
     await mountPage(baseUser, ok(), () => refuse(500));
     await screen.findByText("未读算哪些");

@@ -4,11 +4,13 @@ export interface ToggleSwitchProps {
   on: boolean;
   onChange: (on: boolean) => void;
   label?: string;
+  id?: string;
 }
 
-export function ToggleSwitch({ on, onChange, label }: ToggleSwitchProps) {
+export function ToggleSwitch({ on, onChange, label, id }: ToggleSwitchProps) {
   return (
     <button
+      id={id}
       type="button"
       aria-pressed={on}
       aria-label={label}

@@ -32,6 +32,13 @@ describe("parseCapitalAmount", () => {
     ["", null],
     ["abc", null],
     ["Infinity", null],
+    ["1e5", null],
+    ["0x2710", null],
+    ["0b10011100010000", null],
+    ["+50000", null],
+    ["50000.5.5", null],
+    ["50000.50", 50000.5],
+    ["50_000.", 50000],
   ])("%j reads as %j", (text, want) => {
     expect(parseCapitalAmount(text)).toBe(want);
   });

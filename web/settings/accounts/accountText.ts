@@ -117,10 +117,13 @@ export const deleteRefusals: Readonly<Record<number, string>> = {
 };
 export const DELETE_FAILED = "删除失败，请重试";
 
-/** The typed amount in yuan when it is from 1 万 to 10 亿, else null. */
+/**
+ * The typed amount in yuan when it is from 1 万 to 10 亿, else null. Only digits and one decimal
+ * point count as an amount: `Number` alone would also take "1e5" and "0x2710".
+ */
 export function parseCapitalAmount(text: string): number | null {
   const cleaned = text.replace(/[,\s_]/g, "");
-  if (!cleaned) return null;
+  if (!/^(?:\d+(?:\.\d*)?|\.\d+)$/.test(cleaned)) return null;
   const value = Number(cleaned);
   return Number.isFinite(value) && value >= 10_000 && value <= 1_000_000_000 ? value : null;
 }

@@ -36,17 +36,20 @@ export interface SwitchRowProps {
   onChange: (on: boolean) => void;
 }
 
+// A label, so that a click on the text flips the switch as on any labelled control.
 export function SwitchRow({ label, hint, on, danger, onChange }: SwitchRowProps) {
   const fill = danger ? colors.up : colors.primary;
   return (
-    <div
+    <label
+      data-testid="switchRow"
       style={{
         display: "flex",
         alignItems: "center",
         gap: 12,
         padding: "10px 12px",
         borderRadius: radii.btn,
-        border: `1px solid ${danger ? "rgba(245,71,92,.35)" : colors.line}`,
+        border: `1px solid ${danger && on ? "rgba(245,71,92,.35)" : colors.line}`,
+        cursor: "pointer",
       }}
     >
       <div style={{ flex: 1, minWidth: 0 }}>
@@ -84,7 +87,7 @@ export function SwitchRow({ label, hint, on, danger, onChange }: SwitchRowProps)
           }}
         />
       </button>
-    </div>
+    </label>
   );
 }
 
