@@ -106,9 +106,82 @@ describe("Settings page", () => {
     await page.getByText("保存并测试").click();
     await expect
       .poll(() => result.textContent())
-      .toBe("连接失败 —— 检查地址是否可达、凭据是否正确");
-    expect(await page.evaluate(() => localStorage.getItem("desk.token"))).toBe("wrong-token");
+      .toBe("连接失败 —— 检查地址是否可达、凭据是否正确。新凭据没有保存，仍在用原来的");
+    expect(await page.evaluate(() => localStorage.getItem("desk.token"))).toBe(testUsers[1]!.token);
   });
+
+  it("keeps the working token after a failed test of a wrong one", async () => {
+    engine.requireToken = true;
+    await openSettings();
+    await settings.nav("conn").click();
+    await page.getByLabel("访问凭据").fill("wrong-token");
+    await page.getByText("保存并测试").click();
+    await expect.poll(() => page.getByTestId("conn.result").textContent()).toContain("连接失败");
+    // The next reads still go out with the token that works and are answered.
+    const since = engine.requests.length;
+    await settings.nav("storage").click();
+    await page.getByTestId("settings.section.storage").waitFor();
+    await expect
+      .poll(() => engine.requests.slice(since).some((r) => r.path === "/api/workbench/storage"))
+      .toBe(true);
+    const later = engine.requests.slice(since).filter((r) => r.method !== "OPTIONS");
+    expect(later.map((r) => r.headers.authorization)).not.toContain("Bearer wrong-token");
+    await expect
+      .poll(() => page.getByTestId("settings.section.storage").textContent())
+      .not.toContain("没读到");
+  });
+
+  it("refuses an ftp address and keeps the stored one", async () => {
+    await openSettings();
+    await settings.nav("conn").click();
+    await page.getByLabel("引擎地址").fill("ftp://engine.example.com");
+    await page.getByText("保存并测试").click();
+    await expect
+      .poll(() => page.getByTestId("conn.result").textContent())
+      .toBe("引擎地址只能以 http:// 或 https:// 开头，没有保存");
+    expect(await page.evaluate(() => localStorage.getItem("desk.apiBase"))).toBe(engine.url);
+  });
+
+  it("comes back clean when the engine answers the save with its keys in another order", async () => {
+    await openSettings();
+    await page.getByRole("button", { name: "低", exact: true }).click();
+    engine.faults.reverseKeys = true;
+    await settings.dirtyBar().getByText("保存", { exact: true }).click();
+    await expect.poll(() => writes("PUT", "/api/workbench/prefs").length).toBe(1);
+    // The save is followed by a reload, answered in the same order.
+    await expect.poll(() => writes("GET", "/api/workbench/prefs").length).toBeGreaterThan(2);
+    await expect.poll(() => settings.dirtyBar().count()).toBe(0);
+    await expect.poll(() => page.getByTestId("topbar").textContent()).toContain("已保存");
+  });
+
+  it.each(["0", "00"])(
+    "refuses %j as an amount, so the field shows what is saved",
+    async (typed) => {
+      engine.state.prefs = {
+        alert_scope: "all",
+        alert_levels: ["high", "normal", "low"],
+        quiet_hours: { enabled: false, start: "23:00", end: "07:30" },
+        quiet_allow: "high",
+        badge_mode: "unread",
+        order_amount: 50000,
+        max_total_premium_pct: 0.3,
+      };
+      await openSettings();
+      await settings.nav("trade").click();
+      const amount = page.getByLabel("单笔开仓金额");
+      await expect.poll(() => amount.inputValue()).toBe("50000");
+      await amount.fill(typed);
+      await page.getByTestId("settings.fieldRefusal").waitFor();
+      expect(await page.getByTestId("settings.fieldRefusal").textContent()).toBe(
+        "金额不能是 0 —— 留空就是跟随配置",
+      );
+      expect(await amount.inputValue()).toBe("50000");
+      const cap = page.getByLabel("总上限");
+      await cap.fill(typed);
+      expect(await cap.inputValue()).toBe("30");
+      expect(await settings.dirtyBar().count()).toBe(0);
+    },
+  );
 
   it("shows the About card of a plain browser", async () => {
     await openSettings();

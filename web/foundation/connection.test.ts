@@ -10,6 +10,7 @@ import {
   getJson,
   getToken,
   isDesktopShell,
+  isEngineAddress,
   normalizeBaseUrl,
   recordApiError,
   sendJson,
@@ -61,6 +62,19 @@ describe("engine address", () => {
     ["///", ""],
   ])("normalizeBaseUrl(%j) is %j", (typed, want) => {
     expect(normalizeBaseUrl(typed)).toBe(want);
+  });
+
+  it.each([
+    ["", true],
+    ["127.0.0.1:8000", true],
+    ["engine.example.com", true],
+    ["HTTPS://engine.example.com", true],
+    ["ftp://engine.example.com", false],
+    ["file:///etc/passwd", false],
+    ["ws://127.0.0.1:8000", false],
+    ["javascript:alert(1)//x", false],
+  ])("isEngineAddress(%j) is %s", (typed, want) => {
+    expect(isEngineAddress(typed)).toBe(want);
   });
 
   it.each([

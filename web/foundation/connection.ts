@@ -33,6 +33,18 @@ export function normalizeBaseUrl(raw: string): string {
   return `https://${text}`;
 }
 
+/** Whether a typed engine address can be stored: empty (the page's own origin), http or https. */
+export function isEngineAddress(raw: string): boolean {
+  const base = normalizeBaseUrl(raw);
+  if (base === "") return true;
+  try {
+    const url = new URL(base);
+    return (url.protocol === "http:" || url.protocol === "https:") && url.host !== "";
+  } catch {
+    return false;
+  }
+}
+
 export function isDesktopShell(): boolean {
   return typeof window !== "undefined" && "__TORVANE__" in window;
 }

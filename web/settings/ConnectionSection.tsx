@@ -1,7 +1,13 @@
 import { useEffect, useState } from "react";
 
 import { api } from "../foundation/api";
-import { getApiBase, getToken, setApiBase, setToken } from "../foundation/connection";
+import {
+  getApiBase,
+  getToken,
+  isEngineAddress,
+  setApiBase,
+  setToken,
+} from "../foundation/connection";
 import type { EngineStatus, HealthReport } from "../foundation/records";
 import { colors, radii } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
@@ -14,6 +20,8 @@ export interface ConnectionState {
   address: string;
   token: string;
   test: TestState;
+  /** The last test failed with a token other than the stored one, which stays in use. */
+  keptToken: boolean;
   health: HealthReport | null;
   engine: EngineStatus | null;
   setAddress: (text: string) => void;
@@ -29,6 +37,7 @@ export function useConnectionState(): ConnectionState {
   const [address, setAddress] = useState(getApiBase);
   const [token, setTokenText] = useState(getToken);
   const [test, setTest] = useState<TestState>("idle");
+  const [keptToken, setKeptToken] = useState(false);
   const [health, setHealth] = useState<HealthReport | null>(null);
   const [engine, setEngine] = useState<EngineStatus | null>(null);
 
@@ -44,14 +53,33 @@ export function useConnectionState(): ConnectionState {
     };
   }, []);
 
+  // Any other scheme would be stored and then fail every request.
+  // The token is stored only once the engine took it: a wrong one must not replace a working one.
   const testConnection = async () => {
+    setKeptToken(false);
+    if (!isEngineAddress(address)) {
+      setTest("badAddress");
+      return;
+    }
     setApiBase(address);
-    setToken(token);
     setTest("testing");
-    setTest(await probeConnection(address, token));
+    const outcome = await probeConnection(address, token);
+    if (outcome === "ok") setToken(token);
+    else setKeptToken(token.trim() !== getToken());
+    setTest(outcome);
   };
 
-  return { address, token, test, health, engine, setAddress, setTokenText, testConnection };
+  return {
+    address,
+    token,
+    test,
+    keptToken,
+    health,
+    engine,
+    setAddress,
+    setTokenText,
+    testConnection,
+  };
 }
 
 export function ConnectionSection({ state }: { state: ConnectionState }) {
@@ -117,6 +145,12 @@ export function ConnectionSection({ state }: { state: ConnectionState }) {
           {state.test === "fail" && (
             <span data-testid="conn.result" style={{ fontSize: 12, color: colors.up }}>
               连接失败 —— 检查地址是否可达、凭据是否正确
+              {state.keptToken && "。新凭据没有保存，仍在用原来的"}
+            </span>
+          )}
+          {state.test === "badAddress" && (
+            <span data-testid="conn.result" style={{ fontSize: 12, color: colors.up }}>
+              引擎地址只能以 http:// 或 https:// 开头，没有保存
             </span>
           )}
         </div>

@@ -1,4 +1,4 @@
-import type { CSSProperties, ReactNode } from "react";
+import { useState, type CSSProperties, type ReactNode } from "react";
 
 import type { Prefs } from "../foundation/replies";
 import { colors, radii } from "../foundation/theme";
@@ -6,6 +6,7 @@ import { Card } from "../foundation/ui/Card";
 import { OwnCapitalCard } from "./accounts/OwnCapitalCard";
 import { CardHead } from "./CardHead";
 import {
+  AMOUNT_ZERO,
   amountDigits,
   amountFromDigits,
   amountPlaceholder,
@@ -14,6 +15,7 @@ import {
   capFromDigits,
   capPlaceholder,
   capPresets,
+  CAP_ZERO,
   formatYuanInt,
   sizingSourceText,
   type TradingSizing,
@@ -76,13 +78,27 @@ const zero = (v: number | null | undefined) => v ?? 0;
 
 export function TradeSection(props: TradeSectionProps) {
   const { sizing, edit } = props;
+  const [refusal, setRefusal] = useState("");
   const setAmount = (digits: string) => {
+    setRefusal("");
     props.onAmount(digits);
     edit({ order_amount: amountFromDigits(digits) });
   };
   const setCap = (digits: string) => {
+    setRefusal("");
     props.onCap(digits);
     edit({ max_total_premium_pct: capFromDigits(digits) });
+  };
+  // A refused 0 leaves the field and the working copy as they were.
+  const typeAmount = (text: string) => {
+    const digits = amountDigits(text);
+    if (digits === "0") setRefusal(AMOUNT_ZERO);
+    else setAmount(digits);
+  };
+  const typeCap = (text: string) => {
+    const digits = capDigits(text);
+    if (digits === "0") setRefusal(CAP_ZERO);
+    else setCap(digits);
   };
   const current = sizing?.order_amount;
   return (
@@ -106,7 +122,7 @@ export function TradeSection(props: TradeSectionProps) {
             inputMode="numeric"
             value={props.amount}
             placeholder={amountPlaceholder(sizing)}
-            onChange={(e) => setAmount(amountDigits(e.target.value))}
+            onChange={(e) => typeAmount(e.target.value)}
             style={{ ...field, width: 168 }}
           />
           <span style={{ fontSize: 12, color: colors.text3 }}>元</span>
@@ -130,7 +146,7 @@ export function TradeSection(props: TradeSectionProps) {
             inputMode="numeric"
             value={props.cap}
             placeholder={capPlaceholder(sizing)}
-            onChange={(e) => setCap(capDigits(e.target.value))}
+            onChange={(e) => typeCap(e.target.value)}
             style={{ ...field, width: 120 }}
           />
           <span style={{ fontSize: 12, color: colors.text3 }}>%</span>
@@ -140,6 +156,15 @@ export function TradeSection(props: TradeSectionProps) {
             </Preset>
           ))}
         </SettingRow>
+        {refusal && (
+          <div
+            role="alert"
+            data-testid="settings.fieldRefusal"
+            style={{ marginTop: 6, fontSize: 11.5, color: colors.up }}
+          >
+            {refusal}
+          </div>
+        )}
         <div
           data-testid="settings.sizingNow"
           style={{ marginTop: 8, fontSize: 12, color: colors.text3 }}

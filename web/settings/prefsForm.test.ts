@@ -1,3 +1,4 @@
+import type { Prefs } from "../foundation/replies";
 import {
   amountDigits,
   capDigits,
@@ -25,6 +26,8 @@ describe("field filters", () => {
     ["123456789012", "12345678901", "12"],
     ["7", "7", "7"],
     ["", "", ""],
+    ["00", "0", "0"],
+    ["0070", "70", "70"],
   ])("%j keeps amount %j and cap %j", (typed, amount, cap) => {
     expect(amountDigits(typed)).toBe(amount);
     expect(capDigits(typed)).toBe(cap);
@@ -37,12 +40,32 @@ describe("field filters", () => {
 });
 
 describe("isDirty", () => {
-  it("compares serialisations, so key order counts", () => {
-    const copy = structuredClone(defaultPrefs);
-    expect(isDirty(null, copy)).toBe(false);
-    expect(isDirty(copy, defaultPrefs)).toBe(false);
-    const { alert_scope, ...rest } = copy;
-    expect(isDirty({ ...rest, alert_scope }, defaultPrefs)).toBe(true);
+  const stored = structuredClone(defaultPrefs) as Prefs;
+  const { alert_scope, quiet_hours, ...rest } = stored;
+  it.each<[string, Prefs | null, boolean]>([
+    ["no working copy", null, false],
+    ["the same copy", structuredClone(stored), false],
+    ["another key order", { ...rest, quiet_hours: { ...quiet_hours }, alert_scope }, false],
+    [
+      "nested keys in another order",
+      {
+        ...stored,
+        quiet_hours: { end: quiet_hours.end, start: quiet_hours.start, enabled: false },
+      },
+      false,
+    ],
+    [
+      "a level switched off and on again",
+      { ...stored, alert_levels: ["high", "low", "normal"] },
+      false,
+    ],
+    ["a level fewer", { ...stored, alert_levels: ["high", "low"] }, true],
+    ["another scope", { ...stored, alert_scope: "watched" }, true],
+    ["a quiet time changed", { ...stored, quiet_hours: { ...quiet_hours, start: "22:00" } }, true],
+    ["an amount set", { ...stored, order_amount: 50000 }, true],
+    ["an amount of 0 is not empty", { ...stored, order_amount: 0 }, true],
+  ])("%s: %s", (_, working, want) => {
+    expect(isDirty(working, stored)).toBe(want);
   });
 });
 

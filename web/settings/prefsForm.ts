@@ -49,11 +49,46 @@ export function toggleAlertLevel(levels: readonly string[], level: string): stri
   return next.length === 0 ? [...levels] : next;
 }
 
-/** Key order counts: the engine's copy and the working copy are compared as sent. */
-export const isDirty = (working: Prefs | null, stored: Prefs): boolean =>
-  working !== null && JSON.stringify(working) !== JSON.stringify(stored);
+/** Two JSON values alike whatever the order of their keys; an undefined key counts as absent. */
+function sameValue(a: unknown, b: unknown): boolean {
+  if (a === b) return true;
+  if (Array.isArray(a) || Array.isArray(b)) {
+    return (
+      Array.isArray(a) &&
+      Array.isArray(b) &&
+      a.length === b.length &&
+      a.every((x, i) => sameValue(x, b[i]))
+    );
+  }
+  if (typeof a !== "object" || a === null || typeof b !== "object" || b === null) return false;
+  const entries = (o: object) => Object.entries(o).filter(([, v]) => v !== undefined);
+  const left = entries(a);
+  const right = new Map(entries(b));
+  return (
+    left.length === right.size && left.every(([k, v]) => right.has(k) && sameValue(v, right.get(k)))
+  );
+}
 
-const digitsOnly = (text: string, max: number): string => text.replace(/\D/g, "").slice(0, max);
+// The engine keeps the levels as a set: their order says nothing.
+const levelSet = (levels: readonly string[] | undefined) => [...new Set(levels ?? [])].sort();
+
+/**
+ * The working copy differs from the engine's by value: another key order in the engine's answer,
+ * or a level switched off and on again, is not a change.
+ */
+export const isDirty = (working: Prefs | null, stored: Prefs): boolean =>
+  working !== null &&
+  !sameValue(
+    { ...working, alert_levels: levelSet(working.alert_levels) },
+    { ...stored, alert_levels: levelSet(stored.alert_levels) },
+  );
+
+// Leading zeros go as typed ("05" is 5), so that a field holding only "0" stands for 0 itself.
+const digitsOnly = (text: string, max: number): string =>
+  text
+    .replace(/\D/g, "")
+    .replace(/^0+(?=\d)/, "")
+    .slice(0, max);
 
 export const amountDigits = (text: string): string => digitsOnly(text, 11);
 export const capDigits = (text: string): string => digitsOnly(text, 2);
@@ -63,11 +98,18 @@ export const amountFromDigits = (digits: string): number | null => (digits ? Num
 export const capFromDigits = (digits: string): number | null =>
   digits ? Number(digits) / 100 : null;
 
+/**
+ * An amount or cap of 0 would be stored as 0 while an empty field reads "跟随配置": typing it is
+ * refused with these texts, and a 0 that the engine holds is shown as 0.
+ */
+export const AMOUNT_ZERO = "金额不能是 0 —— 留空就是跟随配置";
+export const CAP_ZERO = "总上限不能是 0% —— 留空就是跟随配置";
+
 export const amountText = (amount: number | null): string =>
-  amount ? String(Math.round(amount)) : "";
+  amount === null ? "" : String(Math.round(amount));
 
 export const capText = (fraction: number | null): string =>
-  fraction ? String(Math.round(fraction * 100)) : "";
+  fraction === null ? "" : String(Math.round(fraction * 100));
 
 // ---------------------------------------------------------------------------------------------
 // The engine's sizing now in force

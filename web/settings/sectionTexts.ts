@@ -46,7 +46,7 @@ export function runModeRows(health: HealthReport | null, engine: EngineStatus | 
   return rows;
 }
 
-export type TestState = "idle" | "testing" | "ok" | "fail";
+export type TestState = "idle" | "testing" | "ok" | "fail" | "badAddress";
 
 /**
  * Health without credentials, then the token against "/api/meta": only a 401 there fails the

@@ -63,6 +63,34 @@ describe("connection section", () => {
     );
   });
 
+  it("keeps the stored token when the engine refuses the new one, and says so", async () => {
+    localStorage.setItem("desk.token", "good");
+    await mountSection("conn", { "GET /api/meta": refuse(401) });
+    fireEvent.change(screen.getByLabelText("访问凭据"), { target: { value: "wrong" } });
+    await click(screen.getByText("保存并测试"));
+    expect(localStorage.getItem("desk.token")).toBe("good");
+    expect(screen.getByTestId("conn.result").textContent).toBe(
+      "连接失败 —— 检查地址是否可达、凭据是否正确。新凭据没有保存，仍在用原来的",
+    );
+  });
+
+  it.each(["ftp://engine.example", "file:///etc", "javascript:alert(1)//x"])(
+    "refuses the address %j without storing or sending anything",
+    async (address) => {
+      localStorage.setItem("desk.apiBase", "http://old.example");
+      const engine = await mountSection("conn", {});
+      await screen.findByText("实时引擎");
+      const before = engine.sent.length;
+      fireEvent.change(screen.getByLabelText("引擎地址"), { target: { value: address } });
+      await click(screen.getByText("保存并测试"));
+      expect(localStorage.getItem("desk.apiBase")).toBe("http://old.example");
+      expect(engine.sent.length).toBe(before);
+      expect(screen.getByTestId("conn.result").textContent).toBe(
+        "引擎地址只能以 http:// 或 https:// 开头，没有保存",
+      );
+    },
+  );
+
   it("asks for the login dialog", async () => {
     await mountSection("conn", {});
     const seen = vi.fn();

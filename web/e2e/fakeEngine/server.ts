@@ -33,6 +33,8 @@ export interface Faults {
   malformedJson: boolean;
   /** Cut the event stream: open streams end and new ones end right after their headers. */
   dropEvents: boolean;
+  /** Write the keys of every JSON object in a reply in reverse order, as another serialiser might. */
+  reverseKeys: boolean;
 }
 
 export interface FakeEngine {
@@ -133,13 +135,28 @@ function corsHeaders(req: IncomingMessage): Record<string, string> {
   };
 }
 
-function send(req: IncomingMessage, res: ServerResponse, reply: FakeReply): void {
+function reversedKeys(value: unknown): unknown {
+  if (Array.isArray(value)) return value.map(reversedKeys);
+  if (typeof value !== "object" || value === null) return value;
+  return Object.fromEntries(
+    Object.entries(value)
+      .reverse()
+      .map(([k, v]) => [k, reversedKeys(v)]),
+  );
+}
+
+function send(
+  req: IncomingMessage,
+  res: ServerResponse,
+  reply: FakeReply,
+  reverseKeys = false,
+): void {
   if (res.destroyed || res.headersSent) return;
   const status = reply.status ?? 200;
   const headers: Record<string, string> = { ...corsHeaders(req), ...reply.headers };
   let body = reply.body;
   if (body === undefined && reply.json !== undefined && status !== 204) {
-    body = JSON.stringify(reply.json);
+    body = JSON.stringify(reverseKeys ? reversedKeys(reply.json) : reply.json);
     headers["Content-Type"] ??= "application/json; charset=utf-8";
   }
   res.writeHead(status, headers);
@@ -297,7 +314,7 @@ export async function startFakeEngine(): Promise<FakeEngine> {
       user: actor === "refused" ? testUsers[0]! : actor,
     };
     try {
-      send(req, res, await found.route.handler(request));
+      send(req, res, await found.route.handler(request), faults.reverseKeys);
     } catch (error) {
       send(req, res, { status: 500, json: { error: String(error) } });
     }
@@ -346,6 +363,7 @@ export async function startFakeEngine(): Promise<FakeEngine> {
     serverError: false,
     noContent: false,
     malformedJson: false,
+    reverseKeys: false,
     get dropEvents() {
       return dropEvents;
     },
@@ -424,6 +442,7 @@ export async function startFakeEngine(): Promise<FakeEngine> {
         noContent: false,
         malformedJson: false,
         dropEvents: false,
+        reverseKeys: false,
       });
       engine.requireToken = false;
       requests.length = 0;
