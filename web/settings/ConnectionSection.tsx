@@ -82,6 +82,9 @@ export function useConnectionState(): ConnectionState {
   };
 }
 
+// The result takes the rest of the button row, or a line of its own when the row is narrow.
+const result = { flex: "1 1 240px", minWidth: 0, fontSize: 12 } as const;
+
 export function ConnectionSection({ state }: { state: ConnectionState }) {
   const testing = state.test === "testing";
   return (
@@ -105,13 +108,23 @@ export function ConnectionSection({ state }: { state: ConnectionState }) {
           placeholder="登录票据，或服务端的 WORKBENCH_TOKEN（未启用鉴权可留空）"
           onChange={state.setTokenText}
         />
-        <div style={{ display: "flex", alignItems: "center", gap: 10, marginTop: 10 }}>
+        <div
+          style={{
+            display: "flex",
+            flexWrap: "wrap",
+            alignItems: "center",
+            gap: 10,
+            marginTop: 10,
+          }}
+        >
           <button
             type="button"
             disabled={testing}
             onClick={() => void state.testConnection()}
             style={{
               height: 30,
+              flexShrink: 0,
+              whiteSpace: "nowrap",
               padding: "0 14px",
               borderRadius: radii.btn,
               fontSize: 12,
@@ -128,6 +141,8 @@ export function ConnectionSection({ state }: { state: ConnectionState }) {
             onClick={() => window.dispatchEvent(new CustomEvent("desk:show-login"))}
             style={{
               height: 30,
+              flexShrink: 0,
+              whiteSpace: "nowrap",
               padding: "0 14px",
               borderRadius: radii.btn,
               fontSize: 12,
@@ -138,18 +153,18 @@ export function ConnectionSection({ state }: { state: ConnectionState }) {
             用账号密码重新登录
           </button>
           {state.test === "ok" && (
-            <span data-testid="conn.result" style={{ fontSize: 12, color: colors.ok }}>
+            <span data-testid="conn.result" style={{ ...result, color: colors.ok }}>
               连接正常，凭据有效
             </span>
           )}
           {state.test === "fail" && (
-            <span data-testid="conn.result" style={{ fontSize: 12, color: colors.up }}>
+            <span data-testid="conn.result" style={{ ...result, color: colors.up }}>
               连接失败 —— 检查地址是否可达、凭据是否正确
               {state.keptToken && "。新凭据没有保存，仍在用原来的"}
             </span>
           )}
           {state.test === "badAddress" && (
-            <span data-testid="conn.result" style={{ fontSize: 12, color: colors.up }}>
+            <span data-testid="conn.result" style={{ ...result, color: colors.up }}>
               引擎地址只能以 http:// 或 https:// 开头，没有保存
             </span>
           )}

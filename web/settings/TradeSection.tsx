@@ -73,31 +73,43 @@ function Preset({
   );
 }
 
+function FieldRefusal({ text }: { text: string }) {
+  return (
+    <div
+      role="alert"
+      data-testid="settings.fieldRefusal"
+      style={{ margin: "4px 0 6px", fontSize: 11.5, color: colors.up, textAlign: "right" }}
+    >
+      {text}
+    </div>
+  );
+}
+
 const b = (text: ReactNode) => <b style={{ color: colors.text1 }}>{text}</b>;
 const zero = (v: number | null | undefined) => v ?? 0;
 
 export function TradeSection(props: TradeSectionProps) {
   const { sizing, edit } = props;
-  const [refusal, setRefusal] = useState("");
+  const [refused, setRefused] = useState<"amount" | "cap" | null>(null);
   const setAmount = (digits: string) => {
-    setRefusal("");
+    setRefused(null);
     props.onAmount(digits);
     edit({ order_amount: amountFromDigits(digits) });
   };
   const setCap = (digits: string) => {
-    setRefusal("");
+    setRefused(null);
     props.onCap(digits);
     edit({ max_total_premium_pct: capFromDigits(digits) });
   };
   // A refused 0 leaves the field and the working copy as they were.
   const typeAmount = (text: string) => {
     const digits = amountDigits(text);
-    if (digits === "0") setRefusal(AMOUNT_ZERO);
+    if (digits === "0") setRefused("amount");
     else setAmount(digits);
   };
   const typeCap = (text: string) => {
     const digits = capDigits(text);
-    if (digits === "0") setRefusal(CAP_ZERO);
+    if (digits === "0") setRefused("cap");
     else setCap(digits);
   };
   const current = sizing?.order_amount;
@@ -137,6 +149,7 @@ export function TradeSection(props: TradeSectionProps) {
             跟随配置
           </Preset>
         </div>
+        {refused === "amount" && <FieldRefusal text={AMOUNT_ZERO} />}
         <SettingRow
           title="总上限"
           desc="全部持仓的权利金合计 ≤ 权益 × 这个比例。单笔金额是「这一把押多大」，这一项是「最多同时押多少」"
@@ -156,15 +169,7 @@ export function TradeSection(props: TradeSectionProps) {
             </Preset>
           ))}
         </SettingRow>
-        {refusal && (
-          <div
-            role="alert"
-            data-testid="settings.fieldRefusal"
-            style={{ marginTop: 6, fontSize: 11.5, color: colors.up }}
-          >
-            {refusal}
-          </div>
-        )}
+        {refused === "cap" && <FieldRefusal text={CAP_ZERO} />}
         <div
           data-testid="settings.sizingNow"
           style={{ marginTop: 8, fontSize: 12, color: colors.text3 }}

@@ -72,9 +72,9 @@ export function NewsHubPage() {
   const toggling = useRef<string | null>(null);
   const markingRef = useRef(false);
   const alive = useRef(true);
-  // The next offset comes from the list as it stands, not from the render that was clicked.
-  const moreRef = useRef(more);
-  moreRef.current = more;
+  // The lists live in a ref as well: the next offset comes from the list as it stands, not from
+  // the render that was clicked.
+  const moreRef = useRef<Readonly<Record<string, NewsItem[]>>>({});
   const pagingRef = useRef(new Set<string>());
 
   useEffect(() => {
@@ -143,10 +143,9 @@ export function NewsHubPage() {
     const page = await api.clusterItems(category, before.length, 40);
     pagingRef.current.delete(category);
     if (!alive.current) return;
-    setMore((prev) => ({
-      ...prev,
-      [category]: appendUnique(prev[category] ?? cluster.items, page.items),
-    }));
+    const shown = moreRef.current[category] ?? cluster.items;
+    moreRef.current = { ...moreRef.current, [category]: appendUnique(shown, page.items) };
+    setMore(moreRef.current);
     setLoadingMore(new Set(pagingRef.current));
   }, []);
 
