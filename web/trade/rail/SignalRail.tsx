@@ -35,7 +35,6 @@ export function SignalRail({ rail, symbolOptions, selected, onFocus }: SignalRai
     ],
     [symbolOptions],
   );
-  const newestFirst = useMemo(() => (signals ? [...signals].reverse() : []), [signals]);
 
   return (
     <aside
@@ -142,7 +141,7 @@ export function SignalRail({ rail, symbolOptions, selected, onFocus }: SignalRai
             <span className="spinner" />
           </div>
         )}
-        {newestFirst.map((s) => (
+        {(signals ?? []).map((s) => (
           <SignalCard
             key={s.dedup_key}
             signal={s}

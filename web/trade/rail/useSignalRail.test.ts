@@ -2,7 +2,7 @@ import { act, renderHook } from "@testing-library/react";
 
 import { api } from "../../foundation/api";
 import type { Signal, SignalPage } from "../../foundation/records";
-import { markReadLocally, prependPage, useSignalRail } from "./useSignalRail";
+import { markReadLocally, mergeOlderPage, useSignalRail } from "./useSignalRail";
 
 const signal = (dedup_key: string, read?: boolean) => ({ dedup_key, read }) as Signal;
 const page = (keys: string[], over: Partial<SignalPage> = {}): SignalPage => ({
@@ -17,9 +17,17 @@ const page = (keys: string[], over: Partial<SignalPage> = {}): SignalPage => ({
   ...over,
 });
 
-it("puts older signals first, drops repeats and takes the older page's fields", () => {
-  const merged = prependPage(page(["a", "b"]), page(["b", "c"], { offset: 200, has_older: false }));
-  expect(merged.signals.map((s) => s.dedup_key)).toEqual(["c", "a", "b"]);
+it("keeps the held copy of a repeated signal and takes the older page's fields", () => {
+  const held = page(["a", "b"]);
+  held.signals = [{ ...signal("a"), fired_at: 15 }, { ...signal("b", true), fired_at: 20 }];
+  const older = page(["b", "c"], { offset: 200, has_older: false });
+  older.signals = [{ ...signal("b"), fired_at: 20 }, { ...signal("c"), fired_at: 10 }];
+  const merged = mergeOlderPage(held, older);
+  expect(merged.signals.map((s) => [s.dedup_key, s.read])).toEqual([
+    ["b", true],
+    ["a", undefined],
+    ["c", undefined],
+  ]);
   expect(merged).toMatchObject({ offset: 200, has_older: false });
 });
 

@@ -23,11 +23,35 @@ export const defaultRailFilters: RailFilters = {
   endDay: "",
 };
 
-/** Older signals go before the held ones; a signal already held is not shown twice. */
-export function prependPage(held: SignalPage, older: SignalPage): SignalPage {
-  const keys = new Set(held.signals.map((s) => s.dedup_key));
-  const fresh = older.signals.filter((s) => !keys.has(s.dedup_key));
-  return { ...older, signals: [...fresh, ...held.signals] };
+const firedAt = (s: Signal): number => s.fired_at ?? Number.NEGATIVE_INFINITY;
+
+/** Newest first by firing time; equal times fall back to the key so a reload never reshuffles. */
+function newerFirst(a: Signal, b: Signal): number {
+  const diff = firedAt(b) - firedAt(a);
+  if (diff !== 0 && !Number.isNaN(diff)) return diff;
+  return a.dedup_key < b.dedup_key ? -1 : a.dedup_key > b.dedup_key ? 1 : 0;
+}
+
+/**
+ * The signals of one or more pages, each once, newest first. The engine may list a page in either
+ * order, so the order is taken from `fired_at`, never from the list; a signal already held keeps
+ * its held copy (it may carry a read mark set here).
+ */
+export function mergeSignals(...lists: readonly (readonly Signal[])[]): Signal[] {
+  const byKey = new Map<string, Signal>();
+  for (const list of lists) for (const s of list) if (!byKey.has(s.dedup_key)) byKey.set(s.dedup_key, s);
+  return [...byKey.values()].sort(newerFirst);
+}
+
+/** A page as the rail holds it: its signals newest first. */
+export const orderedPage = (page: SignalPage): SignalPage => ({
+  ...page,
+  signals: mergeSignals(page.signals),
+});
+
+/** An older page joins the held signals; every other field comes from the older page. */
+export function mergeOlderPage(held: SignalPage, older: SignalPage): SignalPage {
+  return { ...older, signals: mergeSignals(held.signals, older.signals) };
 }
 
 /** The held page after a signal was opened: read at once, the unread count one lower. */
@@ -69,8 +93,9 @@ export function useSignalRail(): SignalRail {
   // Replacing loads may overlap (a filter change during a poll); the flag drops with the last.
   const replacingLoads = useRef(0);
 
-  const setPage = useCallback((next: SignalPage) => {
+  const setPage = useCallback((page: SignalPage) => {
     generation.current++;
+    const next = orderedPage(page);
     pageRef.current = next;
     setPageState(next);
   }, []);
@@ -92,7 +117,8 @@ export function useSignalRail(): SignalRail {
       });
       if (gen !== generation.current) return;
       const held = pageRef.current;
-      const next = replace || offset === 0 || !held ? reply : prependPage(held, reply);
+      const next =
+        replace || offset === 0 || !held ? orderedPage(reply) : mergeOlderPage(held, reply);
       pageRef.current = next;
       setPageState(next);
     } finally {
