@@ -47,7 +47,7 @@ describe("LinesEditor", () => {
 
   it("sends the stop and the priced targets, and says so", async () => {
     const onSetLines = setup({ ok: true });
-    fireEvent.change(screen.getByLabelText("止损"), { target: { value: "abc" } });
+    fireEvent.change(screen.getByLabelText("止损"), { target: { value: "" } });
     fireEvent.click(screen.getByText("+ 加一条止盈"));
     fireEvent.change(screen.getByLabelText("止盈 2"), { target: { value: "530" } });
     await act(async () => fireEvent.click(save()));
@@ -59,6 +59,34 @@ describe("LinesEditor", () => {
       ],
     });
     expect(screen.getByText("已保存")).toBeTruthy();
+  });
+
+  it.each(
+    ["abc", "0", "-5", "56O", "59O", "5 80"].flatMap((text) => [
+      ["止损", text],
+      ["止盈 1", text],
+    ]),
+  )("keeps the lines and save off when %s reads %j", async (field, text) => {
+    const onSetLines = setup({ ok: true });
+    fireEvent.change(screen.getByLabelText(field), { target: { value: text } });
+    expect(save().disabled).toBe(true);
+    const input = screen.getByLabelText(field);
+    expect(input.getAttribute("aria-invalid")).toBe("true");
+    expect(input.parentElement?.textContent).toContain("不是有效价格");
+    await act(async () => fireEvent.click(save()));
+    expect(onSetLines).not.toHaveBeenCalled();
+    expect(screen.queryByText("已保存")).toBeNull();
+  });
+
+  it("removes the stop only when its field is emptied", async () => {
+    const onSetLines = setup({ ok: true });
+    fireEvent.change(screen.getByLabelText("止损"), { target: { value: " " } });
+    expect(screen.queryByText("不是有效价格")).toBeNull();
+    await act(async () => fireEvent.click(save()));
+    expect(onSetLines).toHaveBeenCalledWith("OPT", {
+      stop: null,
+      targets: [{ price: 520, ratio: 0.5 }],
+    });
   });
 
   it("shows a refusal and keeps what was typed", async () => {

@@ -7,9 +7,11 @@ import { Button } from "../../foundation/ui/Button";
 import type { ActionOutcome } from "../paper/positionActions";
 import { contractCode } from "../paper/paperMath";
 import {
+  badPriceText,
   draftChanged,
   draftOf,
   guardText,
+  isBadPrice,
   lineBasePrice,
   parsePrice,
   pctFrom,
@@ -19,6 +21,7 @@ import {
   signedPct,
   type LineGuard,
   type LinesDraft,
+  type LinesRequest,
   type PendingLine,
 } from "./linesEditorMath";
 
@@ -41,6 +44,7 @@ interface LinePriceInputProps {
 function LinePriceInput({ tone, label, value, onChange, base }: LinePriceInputProps) {
   const price = parsePrice(value);
   const pct = price === null ? null : pctFrom(price, base);
+  const bad = isBadPrice(value);
   return (
     <label style={{ display: "inline-flex", alignItems: "center", gap: 6 }}>
       <span style={{ width: 10, height: 2, background: tone, display: "inline-block" }} />
@@ -50,11 +54,17 @@ function LinePriceInput({ tone, label, value, onChange, base }: LinePriceInputPr
         inputMode="decimal"
         placeholder="未设"
         aria-label={label}
+        aria-invalid={bad}
         value={value}
         onChange={(e) => onChange(e.target.value)}
-        style={{ width: 88, height: 28, ...(value ? { borderColor: tone } : {}) }}
+        style={{ width: 88, height: 28, ...(value ? { borderColor: bad ? colors.up : tone } : {}) }}
       />
       {pct !== null && <span style={{ fontSize: 10, color: tone }}>{signedPct(pct)}</span>}
+      {bad && (
+        <span role="alert" style={{ fontSize: 10.5, color: colors.up }}>
+          {badPriceText}
+        </span>
+      )}
     </label>
   );
 }
@@ -67,7 +77,9 @@ export function LinesEditor({ p, guard, wait, busy, onSetLines }: LinesEditorPro
   const base = lineBasePrice(p);
   const mark = typeof p.mark_underlying === "number" ? p.mark_underlying : null;
 
-  const send = async (body: ReturnType<typeof requestOf>, failText: string, okText: string) => {
+  const request = requestOf(draft);
+
+  const send = async (body: LinesRequest, failText: string, okText: string) => {
     setSaving(true);
     setError("");
     setDone("");
@@ -81,7 +93,9 @@ export function LinesEditor({ p, guard, wait, busy, onSetLines }: LinesEditorPro
     return true;
   };
 
-  const save = () => void send(requestOf(draft), "设置失败", "已保存");
+  const save = () => {
+    if (request) void send(request, "设置失败", "已保存");
+  };
   const clear = async () => {
     if (await send({ stop: null, targets: [] }, "清除失败", "线已清除"))
       setDraft({ stop: "", rows: [] });
@@ -106,7 +120,7 @@ export function LinesEditor({ p, guard, wait, busy, onSetLines }: LinesEditorPro
         />
         <Button
           tone="primary"
-          disabled={!draftChanged(draft, p) || busy || saving}
+          disabled={!request || !draftChanged(draft, p) || busy || saving}
           onClick={save}
           style={{ height: 28 }}
         >

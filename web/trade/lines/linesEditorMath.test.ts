@@ -4,6 +4,7 @@ import {
   draftOf,
   guardText,
   lineBasePrice,
+  isBadPrice,
   parsePrice,
   ratioChoices,
   ratioSelected,
@@ -25,22 +26,30 @@ const pos = (over: Partial<Position> = {}): Position => ({
   ...over,
 });
 
-describe("parsePrice", () => {
+describe("price text", () => {
   it.each([
-    ["", null],
-    ["  ", null],
-    ["abc", null],
-    ["0", null],
-    ["-5", null],
-    [" 575.5 ", 575.5],
-  ])("%j → %s", (text, want) => expect(parsePrice(text)).toBe(want));
+    ["", null, false],
+    ["  ", null, false],
+    [" 575.5 ", 575.5, false],
+    ["580.", 580, false],
+    [".5", 0.5, false],
+    ["abc", null, true],
+    ["0", null, true],
+    ["-5", null, true],
+    ["56O", null, true],
+    ["1e3", null, true],
+    ["Infinity", null, true],
+  ])("%j reads %s, bad %s", (text, price, bad) => {
+    expect(parsePrice(text)).toBe(price);
+    expect(isBadPrice(text)).toBe(bad);
+  });
 });
 
 describe("request", () => {
-  it("sends a stop of abc as null and leaves out rows without a price", () => {
+  it("sends an empty stop as null and leaves out rows without a price", () => {
     expect(
       requestOf({
-        stop: "abc",
+        stop: "",
         rows: [
           { price: "", ratio: 1 / 3 },
           { price: "610", ratio: 1 },
@@ -48,6 +57,11 @@ describe("request", () => {
       }),
     ).toEqual({ stop: null, targets: [{ price: 610, ratio: 1 }] });
   });
+
+  it.each([
+    ["a stop of abc", { stop: "abc", rows: [] }],
+    ["a target of 59O", { stop: "560", rows: [{ price: "59O", ratio: 1 }] }],
+  ])("has no request for %s", (_name, draft) => expect(requestOf(draft)).toBeNull());
 
   it("reads unchanged right after opening", () => {
     const p = pos();

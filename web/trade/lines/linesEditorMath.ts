@@ -1,13 +1,25 @@
 import type { Position } from "../../foundation/records";
 import { targetsOf } from "./positionLines";
 
-/** A typed price: a finite number above 0, else no line at all. */
+// Plain decimals only: Number() would also take "1e3", "0x10" or "Infinity" for a price.
+const decimalText = /^(?:\d+\.?\d*|\.\d+)$/;
+
+/** A typed price: a decimal number above 0, else none. */
 export function parsePrice(text: string): number | null {
   const t = text.trim();
-  if (!t) return null;
+  if (!decimalText.test(t)) return null;
   const v = Number(t);
   return Number.isFinite(v) && v > 0 ? v : null;
 }
+
+/**
+ * Text that is neither empty nor a price. Only an empty field removes a line; anything else the
+ * user typed is a typo to correct, never a request to delete the line.
+ */
+export const isBadPrice = (text: string): boolean =>
+  text.trim() !== "" && parsePrice(text) === null;
+
+export const badPriceText = "不是有效价格";
 
 /** The underlying's price at entry; every line percentage is measured from it. */
 export function lineBasePrice(p: Position): number | null {
@@ -45,20 +57,31 @@ export interface LinesRequest {
   targets: { price: number; ratio: number }[];
 }
 
-/** Rows without a valid price are left out: an empty row is not a line. */
-export function requestOf(draft: LinesDraft): LinesRequest {
+export const draftValid = (draft: LinesDraft): boolean =>
+  !isBadPrice(draft.stop) && !draft.rows.some((r) => isBadPrice(r.price));
+
+function typedTargets(draft: LinesDraft): { price: number; ratio: number }[] {
   const targets: { price: number; ratio: number }[] = [];
   for (const row of draft.rows) {
     const price = parsePrice(row.price);
     if (price !== null) targets.push({ price, ratio: row.ratio });
   }
-  return { stop: parsePrice(draft.stop), targets };
+  return targets;
+}
+
+/**
+ * The body that stores the draft, or null while a field holds text that is not a price. Empty
+ * target rows are left out: an empty row is not a line.
+ */
+export function requestOf(draft: LinesDraft): LinesRequest | null {
+  if (!draftValid(draft)) return null;
+  return { stop: parsePrice(draft.stop), targets: typedTargets(draft) };
 }
 
 export function draftChanged(draft: LinesDraft, p: Position): boolean {
   const stored = typeof p.stop === "number" ? String(p.stop) : "";
   if (draft.stop.trim() !== stored) return true;
-  const typed = requestOf(draft).targets;
+  const typed = typedTargets(draft);
   const held = targetsOf(p).map((t) => ({ price: t.price, ratio: t.ratio ?? 1 }));
   if (typed.length !== held.length) return true;
   return typed.some((t, i) => t.price !== held[i]!.price || t.ratio !== held[i]!.ratio);
