@@ -19,9 +19,15 @@ const page = (keys: string[], over: Partial<SignalPage> = {}): SignalPage => ({
 
 it("keeps the held copy of a repeated signal and takes the older page's fields", () => {
   const held = page(["a", "b"]);
-  held.signals = [{ ...signal("a"), fired_at: 15 }, { ...signal("b", true), fired_at: 20 }];
+  held.signals = [
+    { ...signal("a"), fired_at: 15 },
+    { ...signal("b", true), fired_at: 20 },
+  ];
   const older = page(["b", "c"], { offset: 200, has_older: false });
-  older.signals = [{ ...signal("b"), fired_at: 20 }, { ...signal("c"), fired_at: 10 }];
+  older.signals = [
+    { ...signal("b"), fired_at: 20 },
+    { ...signal("c"), fired_at: 10 },
+  ];
   const merged = mergeOlderPage(held, older);
   expect(merged.signals.map((s) => [s.dedup_key, s.read])).toEqual([
     ["b", true],

@@ -39,7 +39,8 @@ function newerFirst(a: Signal, b: Signal): number {
  */
 export function mergeSignals(...lists: readonly (readonly Signal[])[]): Signal[] {
   const byKey = new Map<string, Signal>();
-  for (const list of lists) for (const s of list) if (!byKey.has(s.dedup_key)) byKey.set(s.dedup_key, s);
+  for (const list of lists)
+    for (const s of list) if (!byKey.has(s.dedup_key)) byKey.set(s.dedup_key, s);
   return [...byKey.values()].sort(newerFirst);
 }
 
