@@ -364,6 +364,7 @@ export function KlineChart(props: KlineChartProps) {
     inView,
     loadedMarkers: loadedMarkers.length,
     allMarkers: markers,
+    firstBarClose: bars[0]?.close_ts ?? null,
     loadedFills,
     trades,
     dropped,

@@ -95,6 +95,7 @@ describe("chartStatusLine", () => {
     inView: 0,
     loadedMarkers: 0,
     allMarkers: [],
+    firstBarClose: 1,
     loadedFills: [],
     trades: [],
     dropped: [],
@@ -120,8 +121,29 @@ describe("chartStatusLine", () => {
     ],
     [
       "markers out of view and not loaded",
-      { inView: 1, loadedMarkers: 2, allMarkers: [marker(1), marker(2), marker(3)] },
+      {
+        inView: 1,
+        loadedMarkers: 2,
+        allMarkers: [marker(1), marker(2), marker(3)],
+        firstBarClose: 2,
+      },
       "标注 图上 1 · 已加载 2 · 库里 3 条，其中 1 条在视野外，库里另 1 条在更早的未加载区间　·　选一条信号看它的触发价",
+    ],
+    [
+      "a marker between two loaded bars, besides one the engine dropped",
+      {
+        inView: 2,
+        loadedMarkers: 2,
+        allMarkers: [marker(1), marker(2), marker(3)],
+        firstBarClose: 1,
+        dropped: [{}],
+      },
+      "标注 图上 2 · 已加载 2 · 库里 3 条　·　⚠ 2 条落不到本周期序列　·　选一条信号看它的触发价",
+    ],
+    [
+      "no bars at all",
+      { barCount: 0, total: 0, allMarkers: [marker(1)], firstBarClose: null },
+      "标注 图上 0 · 已加载 0 · 库里 1 条，库里另 1 条在更早的未加载区间　·　选一条信号看它的触发价",
     ],
     [
       "trades, folded signals and dropped items",

@@ -116,9 +116,18 @@ export interface StatusInput {
   inView: number;
   loadedMarkers: number;
   allMarkers: readonly SignalMarker[];
+  /** Close time of the first loaded bar; null without bars. */
+  firstBarClose: number | null;
   loadedFills: readonly FillMarker[];
   trades: readonly TradeSpan[];
   dropped: readonly unknown[];
+}
+
+/** Markers before the first loaded bar: loading earlier history would bring them in. */
+function olderThanLoaded(s: StatusInput): number {
+  const first = s.firstBarClose;
+  if (first === null) return s.allMarkers.length - s.loadedMarkers;
+  return s.allMarkers.filter((m) => m.bucket_ts < first).length;
 }
 
 export function chartStatusLine(s: StatusInput): string {
@@ -129,7 +138,7 @@ export function chartStatusLine(s: StatusInput): string {
   } else {
     let text = `标注 图上 ${s.inView} · 已加载 ${s.loadedMarkers} · 库里 ${s.allMarkers.length} 条`;
     const outside = s.loadedMarkers - s.inView;
-    const older = s.allMarkers.length - s.loadedMarkers;
+    const older = olderThanLoaded(s);
     if (outside > 0) text += `，其中 ${outside} 条在视野外`;
     if (older > 0) text += `，库里另 ${older} 条在更早的未加载区间`;
     parts.push(text);
@@ -141,7 +150,10 @@ export function chartStatusLine(s: StatusInput): string {
   }
   const folded = s.allMarkers.reduce((sum, m) => sum + (m.count ?? 1) - 1, 0);
   if (folded > 0) parts.push(`${folded} 条已折叠进 ×N 标记`);
-  if (s.dropped.length > 0) parts.push(`⚠ ${s.dropped.length} 条落不到本周期序列`);
+  // A marker inside the loaded span that matches no bar can't be placed in this timeframe: more
+  // history would not bring it onto the chart.
+  const unplaced = s.dropped.length + s.allMarkers.length - s.loadedMarkers - olderThanLoaded(s);
+  if (unplaced > 0) parts.push(`⚠ ${unplaced} 条落不到本周期序列`);
   parts.push("选一条信号看它的触发价");
   return parts.join("　·　");
 }
