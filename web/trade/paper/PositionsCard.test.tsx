@@ -143,10 +143,19 @@ describe("position actions", () => {
     expect(reload).not.toHaveBeenCalled();
   });
 
-  it("keeps the badge when a lock is refused", async () => {
-    const { reload } = setup({ lock: null });
+  it.each([
+    [
+      "with the engine's reason",
+      { ok: false, error: "夜盘休市，锁定稍后再试" },
+      "夜盘休市，锁定稍后再试",
+    ],
+    ["without a reason", { ok: false }, "锁定失败"],
+    ["without a reply", null, "锁定失败"],
+  ])("keeps the badge and says why when a lock is refused %s", async (_name, lock, text) => {
+    const { reload } = setup({ lock });
     await act(async () => fireEvent.click(screen.getByTestId("paper.lock")));
     expect(screen.getByTestId("paper.lock").textContent).toBe("锁");
+    expect(screen.getByTestId("paper.lockError").textContent).toBe(text);
     expect(reload).not.toHaveBeenCalled();
   });
 

@@ -110,6 +110,8 @@ function LinesCell({ p, pending }: { p: Position; pending: readonly unknown[] | 
 export function PositionsTable(props: PositionsTableProps) {
   const { positions, instrument, pending, guard, busy } = props;
   const [expanded, setExpanded] = useState<string | null>(null);
+  // A refused lock changes nothing on the badge, so the engine's reason is said beside it.
+  const [lockError, setLockError] = useState<{ symbol: string; text: string } | null>(null);
   const optionMode = instrument === "option";
 
   if (positions.length === 0) {
@@ -126,6 +128,15 @@ export function PositionsTable(props: PositionsTableProps) {
   }
   const shownExpanded = positions.some((p) => p.symbol === expanded) ? expanded : null;
   const toggle = (symbol: string) => setExpanded((cur) => (cur === symbol ? null : symbol));
+  const toggleLock = async (p: Position) => {
+    setLockError(null);
+    const outcome = await props.onToggleLock(positionId(p), !p.locked);
+    if (!outcome.ok)
+      setLockError({
+        symbol: p.symbol,
+        text: outcome.error || (p.locked ? "解锁失败" : "锁定失败"),
+      });
+  };
 
   return (
     <div style={{ fontSize: 12 }} data-testid="paper.positions">
@@ -209,18 +220,22 @@ export function PositionsTable(props: PositionsTableProps) {
                   <span style={{ overflow: "hidden", textOverflow: "ellipsis" }}>
                     {option ? p.code || p.symbol : p.name}
                   </span>
-                  {option && (
-                    <LockBadge
-                      p={p}
-                      onToggle={() => void props.onToggleLock(positionId(p), !p.locked)}
-                    />
-                  )}
+                  {option && <LockBadge p={p} onToggle={() => void toggleLock(p)} />}
                 </div>
                 <div style={{ fontSize: 10.5, color: colors.text5 }}>
                   {option
                     ? `行权 ${typeof p.strike === "number" ? formatNumber(p.strike, 0) : "--"} · 剩 ${daysToExpiry(p.expiry)} 天`
                     : p.symbol}
                 </div>
+                {lockError?.symbol === p.symbol && (
+                  <div
+                    role="alert"
+                    data-testid="paper.lockError"
+                    style={{ fontSize: 10.5, color: colors.up }}
+                  >
+                    {lockError.text}
+                  </div>
+                )}
               </div>
               <span>
                 {option ? (
