@@ -65,13 +65,17 @@ export function fillAction(f: Fill): string {
 
 /** Text a spreadsheet would run as a formula when it opens the file. */
 const formulaStart = /^[=+\-@\t\r]/;
+/** A signed number written as text ("-380"): a spreadsheet reads it as that number, no formula. */
+const numericText = /^[+-]?(?:\d+\.?\d*|\.\d+)$/;
 
 function csvCell(value: unknown): string {
   if (value === null || value === undefined) return "";
   let text = typeof value === "object" ? JSON.stringify(value) : String(value);
   // Numbers stay numbers (-380 is a loss); only text from the engine is defused.
-  if (typeof value === "string" && formulaStart.test(text)) text = `'${text}`;
-  return /[",\n]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
+  if (typeof value === "string" && formulaStart.test(text) && !numericText.test(text))
+    text = `'${text}`;
+  // A lone carriage return ends a row for most readers, as a line feed does.
+  return /[",\n\r]/.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
 }
 
 /** The columns are the first row's keys, in the engine's order. */
