@@ -1,15 +1,15 @@
-import type { Bar } from "../../foundation/records";
 import { chartColors, colors } from "../../foundation/theme";
-import { formatCardPrice, sparklineRange } from "./monitorMath";
+import { formatCardPrice, isCandle, sparklineRange, type SparkBar } from "./monitorMath";
 
 export const sparklineWidth = 300;
 const inset = 7;
 const labelColumn = 38;
+const labelStep = 11;
 export const ma5Color = "#E6C07B";
 export const ma20Color = "#8B949E";
 
 export interface CandleSparklineProps {
-  bars: readonly Pick<Bar, "open" | "high" | "low" | "close">[];
+  bars: readonly SparkBar[];
   height: number;
   entry?: number | null;
   stop?: number | null;
@@ -37,6 +37,18 @@ export function CandleSparkline(props: CandleSparklineProps) {
   const lines = levels.flatMap((l) =>
     typeof l.v === "number" && l.v > 0 ? [{ ...l, v: l.v }] : [],
   );
+  // A series without open, high and low is drawn as a line through its closes.
+  const candles = bars.every(isCandle);
+  const closes = candles ? [] : bars.map((b) => b.close ?? null);
+  // Lines beyond the range share an edge: their labels stack away from it instead of overlapping.
+  let aboveCount = 0;
+  let belowCount = 0;
+  const labels = lines.map((l) => {
+    if (l.v > hi) return { ...l, edge: "above" as const, place: { top: labelStep * aboveCount++ } };
+    if (l.v < lo)
+      return { ...l, edge: "below" as const, place: { bottom: labelStep * belowCount++ } };
+    return { ...l, edge: "inside" as const, place: { top: y(l.v), transform: "translateY(-50%)" } };
+  });
 
   return (
     <div style={{ position: "absolute", inset: 0, display: "flex" }}>
@@ -57,17 +69,29 @@ export function CandleSparkline(props: CandleSparklineProps) {
             stroke={chartColors.grid}
           />
         ))}
+        {!candles && (
+          <polyline
+            data-testid="monitor.closeLine"
+            points={poly(closes)}
+            fill="none"
+            stroke={colors.warn}
+            strokeWidth={1.4}
+            strokeLinejoin="round"
+          />
+        )}
         {bars.map((b, i) => {
-          const color = b.close >= b.open ? colors.up : colors.down;
-          const top = y(Math.max(b.open, b.close));
-          const body = Math.max(1, y(Math.min(b.open, b.close)) - top);
+          if (!candles || !isCandle(b)) return null;
+          const { open, high, low, close } = b;
+          const color = close >= open ? colors.up : colors.down;
+          const top = y(Math.max(open, close));
+          const body = Math.max(1, y(Math.min(open, close)) - top);
           return (
             <g key={i}>
               <line
                 x1={x(i)}
                 x2={x(i)}
-                y1={y(b.high)}
-                y2={y(b.low)}
+                y1={y(high)}
+                y2={y(low)}
                 stroke={color}
                 strokeWidth={1}
                 opacity={0.8}
@@ -138,32 +162,25 @@ export function CandleSparkline(props: CandleSparklineProps) {
         })}
       </svg>
       <div style={{ position: "relative", width: labelColumn, flex: "none" }}>
-        {lines.map((l) => {
-          const above = l.v > hi;
-          const below = l.v < lo;
-          const style = above
-            ? { top: 0 }
-            : below
-              ? { bottom: 0 }
-              : { top: y(l.v), transform: "translateY(-50%)" };
-          return (
-            <span
-              key={l.color}
-              data-testid="monitor.lineLabel"
-              style={{
-                position: "absolute",
-                right: 2,
-                fontSize: 8.5,
-                fontWeight: 500,
-                color: l.color,
-                ...style,
-              }}
-            >
-              {above ? "↑ " : below ? "↓ " : ""}
-              {formatCardPrice(l.v)}
-            </span>
-          );
-        })}
+        {labels.map((l) => (
+          <span
+            key={l.color}
+            data-testid="monitor.lineLabel"
+            style={{
+              position: "absolute",
+              right: 2,
+              fontSize: 8.5,
+              fontWeight: 500,
+              lineHeight: `${labelStep}px`,
+              whiteSpace: "nowrap",
+              color: l.color,
+              ...l.place,
+            }}
+          >
+            {l.edge === "above" ? "↑ " : l.edge === "below" ? "↓ " : ""}
+            {formatCardPrice(l.v)}
+          </span>
+        ))}
       </div>
     </div>
   );

@@ -105,6 +105,22 @@ describe("card chart", () => {
     expect(screen.getByTestId("monitor.lineLabel").textContent).toBe("↓ 50.00");
   });
 
+  it("stacks two labels beyond the same edge, each on one line", () => {
+    renderCard({ bars: rising(30), p: position({ stop: 1500, targets: [{ price: 1600 }] }) });
+    const labels = screen.getAllByTestId("monitor.lineLabel");
+    expect(labels.map((l) => l.textContent)).toEqual(["↑ 1,600", "↑ 1,500"]);
+    expect(labels.map((l) => l.style.top)).toEqual(["0px", "11px"]);
+    expect(labels.map((l) => l.style.whiteSpace)).toEqual(["nowrap", "nowrap"]);
+  });
+
+  it("draws a volatility series that carries only closes as a line", () => {
+    const closes = [18.2, 19.5, 21.1, 20.4];
+    renderCard({ vixMode: true, vixBars: closes.map((close) => ({ close })) });
+    const line = screen.getByTestId("monitor.closeLine");
+    expect(line.getAttribute("points")?.split(" ")).toHaveLength(closes.length);
+    expect(line.getAttribute("points")).not.toContain("NaN");
+  });
+
   it("shows the percentile of the volatility series", () => {
     renderCard({ vixMode: true, vixBars: rising(10) });
     expect(screen.getByText(/一年分位/).textContent).toContain("100%");

@@ -101,8 +101,12 @@ describe("sparklineRange", () => {
     [[{ high: 110, low: 90 }], [], { lo: 88.8, hi: 111.2 }],
     [[{ high: 100, low: 100 }], [], { lo: 99.9, hi: 100.1 }],
     [[{ high: 110, low: 90 }], [130, 0, null], { lo: 87.6, hi: 132.4 }],
+    [[{ close: 90 }, { close: 110 }], [], { lo: 88.8, hi: 111.2 }],
   ])("%j with %j → %j", (bars, levels, want) => {
-    const r = sparklineRange(bars, levels);
+    const r = sparklineRange(
+      bars.map((b) => ({ close: null, ...b })),
+      levels,
+    );
     expect(r.lo).toBeCloseTo(want.lo, 6);
     expect(r.hi).toBeCloseTo(want.hi, 6);
   });

@@ -1,4 +1,4 @@
-import type { Bar, Position } from "../../foundation/records";
+import type { Position } from "../../foundation/records";
 
 export const positionsPerPage = 12;
 export const positionsPollMs = 15_000;
@@ -86,11 +86,28 @@ export function crossState(
   return { dir, ago, bull: a !== null && b !== null ? a > b : null, a, b };
 }
 
+/** A bar as the card draws it: some series (implied volatility) carry only `close`. */
+export interface SparkBar {
+  open?: number | null;
+  high?: number | null;
+  low?: number | null;
+  close: number | null;
+}
+
+const finite = (v: number | null | undefined): v is number =>
+  typeof v === "number" && Number.isFinite(v);
+
+export type Candle = Required<{ [K in keyof SparkBar]: number }>;
+
+/** The bar can be drawn as a candle: every price is there. */
+export const isCandle = (b: SparkBar): b is Candle =>
+  finite(b.open) && finite(b.high) && finite(b.low) && finite(b.close);
+
 export function sparklineRange(
-  bars: readonly Pick<Bar, "high" | "low">[],
+  bars: readonly SparkBar[],
   levels: readonly (number | null | undefined)[] = [],
 ): { lo: number; hi: number } {
-  const values = bars.flatMap((b) => [b.high, b.low]);
+  const values = bars.flatMap((b) => [b.high ?? b.close, b.low ?? b.close]).filter(finite);
   for (const l of levels) if (positive(l)) values.push(l);
   if (values.length === 0) return { lo: 0, hi: 1 };
   const min = Math.min(...values);
