@@ -3,6 +3,7 @@ import { join } from "node:path";
 import type { Page } from "playwright-core";
 import type { Bar, Position, Signal } from "../foundation/records";
 import type { SignalMarker } from "../foundation/replies";
+import { fakeSymbols } from "./fakeEngine/marketData";
 import { json } from "./fakeEngine/server";
 import { useDesk } from "./harness";
 import { longCall, serveTrade } from "./tradeData";
@@ -161,6 +162,77 @@ describe("K-line chart", () => {
     if (total > count) expect(await status()).toMatch(/^库里共 5000 根/);
   });
 
+  it("keeps the newest view when the reply for an earlier one arrives last", async () => {
+    serveBars(300);
+    serveMarkers(5);
+    await openTrade();
+    await expect.poll(status).toContain("标注 图上 5");
+    let release = () => {};
+    const held = new Promise<void>((done) => (release = done));
+    engine.on("GET", "/api/bars", async ({ query }) => {
+      const tf = query.get("timeframe") ?? "1m";
+      // The 1h reply is held until the 15m one has been drawn, and it differs in every part.
+      if (tf === "1h") await held;
+      const count = tf === "1h" ? 40 : 300;
+      return json({
+        symbol: shown,
+        timeframe: tf,
+        total: tf === "1h" ? 9999 : count,
+        bars: testBars(count, tf),
+        ma: [],
+        vma: [],
+        ref_ma: [],
+        macd: null,
+      });
+    });
+    await page.getByRole("tab", { name: "1h", exact: true }).first().click();
+    await expect.poll(() => queryOf("/api/bars").at(-1)?.get("timeframe")).toBe("1h");
+    await page.getByRole("tab", { name: "15m", exact: true }).first().click();
+    await expect.poll(() => queryOf("/api/bars").at(-1)?.get("timeframe")).toBe("15m");
+    await expect.poll(() => page.getByTestId("kline.loading").count()).toBe(0);
+    const drawn = await status();
+    release();
+    await expect.poll(() => requestsTo("/api/markers").length).toBeGreaterThan(2);
+    await page.waitForTimeout(1000);
+    expect(await status()).toBe(drawn);
+    expect(await status()).not.toContain("9999");
+    expect(await page.getByTestId("kline.empty").count()).toBe(0);
+  });
+
+  it("lays the empty-chart text and the read-only note over the chart", async () => {
+    serveBars(0);
+    engine.on("GET", "/api/meta", () =>
+      json({ live: false, now_ts: lastClose, symbols: fakeSymbols, timeframes: ["1m", "5m"] }),
+    );
+    await openTrade();
+    const texts = [
+      page.getByText("这个标的在当前周期没有 K 线"),
+      page.getByText(/^后端当前是独立只读模式/),
+    ];
+    for (const text of texts) {
+      await text.waitFor();
+      const onTop = await text.evaluate((el) => {
+        const r = el.getBoundingClientRect();
+        const hit = document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2);
+        return !!hit && el.contains(hit);
+      });
+      expect(onTop).toBe(true);
+    }
+  });
+
+  it.each([
+    ["without a reason, once", { ok: false }, "数据不可信· 已停止计算均线与 MACD"],
+    [
+      "with the engine's reason",
+      { ok: false, reason: "缺 3 段" },
+      "数据不可信缺 3 段· 已停止计算均线与 MACD",
+    ],
+  ])("heads the quality strip %s", async (_name, quality, text) => {
+    serveBars(300, { quality });
+    await openTrade();
+    await expect.poll(() => page.getByTestId("live.quality").textContent()).toBe(text);
+  });
+
   it("keeps the user's view across a 15 s reload and resets it for another timeframe", async () => {
     serveBars(600);
     serveMarkers(10);
@@ -267,6 +339,24 @@ describe("live tab and watch grid", () => {
       .click();
     await expect.poll(() => page.getByTestId("grid").count()).toBe(0);
     await expect.poll(() => queryOf("/api/bars").at(-1)?.get("symbol")).toBe("CN.SHFE.fu2601");
+  });
+
+  it("keeps each pin button inside its card at the smallest window", async () => {
+    page = await openPage(`#/trade?sym=${shown}`, { viewport: { width: 1100, height: 700 } });
+    await page.getByTestId("live.gridButton").click();
+    await expect.poll(() => page.getByTestId("grid.card").count()).toBe(4);
+    await expect.poll(() => page.getByTestId("grid.change").count()).toBe(4);
+    await page.screenshot({ path: join(tmpdir(), "trade-grid-1100.png") });
+    for (const card of await page.getByTestId("grid.card").all()) {
+      const box = (await card.boundingBox())!;
+      const pin = (await card.getByTestId("grid.pin").boundingBox())!;
+      expect(pin.x).toBeGreaterThanOrEqual(box.x);
+      expect(pin.x + pin.width).toBeLessThanOrEqual(box.x + box.width);
+      expect(pin.width).toBeGreaterThan(12);
+      // The change keeps its whole text, inside the card.
+      const change = (await card.getByTestId("grid.change").boundingBox())!;
+      expect(change.x + change.width).toBeLessThanOrEqual(pin.x);
+    }
   });
 
   it("opens the grid with Escape, but leaves draw mode first", async () => {

@@ -152,7 +152,7 @@ export function LiveTab(p: LiveTabProps) {
           />
         ) : (
           <>
-            {chart.quality && (
+            {chart.quality !== null && (
               <div
                 data-testid="live.quality"
                 style={{
@@ -167,7 +167,7 @@ export function LiveTab(p: LiveTabProps) {
                 }}
               >
                 <span>数据不可信</span>
-                <span style={{ color: colors.text4 }}>{chart.quality}</span>
+                {chart.quality && <span style={{ color: colors.text4 }}>{chart.quality}</span>}
                 <span style={{ color: colors.text5 }}>· 已停止计算均线与 MACD</span>
               </div>
             )}

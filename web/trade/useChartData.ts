@@ -14,6 +14,7 @@ export interface ChartData {
   vmaLines: readonly BarSeries[];
   refLines: readonly BarSeries[];
   macd: MacdSeries | null;
+  /** The engine's reason when it flags the bars as untrustworthy ("" without one); else null. */
   quality: string | null;
   markers: readonly SignalMarker[];
   fills: readonly FillMarker[];
@@ -105,7 +106,7 @@ export function useChartData(symbol: string, timeframe: string) {
           }),
       pair,
       total: barsReply.total,
-      quality: q && q.ok === false ? q.reason || "数据不可信" : null,
+      quality: q && q.ok === false ? (q.reason ?? "") : null,
       intraday: points,
       markers: markerReply.markers,
       fills: markerReply.fills,

@@ -390,7 +390,13 @@ export function KlineChart(props: KlineChartProps) {
           overflow: "hidden",
         }}
       >
-        <div ref={hostRef} data-testid="kline.chart" style={{ position: "absolute", inset: 0 }} />
+        {/* Its own stacking context: the chart's canvases carry z-indexes of their own, which would
+            otherwise lift them over the legend and the texts laid on the chart. */}
+        <div
+          ref={hostRef}
+          data-testid="kline.chart"
+          style={{ position: "absolute", inset: 0, zIndex: 0 }}
+        />
         <KlineLegend
           symbol={symbol}
           timeframe={timeframe}
@@ -430,8 +436,10 @@ export function KlineChart(props: KlineChartProps) {
               padding: 24,
             }}
           >
-            <div style={{ color: colors.text3, fontSize: 13 }}>这个标的在当前周期没有 K 线</div>
-            <div>
+            <div style={{ color: colors.text3, fontSize: 13, pointerEvents: "auto" }}>
+              这个标的在当前周期没有 K 线
+            </div>
+            <div style={{ pointerEvents: "auto" }}>
               {note ||
                 `本地库里没有 ${symbolMeta?.code || symbol} 的 ${timeframe} 数据。换一个周期，或用 scripts/backfill.py 回补历史。`}
             </div>

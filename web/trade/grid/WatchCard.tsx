@@ -29,6 +29,15 @@ interface CardData {
   loaded: boolean;
 }
 
+// In a narrow card the name and the price give way first, cut with an ellipsis; the change and
+// the pin button keep their width.
+const shrinkable = {
+  minWidth: 0,
+  overflow: "hidden",
+  textOverflow: "ellipsis",
+  whiteSpace: "nowrap",
+} as const;
+
 const emptyData: CardData = { bars: [], points: [], ma: [], ref: [], vma: [], loaded: false };
 
 export const WatchCard = memo(function WatchCard(props: WatchCardProps) {
@@ -106,6 +115,7 @@ export const WatchCard = memo(function WatchCard(props: WatchCardProps) {
           title="点开在主图查看"
           onClick={() => onOpen(entry)}
           style={{
+            ...shrinkable,
             fontWeight: 700,
             color: unseen ? colors.primarySoft : entry.known ? colors.text1 : colors.text4,
           }}
@@ -115,6 +125,7 @@ export const WatchCard = memo(function WatchCard(props: WatchCardProps) {
         {entry.direction === "long" && (
           <span
             style={{
+              flex: "none",
               fontSize: 10,
               padding: "0 4px",
               borderRadius: 4,
@@ -128,6 +139,7 @@ export const WatchCard = memo(function WatchCard(props: WatchCardProps) {
         {entry.direction === "short" && (
           <span
             style={{
+              flex: "none",
               fontSize: 10,
               padding: "0 4px",
               borderRadius: 4,
@@ -139,13 +151,17 @@ export const WatchCard = memo(function WatchCard(props: WatchCardProps) {
           </span>
         )}
         <span style={{ flex: 1 }} />
-        <span className="tnum" style={{ color: colors.text1 }}>
+        <span className="tnum" style={{ ...shrinkable, color: colors.text1 }}>
           {last ? formatPriceAuto(last.close) : "—"}
         </span>
         {change === null ? (
-          <span style={{ color: colors.text5 }}>—</span>
+          <span style={{ flex: "none", color: colors.text5 }}>—</span>
         ) : (
-          <span className="tnum" style={{ color: change >= 0 ? colors.up : colors.down }}>
+          <span
+            className="tnum"
+            data-testid="grid.change"
+            style={{ flex: "none", color: change >= 0 ? colors.up : colors.down }}
+          >
             {change >= 0 ? "+" : ""}
             {change.toFixed(2)}%
           </span>
@@ -160,6 +176,7 @@ export const WatchCard = memo(function WatchCard(props: WatchCardProps) {
           }}
           onDoubleClick={(e) => e.stopPropagation()}
           style={{
+            flex: "none",
             opacity: entry.pinned ? 1 : 0.25,
             filter: entry.pinned ? undefined : "grayscale(1)",
           }}
