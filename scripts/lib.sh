@@ -8,6 +8,8 @@ apt_packages=(
   libgtk-3-dev libwebkit2gtk-4.1-dev libsoup-3.0-dev libbrotli-dev libsodium-dev
   nlohmann-json3-dev libgtest-dev libcurl4-openssl-dev
   xvfb xauth chromium minisign openssl fonts-noto-cjk
+  # Symbols the pages draw as text (⧉ ⌖ 📌 ✚) that the CJK and default fonts lack.
+  fonts-symbola
 )
 
 install_system() {

@@ -40,7 +40,7 @@ export const radii = {
 } as const;
 
 export const fonts = {
-  mono: '"JetBrains Mono", "Cascadia Code", Consolas, monospace',
+  mono: '"JetBrains Mono", "Cascadia Code", Consolas, monospace, Symbola',
 } as const;
 
 export const sidebarWidth = 196;
