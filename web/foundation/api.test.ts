@@ -559,7 +559,7 @@ describe("outside values cannot change which request is made", () => {
   });
 
   it.each(["..", "."])("never sends the dot segment %j", async (id) => {
-    await expect(api.deleteChatSession(id)).resolves.toBe(false);
+    await expect(api.deleteChatSession(id)).resolves.toMatchObject({ ok: false });
     await expect(api.newsItem(id)).resolves.toBeNull();
     expect(engine.requests).toEqual([]);
     expect(getApiErrors()).toHaveLength(2);
@@ -588,7 +588,7 @@ describe("offline fallbacks", () => {
     await expect(api.me()).resolves.toEqual(offlineUser);
   });
 
-  it.each<{ name: string; call: () => Promise<unknown>; want: object | null | false }>([
+  it.each<{ name: string; call: () => Promise<unknown>; want: object | null }>([
     {
       name: "signals",
       call: () => api.signals(80),
@@ -621,10 +621,14 @@ describe("offline fallbacks", () => {
     },
     { name: "macro", call: () => api.macro(), want: null },
     { name: "prefs", call: () => api.prefs(), want: null },
-    { name: "deleteChatSession", call: () => api.deleteChatSession("c_1"), want: false },
+    {
+      name: "deleteChatSession",
+      call: () => api.deleteChatSession("c_1"),
+      want: { ok: false, failure: { kind: "down", status: null } },
+    },
   ])("$name", async ({ call, want }) => {
     const reply = await call();
-    if (want === null || want === false) expect(reply).toBe(want);
+    if (want === null) expect(reply).toBe(want);
     else expect(reply).toMatchObject(want);
   });
 

@@ -1,13 +1,16 @@
 import {
   authHeaders,
   clearApiError,
-  deleteRequest,
   getApiBase,
   hasDotSegment,
+  markFallback,
   normalizeBaseUrl,
   recordApiError,
   requestEngine,
   sendJson,
+  slowTimeoutMs,
+  type Failure,
+  type Outcome,
   type SendOptions,
 } from "./connection";
 import type {
@@ -108,39 +111,53 @@ function fresh<T>(value: unknown): T {
   return structuredClone(value) as T;
 }
 
+const misfit: Failure = { kind: "down", message: SHAPE_MESSAGE, status: 200 };
+
 async function settle<T, F>(
   path: string,
   init: RequestInit,
   expect: Expect,
   fallback: () => F,
+  timeoutMs?: number,
 ): Promise<T | F> {
-  const outcome = await requestEngine(path, init, true);
-  if (!outcome.ok) return fallback();
+  const outcome = await requestEngine(path, init, timeoutMs ? { timeoutMs } : {});
+  if (!outcome.ok) return markFallback(fallback(), outcome.failure);
   const data = fit(outcome.data, expect);
   if (data === undefined) {
     recordApiError(path, SHAPE_MESSAGE);
-    return fallback();
+    return markFallback(fallback(), misfit);
   }
   return data as T;
 }
 
 /** A read with a fallback. */
-function read<T>(path: string, expect: Expect, fallback: () => T): Promise<T> {
-  return settle<T, T>(path, { headers: authHeaders() }, expect, fallback);
+function read<T>(path: string, expect: Expect, fallback: () => T, timeoutMs?: number): Promise<T> {
+  return settle<T, T>(path, { headers: authHeaders() }, expect, fallback, timeoutMs);
 }
 
-/** A shape-checked read or write that answers null on any failure. */
-function sendExpecting<T>(
+/** A shape-checked read that answers null on any failure. */
+function readOrNull<T>(path: string, expect?: Expect, timeoutMs?: number): Promise<T | null> {
+  return settle<T, null>(
+    path,
+    { headers: authHeaders() },
+    expect ?? { shape: "object" },
+    () => null,
+    timeoutMs,
+  );
+}
+
+/** A write whose reply, when it has one, must fit the shape. */
+async function writeExpecting<T>(
   path: string,
-  options: SendOptions = {},
-  expect?: Expect,
-): Promise<T | null> {
-  const init: RequestInit = {
-    method: options.method ?? "GET",
-    headers: { ...authHeaders(), ...options.headers },
-  };
-  if (options.body !== undefined) init.body = options.body;
-  return settle<T, null>(path, init, expect ?? { shape: "object" }, () => null);
+  options: SendOptions,
+  expect: Expect,
+): Promise<Outcome<T | null>> {
+  const outcome = await sendJson<T>(path, options);
+  if (!outcome.ok || outcome.data === null) return outcome;
+  const data = fit(outcome.data, expect);
+  if (data !== undefined) return { ok: true, data: data as T };
+  recordApiError(path, SHAPE_MESSAGE);
+  return { ok: false, failure: misfit };
 }
 
 function withJson(method: string, value: unknown): SendOptions {
@@ -245,6 +262,8 @@ function offlineTrade(): TradeSnapshot {
   snapshot.realized_pnl_total = snapshot.realized_pnl_today;
   return snapshot;
 }
+
+const SPREAD_LISTS: Expect = { shape: "object", lists: ["pairs", "skipped"] };
 
 const PAPER_LISTS = [
   "fills",
@@ -398,7 +417,11 @@ export const api = {
       withJson("POST", body ?? {}),
     ),
   closeAllPositions: () =>
-    sendJson<CloseAllResult>("/api/workbench/trade/positions/close-all", withJson("POST", {})),
+    sendJson<CloseAllResult>(
+      "/api/workbench/trade/positions/close-all",
+      withJson("POST", {}),
+      slowTimeoutMs,
+    ),
   tradeLog: (options: TradeLogQuery = {}) =>
     read<TradeLogPage>(
       formQuery("/api/workbench/trade-log", [
@@ -511,8 +534,11 @@ export const api = {
     ),
   newsItem: (id: string) => fetchNewsItem(id),
   morning: () =>
-    read<MorningBrief>("/api/workbench/digest", { shape: "object", lists: ["items"] }, () =>
-      fresh(sampleMorningBrief),
+    read<MorningBrief>(
+      "/api/workbench/digest",
+      { shape: "object", lists: ["items"] },
+      () => fresh(sampleMorningBrief),
+      slowTimeoutMs,
     ),
 
   // Preferences and storage
@@ -531,7 +557,8 @@ export const api = {
     ),
   saveChatSession: (session: ChatSessionInfo) =>
     sendJson("/api/workbench/chat/sessions", withJson("POST", session)),
-  deleteChatSession: (id: string) => deleteRequest(`/api/workbench/chat/sessions/${seg(id)}`),
+  deleteChatSession: (id: string) =>
+    sendJson(`/api/workbench/chat/sessions/${seg(id)}`, { method: "DELETE" }),
   clearChatSessions: () =>
     sendJson<ClearSessionsReply>("/api/workbench/chat/sessions", { method: "DELETE" }),
 
@@ -558,72 +585,58 @@ export const api = {
         as_of: "",
         note: "拿不到财报接口（后端未启动，或界面处于样本数据模式）",
       }),
+      slowTimeoutMs,
     ),
   macro: (force = false) =>
-    sendExpecting<MacroBoard>(
+    readOrNull<MacroBoard>(
       `/api/workbench/macro${force ? "?force=true" : ""}`,
-      {},
       { shape: "object", lists: ["assets", "missing"] },
+      slowTimeoutMs,
     ),
   vix: (uid: string, limit = 130) =>
-    sendExpecting<VixSeries>(
+    readOrNull<VixSeries>(
       uriQuery("/api/workbench/vix", [
         ["uid", uid],
         ["limit", limit],
       ]),
-      {},
       { shape: "object", lists: ["bars"] },
     ),
   macroBars: (key: string) =>
-    sendExpecting<MacroBarsReply>(
-      uriQuery("/api/workbench/macro/bars", [["key", key]]),
-      {},
-      { shape: "object", lists: ["bars"] },
-    ),
+    readOrNull<MacroBarsReply>(uriQuery("/api/workbench/macro/bars", [["key", key]]), {
+      shape: "object",
+      lists: ["bars"],
+    }),
   sectors: () =>
-    sendExpecting<SectorBoard>(
-      "/api/workbench/sectors",
-      {},
-      { shape: "object", lists: ["sectors"] },
-    ),
+    readOrNull<SectorBoard>("/api/workbench/sectors", { shape: "object", lists: ["sectors"] }),
   ashareSectors: (kind: "industry" | "concept" = "industry") =>
-    sendExpecting<AshareSectorsReply>(uriQuery("/api/workbench/ashare/sectors", [["kind", kind]])),
+    readOrNull<AshareSectorsReply>(uriQuery("/api/workbench/ashare/sectors", [["kind", kind]])),
   ashareKline: (code: string, klt = "101", limit = 250) =>
-    sendExpecting<AshareKlineReply>(
+    readOrNull<AshareKlineReply>(
       uriQuery("/api/workbench/ashare/kline", [
         ["code", code],
         ["klt", klt],
         ["limit", limit],
       ]),
-      {},
       { shape: "object", lists: ["bars"] },
     ),
   ashareStocks: (code: string, limit = 100) =>
-    sendExpecting<AshareStocksReply>(
+    readOrNull<AshareStocksReply>(
       uriQuery("/api/workbench/ashare/stocks", [
         ["code", code],
         ["limit", limit],
       ]),
-      {},
       { shape: "object", lists: ["stocks"] },
     ),
   spreads: () =>
-    sendExpecting<SpreadBoard>(
-      "/api/workbench/spreads",
-      {},
-      { shape: "object", lists: ["pairs", "skipped"] },
-    ),
+    readOrNull<SpreadBoard>("/api/workbench/spreads", SPREAD_LISTS),
   saveSpreadDefs: (list: readonly SpreadDef[]) =>
-    sendExpecting<SpreadBoard>("/api/workbench/spreads/defs", withJson("PUT", { spreads: list }), {
-      shape: "object",
-      lists: ["pairs", "skipped"],
-    }),
-  resetSpreadDefs: () =>
-    sendExpecting<SpreadBoard>(
+    writeExpecting<SpreadBoard>(
       "/api/workbench/spreads/defs",
-      { method: "DELETE" },
-      { shape: "object", lists: ["pairs", "skipped"] },
+      withJson("PUT", { spreads: list }),
+      SPREAD_LISTS,
     ),
+  resetSpreadDefs: () =>
+    writeExpecting<SpreadBoard>("/api/workbench/spreads/defs", { method: "DELETE" }, SPREAD_LISTS),
 };
 
 export type Api = typeof api;

@@ -4,7 +4,9 @@ import {
   apiErrors,
   authHeaders,
   clearApiError,
+  classifyStatus,
   deleteRequest,
+  failureOf,
   getApiBase,
   getApiErrors,
   getJson,
@@ -12,6 +14,7 @@ import {
   isDesktopShell,
   isEngineAddress,
   normalizeBaseUrl,
+  onReconnected,
   recordApiError,
   sendJson,
   setApiBase,
@@ -176,6 +179,52 @@ describe("error registry", () => {
   });
 });
 
+describe("failure classes", () => {
+  it.each([
+    { status: 200, body: "", want: null },
+    { status: 204, body: "", want: null },
+    {
+      status: 409,
+      body: '{"error":"不在交易时段"}',
+      want: { kind: "refused", status: 409, message: "409 X", error: "不在交易时段" },
+    },
+    {
+      status: 400,
+      body: '{"error":"  "}',
+      want: { kind: "refused", status: 400, message: "400 X", error: null },
+    },
+    {
+      status: 403,
+      body: '{"error":{"code":1}}',
+      want: { kind: "refused", status: 403, message: "403 X", error: null },
+    },
+    {
+      status: 404,
+      body: "<html>not here</html>",
+      want: { kind: "refused", status: 404, message: "404 X", error: null },
+    },
+    {
+      status: 429,
+      body: "[]",
+      want: { kind: "refused", status: 429, message: "429 X", error: null },
+    },
+    {
+      status: 401,
+      body: '{"error":"token expired"}',
+      want: { kind: "unauthorized", message: "401 X" },
+    },
+    {
+      status: 500,
+      body: '{"error":"boom"}',
+      want: { kind: "down", status: 500, message: "500 X" },
+    },
+    { status: 503, body: "", want: { kind: "down", status: 503, message: "503 X" } },
+    { status: 302, body: "", want: { kind: "down", status: 302, message: "302 X" } },
+  ])("HTTP $status with $body", ({ status, body, want }) => {
+    expect(classifyStatus(status, "X", body)).toEqual(want);
+  });
+});
+
 describe("requests against the engine", () => {
   let engine: FakeEngine;
   let events: ReturnType<typeof watchEvents>;
@@ -218,6 +267,7 @@ describe("requests against the engine", () => {
     engine.faults.unauthorized = true;
     const fallback = { users: [] };
     await expect(getJson("/api/admin/users", fallback)).resolves.toBe(fallback);
+    expect(failureOf(fallback)).toEqual({ kind: "unauthorized", message: "401 Unauthorized" });
     expect(events.seen).toEqual({ unauthorized: 1, connFailed: 0 });
     expect(getApiErrors()).toMatchObject([
       { path: "/api/admin/users", message: "401 Unauthorized" },
@@ -226,8 +276,14 @@ describe("requests against the engine", () => {
 
   it("raises conn-failed when the engine refuses the connection", async () => {
     engine.faults.down = true;
-    await expect(getJson("/api/meta", "fallback")).resolves.toBe("fallback");
-    await expect(sendJson("/api/me/capital", { method: "POST", body: "{}" })).resolves.toBe(null);
+    const fallback = { live: false };
+    const read = await getJson("/api/meta", fallback);
+    expect(read).toBe(fallback);
+    expect(failureOf(read)).toEqual({ kind: "down", status: null, message: expect.any(String) });
+    await expect(sendJson("/api/me/capital", { method: "POST", body: "{}" })).resolves.toEqual({
+      ok: false,
+      failure: { kind: "down", status: null, message: expect.any(String) },
+    });
     await expect(deleteRequest("/api/workbench/chat/sessions/c_1")).resolves.toBe(false);
     expect(events.seen).toEqual({ unauthorized: 0, connFailed: 3 });
     expect(getApiErrors().map((e) => e.path)).toEqual([
@@ -236,28 +292,90 @@ describe("requests against the engine", () => {
       "/api/workbench/chat/sessions/c_1",
     ]);
     engine.faults.down = false;
-    await expect(getJson("/api/meta", null)).resolves.toMatchObject({ live: true });
+    const live = await getJson("/api/meta", null);
+    expect(live).toMatchObject({ live: true });
+    expect(failureOf(live)).toBeNull();
   });
 
   it.each([
-    { fault: "serverError", message: "500 Internal Server Error" },
-    { fault: "noContent", message: /JSON/ },
-    { fault: "malformedJson", message: /JSON/ },
-  ] as const)("records $fault with its message and no window event", async ({ fault, message }) => {
-    engine.faults[fault] = true;
-    await expect(getJson("/api/chains", "fallback")).resolves.toBe("fallback");
-    await expect(sendJson("/api/workbench/prefs", { method: "PUT", body: "{}" })).resolves.toBe(
-      null,
+    {
+      fault: "serverError",
+      read: "500 Internal Server Error",
+      write: { kind: "down", status: 500, message: "500 Internal Server Error" },
+    },
+    { fault: "noContent", read: "回复是空的", write: null },
+    {
+      fault: "malformedJson",
+      read: /JSON/,
+      write: { kind: "down", status: 200, message: expect.stringMatching(/JSON/) },
+    },
+  ] as const)("an answered $fault: a read falls back, a write says why", async (c) => {
+    engine.faults[c.fault] = true;
+    const read = await getJson("/api/chains", { chains: [] });
+    expect(read).toEqual({ chains: [] });
+    expect(failureOf(read)).toMatchObject({ kind: "down", message: c.read });
+    const write = await sendJson("/api/workbench/prefs", { method: "PUT", body: "{}" });
+    // A write that needs no reply content is done when the engine answers 2xx without a body.
+    expect(write).toEqual(c.write ? { ok: false, failure: c.write } : { ok: true, data: null });
+    expect(getApiErrors().map((e) => e.path)).toEqual(
+      c.write ? ["/api/chains", "/api/workbench/prefs"] : ["/api/chains"],
     );
-    expect(getApiErrors()).toHaveLength(2);
-    for (const entry of getApiErrors()) expect(entry.message).toMatch(message);
     expect(events.seen).toEqual({ unauthorized: 0, connFailed: 0 });
   });
 
-  it("counts a 2xx DELETE as done without reading its body", async () => {
-    engine.faults.noContent = true;
-    await expect(deleteRequest("/api/workbench/chat/sessions/c_1")).resolves.toBe(true);
+  it("hands a refused write back with the engine's words and keeps it out of the registry", async () => {
+    engine.on("POST", "/api/workbench/trade/positions/:key/close", () =>
+      json({ error: "不在交易时段" }, 409),
+    );
+    engine.on("DELETE", "/api/admin/users/:uid", () => json({ detail: "x" }, 403));
+    await expect(
+      sendJson("/api/workbench/trade/positions/OPT1/close", { method: "POST", body: "{}" }),
+    ).resolves.toEqual({
+      ok: false,
+      failure: { kind: "refused", status: 409, message: "409 Conflict", error: "不在交易时段" },
+    });
+    await expect(sendJson("/api/admin/users/u1", { method: "DELETE" })).resolves.toEqual({
+      ok: false,
+      failure: { kind: "refused", status: 403, message: "403 Forbidden", error: null },
+    });
     expect(getApiErrors()).toEqual([]);
+    expect(events.seen).toEqual({ unauthorized: 0, connFailed: 0 });
+  });
+
+  it("ends a request that gets no answer in time as down, and says so", async () => {
+    engine.faults.slow = 2_000;
+    await expect(sendJson("/api/meta", {}, 100)).resolves.toEqual({
+      ok: false,
+      failure: { kind: "down", status: null, message: "请求超时：0 秒没有回复" },
+    });
+    expect(getApiErrors()).toMatchObject([{ path: "/api/meta" }]);
+    expect(events.seen).toEqual({ unauthorized: 0, connFailed: 1 });
+  });
+
+  it("asks every failed read again once the health answers, and forgets failed writes", async () => {
+    const reconnected = vi.fn();
+    const stop = onReconnected(reconnected);
+    try {
+      engine.faults.down = true;
+      await getJson("/api/meta", null);
+      await getJson("/api/signals?limit=50", null);
+      await sendJson("/api/me/capital", { method: "POST", body: "{}" });
+      await getJson("/api/health", null);
+      expect(getApiErrors()).toHaveLength(4);
+      expect(reconnected).not.toHaveBeenCalled();
+
+      engine.faults.down = false;
+      await getJson("/api/health", null);
+      expect(reconnected).toHaveBeenCalledOnce();
+      await vi.waitFor(() => expect(getApiErrors()).toEqual([]));
+      const asked = engine.requests.map((r) => `${r.method} ${r.path}?${r.query}`);
+      expect(asked).toEqual(
+        expect.arrayContaining(["GET /api/meta?", "GET /api/signals?limit=50"]),
+      );
+      expect(asked).not.toContain("POST /api/me/capital?");
+    } finally {
+      stop();
+    }
   });
 
   it("keys the registry by path and query and clears only on that key's success", async () => {
@@ -290,7 +408,7 @@ describe("requests against the engine", () => {
       body: '{"a":1}',
       headers: { "Content-Type": "application/json", Authorization: "Bearer test-token-trader" },
     });
-    expect(reply).toEqual({ got: { a: 1 } });
+    expect(reply).toEqual({ ok: true, data: { got: { a: 1 } } });
     expect(last()).toMatchObject({ method: "POST", body: '{"a":1}' });
     expect(last().headers.authorization).toBe("Bearer test-token-trader");
   });

@@ -169,10 +169,79 @@ export function emitConnFailed(): void {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Failures
+
+/**
+ * Why a request did not come back with what was asked. `down`: no answer (`status` null), no
+ * answer in time, a 5xx or an unreadable body: the connection's business. `refused`: the engine
+ * answered no (a 4xx other than 401), with its own words when it gave any. `unauthorized`: the
+ * token was refused.
+ */
+export type Failure =
+  | { kind: "down"; message: string; status: number | null }
+  | { kind: "refused"; status: number; message: string; error: string | null }
+  | { kind: "unauthorized"; message: string };
+
+export type Outcome<T> = { ok: true; data: T } | { ok: false; failure: Failure };
+
+/** What one answered status comes to; null for a 2xx. */
+export function classifyStatus(status: number, statusText: string, body: string): Failure | null {
+  if (status >= 200 && status < 300) return null;
+  const message = `${status} ${statusText}`;
+  if (status === 401) return { kind: "unauthorized", message };
+  if (status >= 400 && status < 500) {
+    return { kind: "refused", status, message, error: engineErrorText(body) };
+  }
+  return { kind: "down", message, status };
+}
+
+/** The engine explains a refusal in the `error` field of a JSON body. */
+function engineErrorText(body: string): string | null {
+  try {
+    const data: unknown = JSON.parse(body);
+    if (typeof data !== "object" || data === null) return null;
+    const error = (data as Record<string, unknown>).error;
+    return typeof error === "string" && error.trim() ? error.trim() : null;
+  } catch {
+    return null;
+  }
+}
+
+/** The engine's own words for a refusal, when it gave any. */
+export function refusalText(failure: Failure): string | null {
+  return failure.kind === "refused" ? failure.error : null;
+}
+
+/** The HTTP status the engine answered with; null when no answer came. */
+export function failureStatus(failure: Failure): number | null {
+  return failure.kind === "unauthorized" ? 401 : failure.status;
+}
+
+// Reads hand back their fallback on failure. The fallback object carries the failure with it, so
+// a page that already shows engine data can keep it instead of the fallback.
+const fallbackFailures = new WeakMap<object, Failure>();
+
+export function markFallback<T>(value: T, failure: Failure): T {
+  if (typeof value === "object" && value !== null) fallbackFailures.set(value, failure);
+  return value;
+}
+
+/** The failure a read's answer stands in for; null for a real reply. */
+export function failureOf(value: unknown): Failure | null {
+  if (value === null) return null;
+  return typeof value === "object" ? (fallbackFailures.get(value) ?? null) : null;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Requests
+
+export const readTimeoutMs = 15_000;
+/** For operations the engine computes on the spot (a brief, a macro board, statements). */
+export const slowTimeoutMs = 60_000;
 
 const INVALID_PATH = "请求路径无效";
 const DOT_SEGMENTS = new Set([".", "..", "%2e", ".%2e", "%2e.", "%2e%2e"]);
+const HEALTH_PATH = "/api/health";
 
 /**
  * True when the path holds a "." or ".." segment. URL parsing would resolve it and send the
@@ -184,71 +253,167 @@ export function hasDotSegment(path: string): boolean {
   return pathname.split("/").some((segment) => DOT_SEGMENTS.has(segment.toLowerCase()));
 }
 
-function statusError(res: Response): Error {
-  return new Error(`${res.status} ${res.statusText}`);
+export const timeoutMessage = (ms: number) => `请求超时：${Math.round(ms / 1000)} 秒没有回复`;
+
+/** Paths in the registry that are reads, so that they can be asked again once the engine is back. */
+const failingReads = new Set<string>();
+
+function noteFailure(path: string, failure: Failure, read: boolean): void {
+  // A refused write is the business of the control that sent it, not of the connection.
+  if (failure.kind === "refused" && !read) return;
+  recordApiError(path, failure.message);
+  if (read) failingReads.add(path);
+  else failingReads.delete(path);
 }
+
+function noteSuccess(path: string): void {
+  failingReads.delete(path);
+  clearApiError(path);
+}
+
+export interface RequestOptions {
+  /**
+   * What the caller needs of a 2xx reply's body: "required" (a read: an empty body is a failure),
+   * "optional" (a write: an empty body is null data) or "ignored" (not even read). Reads require
+   * it, other methods don't.
+   */
+  body?: "required" | "optional" | "ignored";
+  timeoutMs?: number;
+}
+
+const EMPTY_REPLY = "回复是空的";
 
 /**
  * Sends one request to the engine and settles it: the registry and the window events are
- * updated here, the caller only picks what to hand back. Never rejects.
+ * updated here, the caller only picks what to hand back. Never rejects. A 2xx without a body
+ * comes back as null data.
  */
 export async function requestEngine(
   path: string,
   init: RequestInit,
-  readBody: boolean,
-): Promise<RequestOutcome> {
+  options: RequestOptions = {},
+): Promise<Outcome<unknown>> {
+  const read = (init.method ?? "GET").toUpperCase() === "GET";
+  const { body: wanted = read ? "required" : "optional", timeoutMs = readTimeoutMs } = options;
   if (hasDotSegment(path)) {
-    const error = new Error(INVALID_PATH);
-    recordApiError(path, error);
-    return { ok: false, error };
+    const failure: Failure = { kind: "refused", status: 0, message: INVALID_PATH, error: null };
+    recordApiError(path, INVALID_PATH);
+    return { ok: false, failure };
   }
-  let res: Response;
+  const abort = new AbortController();
+  let timedOut = false;
+  const timer = setTimeout(() => {
+    timedOut = true;
+    abort.abort();
+  }, timeoutMs);
+  const fail = (failure: Failure): Outcome<unknown> => {
+    noteFailure(path, failure, read);
+    if (failure.kind === "unauthorized") emitUnauthorized();
+    if (failure.kind === "down" && failure.status === null) emitConnFailed();
+    return { ok: false, failure };
+  };
   try {
-    res = await fetch(getApiBase() + path, init);
-  } catch (error) {
-    recordApiError(path, error);
-    emitConnFailed();
-    return { ok: false, error };
-  }
-  try {
-    if (res.status === 401) emitUnauthorized();
-    if (!res.ok) {
-      void res.body?.cancel().catch(() => undefined);
-      throw statusError(res);
+    let res: Response;
+    let body: string;
+    try {
+      res = await fetch(getApiBase() + path, { ...init, signal: abort.signal });
+      if (wanted === "ignored" && res.ok) {
+        body = "";
+        void res.body?.cancel().catch(() => undefined);
+      } else {
+        body = await res.text();
+      }
+    } catch (error) {
+      const message = timedOut ? timeoutMessage(timeoutMs) : errorMessage(error);
+      return fail({ kind: "down", message, status: null });
     }
-    let data: unknown = true;
-    if (readBody) data = JSON.parse(await res.text());
-    else await res.body?.cancel();
-    clearApiError(path);
+    const failure = classifyStatus(res.status, res.statusText, body);
+    if (failure) return fail(failure);
+    let data: unknown = null;
+    if (wanted === "required" && body.trim() === "") {
+      return fail({ kind: "down", message: EMPTY_REPLY, status: res.status });
+    }
+    if (wanted !== "ignored" && body.trim() !== "") {
+      try {
+        data = JSON.parse(body);
+      } catch (error) {
+        return fail({ kind: "down", message: errorMessage(error), status: res.status });
+      }
+    }
+    noteSuccess(path);
+    if (path === HEALTH_PATH) recoverReads();
     return { ok: true, data };
-  } catch (error) {
-    recordApiError(path, error);
-    return { ok: false, error };
+  } finally {
+    clearTimeout(timer);
   }
 }
 
-/** GET; the parsed reply, or the fallback on any failure. */
-export async function getJson<T>(path: string, fallback: T): Promise<T> {
-  const outcome = await requestEngine(path, { headers: authHeaders() }, true);
-  return outcome.ok ? (outcome.data as T) : fallback;
+let recovering = false;
+
+/**
+ * The engine answers its health again: every read that failed is asked once more (its success
+ * clears its entry), failed writes are forgotten (they are the user's to repeat), and the page
+ * hears about it to read again what it holds, the current user among it.
+ */
+function recoverReads(): void {
+  const stale = getApiErrors().filter((e) => e.path !== HEALTH_PATH);
+  if (recovering || stale.length === 0) return;
+  recovering = true;
+  const retries = stale.map((entry) => {
+    if (!failingReads.has(entry.path)) {
+      clearApiError(entry.path);
+      return Promise.resolve();
+    }
+    return requestEngine(entry.path, { headers: authHeaders() });
+  });
+  void Promise.all(retries).finally(() => {
+    recovering = false;
+  });
+  emit("desk:reconnected");
 }
 
-/** Any method; the parsed reply, or null on any failure. */
-export async function sendJson<T = unknown>(
-  path: string,
-  options: SendOptions = {},
-): Promise<T | null> {
+/** Runs the listener each time the engine is back after failures; returns the unsubscribe. */
+export function onReconnected(listener: () => void): () => void {
+  if (typeof window === "undefined") return () => undefined;
+  window.addEventListener("desk:reconnected", listener);
+  return () => window.removeEventListener("desk:reconnected", listener);
+}
+
+function sendInit(options: SendOptions): RequestInit {
   const init: RequestInit = {
     method: options.method ?? "GET",
     headers: { ...authHeaders(), ...options.headers },
   };
   if (options.body !== undefined) init.body = options.body;
-  const outcome = await requestEngine(path, init, true);
-  return outcome.ok ? (outcome.data as T) : null;
+  return init;
+}
+
+/** GET; the parsed reply, or the fallback (marked with its failure) on any failure. */
+export async function getJson<T>(path: string, fallback: T): Promise<T> {
+  const outcome = await requestEngine(path, { headers: authHeaders() });
+  return outcome.ok ? (outcome.data as T) : markFallback(fallback, outcome.failure);
+}
+
+/**
+ * Any method; the parsed reply, or why it failed. A write answered 2xx without a body comes back
+ * as null data: done, with nothing to say.
+ */
+export function sendJson<T = unknown>(
+  path: string,
+  options: SendOptions = {},
+  timeoutMs?: number,
+): Promise<Outcome<T | null>> {
+  return requestEngine(path, sendInit(options), {
+    ...(timeoutMs !== undefined && { timeoutMs }),
+  }) as Promise<Outcome<T | null>>;
 }
 
 /** DELETE without body; whether the engine answered 2xx. */
 export async function deleteRequest(path: string): Promise<boolean> {
-  const outcome = await requestEngine(path, { method: "DELETE", headers: authHeaders() }, false);
+  const outcome = await requestEngine(
+    path,
+    { method: "DELETE", headers: authHeaders() },
+    { body: "ignored" },
+  );
   return outcome.ok;
 }

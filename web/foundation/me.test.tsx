@@ -81,6 +81,37 @@ describe("refreshMe", () => {
   });
 });
 
+describe("a user the engine has named", () => {
+  it.each([
+    ["no engine", () => Promise.reject(new TypeError("Failed to fetch"))],
+    ["a server error", () => new Response("{}", { status: 502 })],
+  ])("stays through a failed read with %s", async (_, failing) => {
+    let reply: () => Response | Promise<Response> = () => jsonReply(member);
+    answerMe(() => reply());
+    const { refreshMe, getCurrentUser } = await freshStore();
+    await refreshMe();
+    reply = failing;
+    expect((await refreshMe()).username).toBe("bo");
+    expect(getCurrentUser()?.username).toBe("bo");
+  });
+
+  it("replaces the offline user once the engine is back", async () => {
+    let reply: () => Response | Promise<Response> = () =>
+      Promise.reject(new TypeError("Failed to fetch"));
+    const fetchMock = answerMe(() => reply());
+    const { useMe } = await freshStore();
+    function Name() {
+      return <span>{useMe()?.username}</span>;
+    }
+    const view = render(<Name />);
+    await waitFor(() => expect(view.container.textContent).toBe("local"));
+    reply = () => jsonReply(member);
+    window.dispatchEvent(new CustomEvent("desk:reconnected"));
+    await waitFor(() => expect(view.container.textContent).toBe("bo"));
+    expect(fetchMock).toHaveBeenCalledTimes(2);
+  });
+});
+
 describe("useMe", () => {
   it("makes one request for three components mounted together, and all see the user", async () => {
     const fetchMock = answerMe(() => jsonReply(member));

@@ -1,11 +1,14 @@
 import { useEffect, useState } from "react";
 
 import { api } from "./api";
+import { failureOf, onReconnected } from "./connection";
 import type { CurrentUser, Permissions } from "./records";
 
 export type PermissionName = keyof Permissions;
 
 let cached: CurrentUser | null = null;
+/** Whether `cached` is what the engine said, not the offline stand-in. */
+let fromEngine = false;
 let inFlight: Promise<CurrentUser> | null = null;
 const listeners = new Set<(user: CurrentUser) => void>();
 
@@ -15,6 +18,7 @@ export function getCurrentUser(): CurrentUser | null {
 
 export function setCurrentUser(user: CurrentUser): void {
   cached = user;
+  fromEngine = failureOf(user) === null;
   listeners.forEach((l) => l(user));
 }
 
@@ -22,6 +26,9 @@ export function setCurrentUser(user: CurrentUser): void {
 export function refreshMe(): Promise<CurrentUser> {
   if (inFlight) return inFlight;
   const request = api.me().then((user) => {
+    // A user the engine has named stays named through a failed read: the offline stand-in would
+    // take the AI page and the permissions away while the engine is only briefly gone.
+    if (cached && fromEngine && failureOf(user)) return cached;
     setCurrentUser(user);
     return user;
   });
@@ -40,9 +47,18 @@ export function hasPermission(user: CurrentUser | null, name: PermissionName): b
   return Boolean(user.perms?.[name]);
 }
 
+// Once the engine is back, the user is read again, so the offline stand-in goes by itself.
+let watchingReconnects = false;
+function watchReconnects(): void {
+  if (watchingReconnects) return;
+  watchingReconnects = true;
+  onReconnected(() => void refreshMe());
+}
+
 export function useMe(): CurrentUser | null {
   const [user, setUser] = useState(cached);
   useEffect(() => {
+    watchReconnects();
     listeners.add(setUser);
     // The user may have arrived between the first render and this effect.
     if (cached) setUser(cached);

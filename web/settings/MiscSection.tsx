@@ -16,7 +16,7 @@ import {
   shortcutRows,
 } from "./sectionTexts";
 import { TextFieldRow } from "./TextFieldRow";
-import { refusalStatus, refusalText, writePaths } from "./writeRefusal";
+import { outcomeOf, refusalText } from "./writeRefusal";
 
 function PasswordCard() {
   const [current, setCurrent] = useState("");
@@ -45,7 +45,8 @@ function PasswordCard() {
       return;
     }
     setBusy(true);
-    const reply = await api.changeMyPassword({ old_password: current, new_password: next });
+    const sent = await api.changeMyPassword({ old_password: current, new_password: next });
+    const reply = sent.ok ? sent.data : null;
     const token = typeof reply?.token === "string" ? reply.token.trim() : "";
     // The new token is stored even when the page has gone meanwhile: the old one is now void.
     if (token) setToken(token);
@@ -60,8 +61,7 @@ function PasswordCard() {
       timer.current = setTimeout(() => setSuccess(""), 4000);
       return;
     }
-    const status = reply === null ? refusalStatus(writePaths.myPassword) : null;
-    setError(refusalText(passwordRefusals, PASSWORD_FAILED, status));
+    setError(refusalText(passwordRefusals, PASSWORD_FAILED, outcomeOf(sent)));
   };
 
   const disabled = busy || !current || !next;

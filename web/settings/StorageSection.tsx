@@ -7,6 +7,7 @@ import {
   localChatBytes,
 } from "../foundation/chat/chatLog";
 import { api } from "../foundation/api";
+import { refusalText } from "../foundation/connection";
 import type { StorageUsage } from "../foundation/replies";
 import { colors, radii } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
@@ -132,14 +133,14 @@ export function StorageSection() {
   const clearServerChatSessions = async () => {
     setBusy(true);
     setError("");
-    const reply = await api.clearChatSessions();
+    const sent = await api.clearChatSessions();
     setBusy(false);
-    if (reply === null) {
-      setError("清空没成功 —— 引擎没响应");
+    if (!sent.ok) {
+      setError(`清空没成功 —— ${refusalText(sent.failure) ?? "引擎没响应"}`);
       return;
     }
     setConfirm(null);
-    const deleted = typeof reply.deleted === "number" ? reply.deleted : 0;
+    const deleted = typeof sent.data?.deleted === "number" ? sent.data.deleted : 0;
     setSuccess(deleted > 0 ? `已清空引擎上的 ${deleted} 条会话清单` : "引擎上本来就没有会话清单");
     void readUsage();
     void chatSessionList.refresh();

@@ -63,11 +63,12 @@ export const reloadPrefs = loadPrefs;
 
 export async function savePrefsToEngine(prefs: Prefs): Promise<boolean> {
   set({ saving: true });
-  const reply = await api.savePrefs(prefs);
+  const sent = await api.savePrefs(prefs);
   set({ saving: false });
-  if (reply === null) return false;
+  if (!sent.ok) return false;
   // An answer without the stored copy still means it was stored: keep what was sent.
-  set({ prefs: isRecord(reply.prefs) ? reply.prefs : prefs, stored: true, known: true });
+  const stored = sent.data?.prefs;
+  set({ prefs: isRecord(stored) ? stored : prefs, stored: true, known: true });
   return true;
 }
 

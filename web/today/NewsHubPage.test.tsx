@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 
+import type { Outcome } from "../foundation/connection";
 import type { NewsDigest, NewsItem, Subscription } from "../foundation/records";
 import { NewsHubPage } from "./NewsHubPage";
 
@@ -63,6 +64,12 @@ async function openPage() {
   await screen.findByTestId("news");
 }
 
+/** What the engine client hands back for a reply, or for no answer at all. */
+const sent = <T,>(reply: T | null): Outcome<T | null> =>
+  reply === null
+    ? { ok: false, failure: { kind: "down", message: "Failed to fetch", status: null } }
+    : { ok: true, data: reply };
+
 const box = (label: string) => screen.getByRole("checkbox", { name: label });
 
 beforeEach(() => {
@@ -81,14 +88,14 @@ beforeEach(() => {
 describe("toggling a subscription", () => {
   it("flips at once, then keeps the engine's list and reloads the digest", async () => {
     await openPage();
-    const answer = deferred<Subscription[] | null>();
+    const answer = deferred<Outcome<Subscription[] | null>>();
     api.toggleSubscription.mockReturnValue(answer.promise);
     fireEvent.click(box("金十"));
     expect(box("金十").getAttribute("aria-checked")).toBe("true");
     expect(api.toggleSubscription).toHaveBeenCalledWith("channel:jin10", true);
 
     const fromEngine = subs().map((s) => ({ ...s, enabled: true, label: `${s.label}·` }));
-    await act(async () => answer.settle(fromEngine));
+    await act(async () => answer.settle(sent(fromEngine)));
     expect(box("金十·").getAttribute("aria-checked")).toBe("true");
     expect(api.digest).toHaveBeenCalledTimes(2);
   });
@@ -98,25 +105,25 @@ describe("toggling a subscription", () => {
     ["an empty list", []],
   ])("puts the box back after %s, without reading the digest again", async (_, reply) => {
     await openPage();
-    const answer = deferred<Subscription[] | null>();
+    const answer = deferred<Outcome<Subscription[] | null>>();
     api.toggleSubscription.mockReturnValue(answer.promise);
     fireEvent.click(box("能源"));
     expect(box("能源").getAttribute("aria-checked")).toBe("false");
-    await act(async () => answer.settle(reply));
+    await act(async () => answer.settle(sent(reply)));
     expect(box("能源").getAttribute("aria-checked")).toBe("true");
     expect(api.digest).toHaveBeenCalledOnce();
   });
 
   it("ignores clicks while a toggle is in flight", async () => {
     await openPage();
-    const answer = deferred<Subscription[] | null>();
+    const answer = deferred<Outcome<Subscription[] | null>>();
     api.toggleSubscription.mockReturnValue(answer.promise);
     fireEvent.click(box("能源"));
     fireEvent.click(box("金十"));
     fireEvent.click(box("能源"));
     expect(api.toggleSubscription).toHaveBeenCalledOnce();
     expect(box("金十").getAttribute("aria-checked")).toBe("false");
-    await act(async () => answer.settle(null));
+    await act(async () => answer.settle(sent(null)));
   });
 });
 
@@ -133,7 +140,7 @@ describe("marking all read", () => {
     expect(button().textContent).toBe("标记中…");
     expect(api.markAllNewsRead).toHaveBeenCalledOnce();
 
-    await act(async () => answer.settle({ ok: true }));
+    await act(async () => answer.settle(sent({ ok: true })));
     expect(api.subscriptions).toHaveBeenCalledTimes(2);
     expect(button().textContent).toBe("全部标记已读");
     // Nothing left unread: the button rests.
@@ -142,7 +149,7 @@ describe("marking all read", () => {
 
   it("leaves everything as it was when the engine refuses, and can be tried again", async () => {
     await openPage();
-    api.markAllNewsRead.mockResolvedValue(null);
+    api.markAllNewsRead.mockResolvedValue(sent(null));
     await act(async () => {
       fireEvent.click(button());
     });

@@ -103,7 +103,8 @@ export function NewsHubPage() {
       const kept = subscriptions;
       const flipped = flipSubscription(kept, id);
       setSubscriptions(flipped.list);
-      const answer = await api.toggleSubscription(id, flipped.enabled);
+      const sent = await api.toggleSubscription(id, flipped.enabled);
+      const answer = sent.ok ? sent.data : null;
       toggling.current = null;
       if (!alive.current) return;
       if (!Array.isArray(answer) || answer.length === 0) {
@@ -122,8 +123,8 @@ export function NewsHubPage() {
     markingRef.current = true;
     setMarking(true);
     try {
-      const answer = await api.markAllNewsRead();
-      if (answer === null || !alive.current) return;
+      const sent = await api.markAllNewsRead();
+      if (!sent.ok || !alive.current) return;
       const [d, subs] = await Promise.all([api.digest(), api.subscriptions()]);
       if (!alive.current) return;
       setDigest(d);

@@ -31,7 +31,7 @@ import { buildPositionLines } from "./lines/positionLines";
 import { LiveTab } from "./LiveTab";
 import { TradeLogPanel } from "./log/TradeLogPanel";
 import { PaperAccountTab } from "./paper/PaperAccountTab";
-import { createPositionActions } from "./paper/positionActions";
+import { actionResult, createPositionActions } from "./paper/positionActions";
 import { dateRangeFor } from "./rail/signalRange";
 import { signalsPageSize, useSignalRail } from "./rail/useSignalRail";
 import { noPulse, type SignalPulse } from "./signalPulse";
@@ -295,7 +295,7 @@ export function TradePage() {
       createLineEdits({
         snapshot: () => latest.current.snapshot,
         shownSymbol: () => latest.current.symbol,
-        send: (key: string, body: LinesBody) => api.setPositionLines(key, body),
+        send: (key: string, body: LinesBody) => api.setPositionLines(key, body).then(actionResult),
         reload: () => void reloadTrade(),
         setError: setLineError,
         setMessage: setLineMessage,

@@ -1,3 +1,4 @@
+import type { Outcome } from "../connection";
 import type { ChatSessionsReply } from "../replies";
 import { chatLogKey } from "./chatLog";
 
@@ -11,6 +12,11 @@ vi.mock("../api", () => ({ api: engine }));
 const { ChatSessionList, formatBytes, localChatBudgetBytes, mergeSessionRows } =
   await import("./chatSessionList");
 const { chatStore } = await import("./chatStore");
+
+const noAnswer: Outcome<null> = {
+  ok: false,
+  failure: { kind: "down", message: "Failed to fetch", status: null },
+};
 
 const summary = (title: string, msg_count: number, updated_at: number) => ({
   title,
@@ -91,11 +97,11 @@ describe("ChatSessionList", () => {
     const list = new ChatSessionList();
     await list.refresh();
     const before = list.getState();
-    let answer!: (ok: boolean) => void;
+    let answer!: (sent: Outcome<null>) => void;
     engine.deleteChatSession.mockReturnValue(new Promise((r) => (answer = r)));
     const removing = list.remove("x");
     expect(list.getState().rows).toEqual([]);
-    answer(false);
+    answer(noAnswer);
     expect(await removing).toBe(false);
     expect(list.getState()).toBe(before);
   });
@@ -103,7 +109,7 @@ describe("ChatSessionList", () => {
   it("a successful delete forgets the local log", async () => {
     localStorage.setItem(chatLogKey("gone"), logOf("q"));
     engine.chatSessions.mockResolvedValue(null);
-    engine.deleteChatSession.mockResolvedValue(true);
+    engine.deleteChatSession.mockResolvedValue({ ok: true, data: null });
     const list = new ChatSessionList();
     await list.refresh();
     expect(await list.remove("gone")).toBe(true);
@@ -113,7 +119,7 @@ describe("ChatSessionList", () => {
 
   it("registers once per id, count and title, only after the first refresh", async () => {
     engine.chatSessions.mockResolvedValue({ sessions: [], count: 0 });
-    engine.saveChatSession.mockResolvedValue(null);
+    engine.saveChatSession.mockResolvedValue(noAnswer);
     const list = new ChatSessionList();
     await list.register("s", "标题", 2);
     expect(engine.saveChatSession).not.toHaveBeenCalled();
@@ -136,7 +142,7 @@ describe("ChatSessionList", () => {
 
   it("attach registers the open session when a turn has finished", async () => {
     engine.chatSessions.mockResolvedValue({ sessions: [], count: 0 });
-    engine.saveChatSession.mockResolvedValue(null);
+    engine.saveChatSession.mockResolvedValue(noAnswer);
     const list = new ChatSessionList();
     await list.refresh();
     const stop = list.attach();

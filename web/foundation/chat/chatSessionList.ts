@@ -137,7 +137,7 @@ export class ChatSessionList {
   remove = async (id: string): Promise<boolean> => {
     const kept = this.state;
     this.set({ ...kept, rows: kept.rows.filter((r) => r.id !== id) });
-    if (await api.deleteChatSession(id)) {
+    if ((await api.deleteChatSession(id)).ok) {
       chatStore.forget(id);
       this.set({ ...this.state, bytes: localChatBytes() });
       return true;
@@ -155,9 +155,9 @@ export class ChatSessionList {
     this.inflight.add(key);
     // The engine stamps the time itself; the page sends only what it knows.
     const info = { id, title, msg_count: msgCount, device: "pc" } as ChatSessionInfo;
-    const reply = await api.saveChatSession(info);
+    const sent = await api.saveChatSession(info);
     this.inflight.delete(key);
-    if (reply !== null) await this.refresh();
+    if (sent.ok) await this.refresh();
   };
 
   attach = (): (() => void) =>

@@ -66,7 +66,7 @@ describe("opening on window events", () => {
     emit("desk:conn-failed");
     expect(isOpen()).toBe(false);
 
-    // A refused token is asked about at once, whatever the minute says.
+    // A refused token is its own question: the failed connection's minute does not hold it back.
     emit("desk:unauthorized");
     expect(isOpen()).toBe(true);
     expect(screen.queryByTestId("login.status")).toBeNull();
@@ -77,6 +77,27 @@ describe("opening on window events", () => {
     expect(isOpen()).toBe(false);
     vi.setSystemTime(Date.now() + 2_000);
     emit("desk:conn-failed");
+    expect(isOpen()).toBe(true);
+  });
+
+  it("asks again about a refused token only once a minute has passed, unless the user asks", () => {
+    vi.useFakeTimers({ toFake: ["Date"] });
+    render(<LoginDialog />);
+    emit("desk:unauthorized");
+    expect(isOpen()).toBe(true);
+    fireEvent.click(screen.getByTestId("login.later"));
+
+    // The pages poll every 15 s; each poll with the refused token raises the event again.
+    for (const step of [15_000, 15_000, 15_000, 14_000]) {
+      vi.setSystemTime(Date.now() + step);
+      emit("desk:unauthorized");
+      expect(isOpen()).toBe(false);
+    }
+    emit("desk:show-login");
+    expect(isOpen()).toBe(true);
+    fireEvent.click(screen.getByTestId("login.later"));
+    vi.setSystemTime(Date.now() + 2_000);
+    emit("desk:unauthorized");
     expect(isOpen()).toBe(true);
   });
 

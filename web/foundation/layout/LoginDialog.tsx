@@ -23,8 +23,14 @@ import {
   type LoginState,
 } from "./loginFlow";
 
-/** A failing engine asks again after this long, so a "稍后" is not forever. */
+/**
+ * A failing engine or a refused token asks again after this long, so a "稍后" is not forever and
+ * a page polling with a refused token does not pull the dialog back every few seconds.
+ */
 export const connFailedReopenMs = 60_000;
+
+/** Why the dialog is asked for; the engine's own reasons are asked about at most once a minute. */
+type Reason = "connFailed" | "unauthorized" | "user";
 const reloadDelayMs = 400;
 
 export function LoginDialog() {
@@ -38,13 +44,18 @@ export function LoginDialog() {
   const [status, setStatus] = useState<LoginState>("idle");
   // Window events arrive outside React's render; these mirror what they need to see.
   const openRef = useRef(false);
-  const lastOpening = useRef(0);
+  // A failed connection waits for the last opening of any kind; a refused token only for the
+  // last time it was asked about itself, so that it is never hidden behind a connection notice.
+  const lastOpening = useRef({ any: 0, unauthorized: 0 });
 
-  const show = useCallback((next: LoginState, limited: boolean) => {
+  const show = useCallback((next: LoginState, reason: Reason) => {
     if (openRef.current) return;
     const now = Date.now();
-    if (limited && now - lastOpening.current < connFailedReopenMs) return;
-    lastOpening.current = now;
+    const last = lastOpening.current;
+    if (reason === "connFailed" && now - last.any < connFailedReopenMs) return;
+    if (reason === "unauthorized" && now - last.unauthorized < connFailedReopenMs) return;
+    last.any = now;
+    if (reason === "unauthorized") last.unauthorized = now;
     setAddress(getApiBase());
     setTokenField(getToken());
     setStatus(next);
@@ -58,13 +69,14 @@ export function LoginDialog() {
   };
 
   useEffect(() => {
-    const asked = () => show("idle", false);
-    const connFailed = () => show("badAddr", true);
-    window.addEventListener("desk:unauthorized", asked);
+    const unauthorized = () => show("idle", "unauthorized");
+    const asked = () => show("idle", "user");
+    const connFailed = () => show("badAddr", "connFailed");
+    window.addEventListener("desk:unauthorized", unauthorized);
     window.addEventListener("desk:show-login", asked);
     window.addEventListener("desk:conn-failed", connFailed);
     return () => {
-      window.removeEventListener("desk:unauthorized", asked);
+      window.removeEventListener("desk:unauthorized", unauthorized);
       window.removeEventListener("desk:show-login", asked);
       window.removeEventListener("desk:conn-failed", connFailed);
     };

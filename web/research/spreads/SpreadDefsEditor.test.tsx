@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 
+import type { Outcome } from "../../foundation/connection";
 import type { MacroBoard, SpreadBoard, SpreadDef } from "../../foundation/replies";
 import { asset } from "../market/macroFixture";
 import { MarketStructure } from "../market/MarketStructure";
@@ -67,11 +68,17 @@ async function openEditor() {
 
 const rows = () => screen.queryAllByTestId("spreadEditor.row");
 const nameField = (row: HTMLElement) => within(row).getByLabelText("名字") as HTMLInputElement;
+/** What the engine client hands back for a reply, or for no answer at all. */
+const sent = (reply: unknown): Outcome<unknown> =>
+  reply == null
+    ? { ok: false, failure: { kind: "down", message: "Failed to fetch", status: null } }
+    : { ok: true, data: reply };
+
 const lastSent = (): SpreadDef[] => api.saveSpreadDefs.mock.lastCall![0];
 
 describe("spread definitions editor", () => {
   it("adds a pair by saving the whole list and shows the engine's new list", async () => {
-    api.saveSpreadDefs.mockImplementation(async (list: SpreadDef[]) => board(list));
+    api.saveSpreadDefs.mockImplementation(async (list: SpreadDef[]) => sent(board(list)));
     await openEditor();
     await act(async () => fireEvent.click(screen.getByTestId("spreadEditor.add")));
     expect(lastSent()).toEqual([
@@ -83,7 +90,7 @@ describe("spread definitions editor", () => {
   });
 
   it("renames on leaving the field, and sends nothing for an emptied one", async () => {
-    api.saveSpreadDefs.mockImplementation(async (list: SpreadDef[]) => board(list));
+    api.saveSpreadDefs.mockImplementation(async (list: SpreadDef[]) => sent(board(list)));
     await openEditor();
     const field = nameField(rows()[0]!);
     fireEvent.change(field, { target: { value: "   " } });
@@ -109,7 +116,7 @@ describe("spread definitions editor", () => {
     api.saveSpreadDefs.mockImplementation(async () => {
       const r = reply();
       // The engine client fills the lists a reply lacks, but not the stored definitions.
-      return r && { pairs: [], skipped: [], ...r };
+      return sent(r && { pairs: [], skipped: [], ...r });
     });
     await openEditor();
     const row = rows()[0]!;
@@ -129,7 +136,7 @@ describe("spread definitions editor", () => {
   it("shows a stored list that came back with a warning", async () => {
     api.spreads.mockResolvedValue(board([def("a"), def("b")]));
     api.saveSpreadDefs.mockImplementation(async (list: SpreadDef[]) =>
-      board(list, { ok: false, error: "铜缺数据，先跳过" }),
+      sent(board(list, { ok: false, error: "铜缺数据，先跳过" })),
     );
     await openEditor();
     await act(async () =>
@@ -142,7 +149,7 @@ describe("spread definitions editor", () => {
 
   it("will not build a list from nothing when the board never came, but can restore", async () => {
     api.spreads.mockResolvedValue(null);
-    api.resetSpreadDefs.mockResolvedValue(board([def("builtin")], { source: "builtin" }));
+    api.resetSpreadDefs.mockResolvedValue(sent(board([def("builtin")], { source: "builtin" })));
     await openEditor();
     const add = screen.getByTestId("spreadEditor.add") as HTMLButtonElement;
     expect(add.disabled).toBe(true);

@@ -1,6 +1,7 @@
 import { useEffect, useReducer, useRef, useState } from "react";
 
 import { api } from "../../foundation/api";
+import { refusalText, type Outcome } from "../../foundation/connection";
 import type { SpreadBoard, SpreadDef } from "../../foundation/replies";
 import { SpreadSaveQueue, storedDefs, type SpreadEdit } from "./spreadSaves";
 
@@ -11,6 +12,13 @@ export interface SpreadSaves {
   error: string;
   edit: (edit: SpreadEdit) => void;
   restore: () => void;
+}
+
+/** A save's answer as a board: a refusal in the engine's words carries no list. */
+function boardOf(sent: Outcome<SpreadBoard | null>): SpreadBoard | null {
+  if (sent.ok) return sent.data;
+  const error = refusalText(sent.failure);
+  return error === null ? null : { ok: false, error, pairs: [], skipped: [] };
 }
 
 /** The spread editor's saves for the board on screen; answered boards go to `onBoard`. */
@@ -24,7 +32,10 @@ export function useSpreadSaves(
   const [queue] = useState(
     () =>
       new SpreadSaveQueue(
-        { save: (list) => api.saveSpreadDefs(list), restore: () => api.resetSpreadDefs() },
+        {
+          save: async (list) => boardOf(await api.saveSpreadDefs(list)),
+          restore: async () => boardOf(await api.resetSpreadDefs()),
+        },
         (b) => onBoardRef.current(b),
         changed,
       ),

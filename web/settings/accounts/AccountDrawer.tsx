@@ -3,7 +3,7 @@ import { useState } from "react";
 import { api } from "../../foundation/api";
 import type { Permissions } from "../../foundation/records";
 import { colors, radii } from "../../foundation/theme";
-import { refusalStatus, refusalText, writePaths } from "../writeRefusal";
+import { outcomeOf, refusalText } from "../writeRefusal";
 import {
   draftRequest,
   permissionKeys,
@@ -50,13 +50,14 @@ export function AccountDrawer({ initial, isSelf, onClose, onSaved, onDelete }: A
       setSaving(false);
       return;
     }
-    const [reply, path] =
+    const outcome = outcomeOf(
       request.kind === "create"
-        ? [await api.createAccount(request.body), writePaths.accounts]
-        : [await api.updateAccount(request.uid, request.body), writePaths.account(request.uid)];
+        ? await api.createAccount(request.body)
+        : await api.updateAccount(request.uid, request.body),
+    );
     setSaving(false);
-    if (reply !== null) onSaved();
-    else setError(refusalText(saveRefusals, SAVE_FAILED, refusalStatus(path)));
+    if (outcome.ok) onSaved();
+    else setError(refusalText(saveRefusals, SAVE_FAILED, outcome));
   };
 
   return (

@@ -4,7 +4,7 @@ import { api } from "../../foundation/api";
 import { useMe } from "../../foundation/me";
 import type { Account } from "../../foundation/replies";
 import { colors, radii } from "../../foundation/theme";
-import { outcomeOf, writePaths } from "../writeRefusal";
+import { outcomeOf } from "../writeRefusal";
 import { AccountDrawer } from "./AccountDrawer";
 import {
   bookLines,
@@ -191,12 +191,7 @@ export function AccountsPanel() {
       {capitalRow && (
         <CapitalResetDialog
           subject={capitalSubjectOf(capitalRow)}
-          submit={async (capital) =>
-            outcomeOf(
-              await api.setCapital(capitalRow.uid, { capital }),
-              writePaths.capital(capitalRow.uid),
-            )
-          }
+          submit={async (capital) => outcomeOf(await api.setCapital(capitalRow.uid, { capital }))}
           onClose={() => setCapitalRow(null)}
           onDone={() => {
             setCapitalRow(null);

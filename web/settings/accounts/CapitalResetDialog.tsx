@@ -34,7 +34,7 @@ export function CapitalResetDialog({ subject, submit, onClose, onDone }: Capital
     const outcome = await submit(amount);
     setRunning(false);
     if (outcome.ok) onDone();
-    else setError(refusalText(capitalRefusals, CAPITAL_FAILED, outcome.status));
+    else setError(refusalText(capitalRefusals, CAPITAL_FAILED, outcome));
   };
 
   return (

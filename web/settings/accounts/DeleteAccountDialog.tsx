@@ -3,7 +3,7 @@ import { useState } from "react";
 import { api } from "../../foundation/api";
 import type { Account } from "../../foundation/replies";
 import { colors } from "../../foundation/theme";
-import { refusalStatus, refusalText, writePaths } from "../writeRefusal";
+import { outcomeOf, refusalText } from "../writeRefusal";
 import { DELETE_FAILED, deleteConfirmed, deleteRefusals } from "./accountText";
 import { DangerDialog } from "./DangerDialog";
 import { DangerBox, inputStyle } from "./formParts";
@@ -32,15 +32,13 @@ export function DeleteAccountDialog({ row, onClose, onDone }: DeleteAccountDialo
     setRunning(true);
     setError("");
     // The name as listed, not as typed: the engine compares it exactly.
-    const reply = await api.deleteAccount(row.uid, row.username);
+    const outcome = outcomeOf(await api.deleteAccount(row.uid, row.username));
     setRunning(false);
-    if (reply !== null) {
+    if (outcome.ok) {
       onDone(row.username);
       return;
     }
-    setError(
-      refusalText(deleteRefusals, DELETE_FAILED, refusalStatus(writePaths.account(row.uid))),
-    );
+    setError(refusalText(deleteRefusals, DELETE_FAILED, outcome));
   };
 
   return (

@@ -6,7 +6,7 @@ import { colors, radii } from "../../foundation/theme";
 import { Card } from "../../foundation/ui/Card";
 import { CardHead } from "../CardHead";
 import { InfoRow } from "../InfoRow";
-import { outcomeOf, writePaths } from "../writeRefusal";
+import { outcomeOf } from "../writeRefusal";
 import { formatYuanInt } from "./accountText";
 import { CapitalResetDialog } from "./CapitalResetDialog";
 
@@ -64,9 +64,7 @@ export function OwnCapitalCard({ onReset }: { onReset: () => void }) {
             current: book?.initial_cash ?? 0,
             opened: book !== null,
           }}
-          submit={async (capital) =>
-            outcomeOf(await api.setMyCapital({ capital }), writePaths.myCapital)
-          }
+          submit={async (capital) => outcomeOf(await api.setMyCapital({ capital }))}
           onClose={() => setOpen(false)}
           onDone={() => {
             setOpen(false);

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 
 import { api } from "../../foundation/api";
+import { refusalText } from "../../foundation/connection";
 import type { Watchlist, WatchEntry, WatchMarket } from "../../foundation/replies";
 import { colors, radii } from "../../foundation/theme";
 import { Tabs } from "../../foundation/ui/Tabs";
@@ -88,16 +89,17 @@ export function WatchGrid({ onOpenSymbol, live, posMarks, onExitGrid }: WatchGri
       pinningRef.current = true;
       setPinning(entry.symbol);
       setMessage(null);
-      const reply = entry.pinned ? await api.unpin(entry.symbol) : await api.pin(entry.symbol);
+      const sent = entry.pinned ? await api.unpin(entry.symbol) : await api.pin(entry.symbol);
       pinningRef.current = false;
       setPinning(null);
-      if (reply === null) {
-        setMessage("操作失败：盯盘进程未响应");
+      if (!sent.ok) {
+        setMessage(`操作失败：${refusalText(sent.failure) ?? "盯盘进程未响应"}`);
         return;
       }
+      const reply = sent.data;
       // The reload clears the message line, so the pin's own warning is set after it.
       await loadWatchlist();
-      if (!entry.pinned && !("removed" in reply) && reply.watched === false) {
+      if (!entry.pinned && reply && !("removed" in reply) && reply.watched === false) {
         setMessage(
           `已钉住 ${shortSymbol(entry.symbol)}，但它没有被任何规则盯：重启盯盘进程后才会采集`,
         );

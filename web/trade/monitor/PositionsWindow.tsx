@@ -6,6 +6,7 @@ import { formatNumber, pad2 } from "../../foundation/format";
 import type { Bar, TradeSnapshot } from "../../foundation/records";
 import { colors } from "../../foundation/theme";
 import { closeBody } from "../paper/paperMath";
+import { actionResult } from "../paper/positionActions";
 import {
   loadOnTop,
   loadPositionsView,
@@ -287,10 +288,10 @@ export function PositionsWindow() {
     async (id: string, fraction: number): Promise<CloseReply> => {
       setBusy(true);
       setMessage("");
-      const reply = await api.closePosition(id, closeBody(fraction));
+      const reply = actionResult(await api.closePosition(id, closeBody(fraction)));
       setBusy(false);
-      if (reply?.ok !== true) {
-        const error = reply?.error || "平仓失败";
+      if (!reply.ok) {
+        const error = reply.error || "平仓失败";
         setMessage(error);
         return { ok: false, error };
       }

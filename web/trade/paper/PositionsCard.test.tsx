@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { useMemo, useState } from "react";
 
+import type { Outcome } from "../../foundation/connection";
 import type { Position, TradeSnapshot } from "../../foundation/records";
 import type { CloseAllResult, PositionActionResult } from "../../foundation/replies";
 import { createPositionActions, type PositionActionApi } from "./positionActions";
@@ -41,13 +42,19 @@ type Replies = {
   closeAll?: CloseAllResult | null;
 };
 
+/** A reply the engine gave, or no answer at all for null. */
+const sent = <T,>(reply: T | null | undefined): Outcome<T | null> =>
+  reply == null
+    ? { ok: false, failure: { kind: "down", message: "Failed to fetch", status: null } }
+    : { ok: true, data: reply };
+
 function setup(replies: Replies, positions = [position()], instrument = "option") {
   const api = {
-    setPositionLock: vi.fn(async () => replies.lock ?? null),
-    setPositionLines: vi.fn(async () => null),
-    closePosition: vi.fn(async () => replies.close ?? null),
-    addPosition: vi.fn(async () => replies.add ?? null),
-    closeAllPositions: vi.fn(async () => replies.closeAll ?? null),
+    setPositionLock: vi.fn(async () => sent(replies.lock)),
+    setPositionLines: vi.fn(async () => sent<PositionActionResult>(null)),
+    closePosition: vi.fn(async () => sent(replies.close)),
+    addPosition: vi.fn(async () => sent(replies.add)),
+    closeAllPositions: vi.fn(async () => sent(replies.closeAll)),
   } satisfies PositionActionApi;
   const reload = vi.fn(async () => {});
   const focus = vi.fn();

@@ -1,3 +1,4 @@
+import { refusalText, type Outcome } from "../../foundation/connection";
 import type { TradeSnapshot } from "../../foundation/records";
 import type { CloseAllResult, PositionActionResult } from "../../foundation/replies";
 import { closeBody } from "./paperMath";
@@ -7,15 +8,30 @@ export type AddOutcome =
   | { ok: true; fill: { qty: number; price: number; fee: number } | null }
   | { ok: false; error: string };
 
+type Sent<T> = Promise<Outcome<T | null>>;
+
 export interface PositionActionApi {
-  setPositionLock(key: string, locked: boolean): Promise<PositionActionResult | null>;
-  setPositionLines(
-    key: string,
-    lines: Record<string, unknown>,
-  ): Promise<PositionActionResult | null>;
-  closePosition(key: string, body?: { ratio?: number }): Promise<PositionActionResult | null>;
-  addPosition(key: string, amount: number): Promise<PositionActionResult | null>;
-  closeAllPositions(): Promise<CloseAllResult | null>;
+  setPositionLock(key: string, locked: boolean): Sent<PositionActionResult>;
+  setPositionLines(key: string, lines: Record<string, unknown>): Sent<PositionActionResult>;
+  closePosition(key: string, body?: { ratio?: number }): Sent<PositionActionResult>;
+  addPosition(key: string, amount: number): Sent<PositionActionResult>;
+  closeAllPositions(): Sent<CloseAllResult>;
+}
+
+/**
+ * A position action in the reply's own terms. A refusal keeps the engine's words; no answer at
+ * all is a failure without text; an accepted request without a body is done.
+ */
+export function actionResult(sent: Outcome<PositionActionResult | null>): PositionActionResult {
+  if (!sent.ok) return { ok: false, error: refusalText(sent.failure) ?? "" };
+  return sent.data ?? { ok: true };
+}
+
+/** Close-all in its reply's terms; a refusal counts as nothing closed, with the engine's words. */
+export function closeAllResult(sent: Outcome<CloseAllResult | null>): CloseAllResult | null {
+  if (sent.ok) return sent.data;
+  const error = refusalText(sent.failure);
+  return error === null ? null : { closed: 0, skipped: [], results: [], error };
 }
 
 export interface PositionActionContext {
@@ -34,9 +50,9 @@ export interface PositionActions {
   closeAll(): Promise<CloseAllResult | null>;
 }
 
-const failure = (reply: PositionActionResult | null): ActionOutcome => ({
+const failure = (reply: PositionActionResult): ActionOutcome => ({
   ok: false,
-  error: reply?.error ?? "",
+  error: reply.error ?? "",
 });
 
 /** The engine owns the account: after every accepted action the page shows its snapshot again. */
@@ -56,35 +72,35 @@ export function createPositionActions(ctx: PositionActionContext): PositionActio
 
   return {
     async onToggleLock(id, locked) {
-      const reply = await ctx.api.setPositionLock(id, locked);
-      if (!reply?.ok) return failure(reply);
+      const reply = actionResult(await ctx.api.setPositionLock(id, locked));
+      if (!reply.ok) return failure(reply);
       await takeTrade(reply.trade);
       if (reply.warning) ctx.setLineMessage(reply.warning);
       return { ok: true };
     },
     onSetLines: (symbol, lines) =>
       busyWhile(async () => {
-        const reply = await ctx.api.setPositionLines(symbol, lines);
-        if (!reply?.ok) return failure(reply);
+        const reply = actionResult(await ctx.api.setPositionLines(symbol, lines));
+        if (!reply.ok) return failure(reply);
         await ctx.reload();
         return { ok: true };
       }),
     onClose: (symbol, ratio) =>
       busyWhile(async () => {
-        const reply = await ctx.api.closePosition(symbol, closeBody(ratio));
-        if (!reply?.ok) return failure(reply);
+        const reply = actionResult(await ctx.api.closePosition(symbol, closeBody(ratio)));
+        if (!reply.ok) return failure(reply);
         await ctx.reload();
         return { ok: true };
       }),
     onAdd: (symbol, amount) =>
       busyWhile(async () => {
-        const reply = await ctx.api.addPosition(symbol, amount);
-        if (!reply?.ok) return { ok: false, error: reply?.error || "加仓失败" };
+        const reply = actionResult(await ctx.api.addPosition(symbol, amount));
+        if (!reply.ok) return { ok: false, error: reply.error || "加仓失败" };
         await ctx.reload();
         return { ok: true, fill: reply.fill ?? null };
       }),
     async closeAll() {
-      const reply = await ctx.api.closeAllPositions();
+      const reply = closeAllResult(await ctx.api.closeAllPositions());
       await takeTrade(reply?.trade);
       return reply;
     },
