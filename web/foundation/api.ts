@@ -627,8 +627,7 @@ export const api = {
       ]),
       { shape: "object", lists: ["stocks"] },
     ),
-  spreads: () =>
-    readOrNull<SpreadBoard>("/api/workbench/spreads", SPREAD_LISTS),
+  spreads: () => readOrNull<SpreadBoard>("/api/workbench/spreads", SPREAD_LISTS),
   saveSpreadDefs: (list: readonly SpreadDef[]) =>
     writeExpecting<SpreadBoard>(
       "/api/workbench/spreads/defs",
