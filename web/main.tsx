@@ -1,3 +1,4 @@
+import "./effectTiming";
 import "./styles.css";
 
 import { StrictMode } from "react";
