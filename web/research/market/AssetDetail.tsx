@@ -35,6 +35,7 @@ interface History {
 
 export interface AssetDetailProps {
   asset: MacroAsset | null;
+  /** Every loaded asset of the board, of any group, in board order. */
   assets: readonly MacroAsset[];
   groups: readonly AssetClassGroup[];
   view: AssetView;

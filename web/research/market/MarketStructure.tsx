@@ -63,6 +63,8 @@ export function MarketStructure() {
 
   const groups = useMemo(() => groupByClass(boards.macro), [boards.macro]);
   const assets = useMemo(() => railAssets(groups), [groups]);
+  // The cross-asset views compare every asset of the board, of any group, in board order.
+  const boardAssets = useMemo(() => boards.macro?.assets ?? [], [boards.macro]);
   const sectors = useMemo(() => (boards.sectors?.sectors ?? []).map(readSector), [boards.sectors]);
   const pairs = boards.spreads?.pairs ?? [];
 
@@ -100,7 +102,7 @@ export function MarketStructure() {
     detail = (
       <AssetDetail
         asset={currentAsset}
-        assets={assets}
+        assets={boardAssets}
         groups={groups}
         view={views.asset}
         onView={(v) => setView("asset", v)}

@@ -1,0 +1,71 @@
+import { act, fireEvent, render, screen, within } from "@testing-library/react";
+
+import type { MacroBoard } from "../../foundation/replies";
+import { asset } from "./macroFixture";
+import { MarketStructure } from "./MarketStructure";
+
+const api = vi.hoisted(() => ({
+  macro: vi.fn(),
+  sectors: vi.fn(),
+  spreads: vi.fn(),
+  macroBars: vi.fn(),
+  ashareSectors: vi.fn(),
+}));
+vi.mock("../../foundation/api", () => ({ api }));
+
+globalThis.ResizeObserver = class {
+  observe() {}
+  unobserve() {}
+  disconnect() {}
+};
+
+// Board order differs from class order, and WTI sits in a group outside the rail's ten.
+const board: MacroBoard = {
+  assets: [
+    asset("WTI", "大宗", { name: "WTI 原油", chg20: 30 }),
+    asset("XAU", "贵金属", { name: "黄金", chg20: 5 }),
+    asset("SPX", "权益", { name: "标普500", chg20: -2 }),
+  ],
+  missing: [],
+  asof: "2026-12-16",
+};
+
+beforeEach(() => {
+  vi.clearAllMocks();
+  api.macro.mockResolvedValue(board);
+  api.sectors.mockResolvedValue(null);
+  api.spreads.mockResolvedValue(null);
+  api.macroBars.mockResolvedValue(null);
+  api.ashareSectors.mockResolvedValue(null);
+});
+
+const rowNames = (rows: HTMLElement[]) => rows.map((r) => r.querySelector("td")!.textContent);
+
+describe("the cross-asset views read every asset of the board, in board order", () => {
+  it.each<[string, string, () => string[], string[]]>([
+    [
+      "matrix rows",
+      "跨类强弱",
+      () => rowNames(screen.getAllByTestId("market.matrixRow")) as string[],
+      ["WTI 原油", "黄金", "标普500"],
+    ],
+    [
+      "matrix leader",
+      "跨类强弱",
+      () => [screen.getByTestId("market.matrixFigures").textContent!.match(/领跑 (\S+)/)![1]!],
+      ["WTI"],
+    ],
+    [
+      "relative-strength rows",
+      "资金流向",
+      () => rowNames(within(screen.getByTestId("market.flow")).getAllByRole("row").slice(1)),
+      ["标普500", "黄金", "WTI 原油"],
+    ],
+  ])("%s", async (_name, view, read, want) => {
+    render(<MarketStructure />);
+    await act(async () => {});
+    fireEvent.click(screen.getByRole("button", { name: view }));
+    // The matrix sorts by year-to-date change, all equal here, so board order shows.
+    expect(read()).toEqual(want);
+  });
+});
