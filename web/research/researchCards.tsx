@@ -4,7 +4,7 @@ import { api } from "../foundation/api";
 import { newsChatLink } from "../foundation/links";
 import type { NewsDigest } from "../foundation/records";
 import { navigate } from "../foundation/router";
-import { colors, fonts } from "../foundation/theme";
+import { colors, fonts, radii } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
 import { SectionHeader } from "../foundation/ui/SectionHeader";
 import { Tag } from "../foundation/ui/Tag";
@@ -100,20 +100,22 @@ export function ModeCards({
       {researchModes.map((m) => {
         const selected = m.id === mode;
         return (
-          <Card
+          <button
             key={m.id}
+            type="button"
+            data-testid={`research.mode.${m.id}`}
+            aria-pressed={selected}
             onClick={() => onChange(m.id)}
-            style={
-              selected
-                ? { border: "1px solid rgba(76,125,255,0.3)", background: "rgba(76,125,255,0.07)" }
-                : undefined
-            }
+            style={{
+              display: "block",
+              textAlign: "left",
+              padding: 16,
+              borderRadius: radii.cardLg,
+              border: `1px solid ${selected ? "rgba(76,125,255,0.3)" : colors.line}`,
+              background: selected ? "rgba(76,125,255,0.07)" : colors.card,
+            }}
           >
-            <div
-              data-testid={`research.mode.${m.id}`}
-              aria-pressed={selected}
-              style={{ display: "flex", alignItems: "center", gap: 8 }}
-            >
+            <div style={{ display: "flex", alignItems: "center", gap: 8 }}>
               <span style={{ fontSize: 14, fontWeight: 600 }}>{m.label}</span>
               {selected && (
                 <Tag size="sm" tone="primary">
@@ -122,7 +124,7 @@ export function ModeCards({
               )}
             </div>
             <div style={{ marginTop: 4, fontSize: 12, color: colors.text4 }}>{m.description}</div>
-          </Card>
+          </button>
         );
       })}
     </div>

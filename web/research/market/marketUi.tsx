@@ -1,4 +1,4 @@
-import type { CSSProperties, ReactNode } from "react";
+import type { CSSProperties, KeyboardEvent, ReactNode } from "react";
 
 import { colors, fonts } from "../../foundation/theme";
 import { Tag } from "../../foundation/ui/Tag";
@@ -212,3 +212,21 @@ export const chartPanel: CSSProperties = {
   borderRadius: 10,
   padding: 6,
 };
+
+/**
+ * Makes a row that is not a control (a table row) reachable with Tab and usable with Enter or
+ * Space, as a button would be.
+ */
+export function pressable(action: () => void) {
+  return {
+    tabIndex: 0,
+    onClick: action,
+    onKeyDown: (event: KeyboardEvent) => {
+      if (event.target !== event.currentTarget) return;
+      if (event.key === "Enter" || event.key === " ") {
+        event.preventDefault();
+        action();
+      }
+    },
+  };
+}

@@ -3,6 +3,7 @@ import { useMemo, useState, type CSSProperties } from "react";
 import type { MacroAsset } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
 import { isFiniteNumber, marketChangeColor, marketFormatPct } from "../market/marketFormat";
+import { pressable } from "../market/marketUi";
 import { HeatCell } from "./HeatCell";
 import {
   columnScales,
@@ -107,18 +108,21 @@ export function CrossAssetMatrix({
               {strengthPeriods.map((p) => {
                 const active = p.field === field;
                 return (
-                  <th
-                    key={p.field}
-                    title="点一下按这列排，再点一下反向"
-                    onClick={() => sortBy(p.field)}
-                    style={{
-                      ...th,
-                      cursor: "pointer",
-                      color: active ? colors.text1 : colors.text4,
-                    }}
-                  >
-                    {p.label}
-                    {active && (direction === "desc" ? "↓" : "↑")}
+                  <th key={p.field} style={th}>
+                    <button
+                      type="button"
+                      title="点一下按这列排，再点一下反向"
+                      onClick={() => sortBy(p.field)}
+                      style={{
+                        width: "100%",
+                        textAlign: "right",
+                        fontSize: 11,
+                        color: active ? colors.text1 : colors.text4,
+                      }}
+                    >
+                      {p.label}
+                      {active && (direction === "desc" ? "↓" : "↑")}
+                    </button>
                   </th>
                 );
               })}
@@ -131,7 +135,8 @@ export function CrossAssetMatrix({
                 <tr
                   key={a.key}
                   data-testid="market.matrixRow"
-                  onClick={() => onPick(a.key)}
+                  aria-label={a.name}
+                  {...pressable(() => onPick(a.key))}
                   style={{ cursor: "pointer" }}
                 >
                   <td

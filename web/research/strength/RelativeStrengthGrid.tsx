@@ -3,6 +3,7 @@ import type { CSSProperties } from "react";
 import type { MacroAsset } from "../../foundation/replies";
 import { colors } from "../../foundation/theme";
 import { marketFormatPct } from "../market/marketFormat";
+import { pressable } from "../market/marketUi";
 import { HeatCell } from "./HeatCell";
 import { flowGrid, type FlowPair } from "./strength";
 
@@ -79,7 +80,12 @@ export function RelativeStrengthGrid({
           </thead>
           <tbody>
             {grid.members.map((row, r) => (
-              <tr key={row.key} onClick={() => onPick(row.key)} style={{ cursor: "pointer" }}>
+              <tr
+                key={row.key}
+                aria-label={row.name}
+                {...pressable(() => onPick(row.key))}
+                style={{ cursor: "pointer" }}
+              >
                 <td style={{ ...cell, textAlign: "left", color: colors.text2 }}>{row.name}</td>
                 {grid.cells[r]!.map((v, c) => (
                   <td key={c} style={cell}>
