@@ -107,7 +107,9 @@ export function ModeCards({
             aria-pressed={selected}
             onClick={() => onChange(m.id)}
             style={{
-              display: "block",
+              display: "flex",
+              flexDirection: "column",
+              justifyContent: "flex-start",
               textAlign: "left",
               padding: 16,
               borderRadius: radii.cardLg,

@@ -48,8 +48,10 @@ export function SvgKline({
 
   const layout = useMemo(
     () =>
-      empty || width === 0 ? null : klineLayout(bars, { ma5, ma10, ma20 }, visible, width, height),
-    [bars, ma5, ma10, ma20, visible, width, height, empty],
+      empty || width === 0
+        ? null
+        : klineLayout(bars, { ma5, ma10, ma20 }, visible, width, height, digits),
+    [bars, ma5, ma10, ma20, visible, width, height, empty, digits],
   );
 
   // The svg exists only once the box has been measured.
@@ -78,14 +80,14 @@ export function SvgKline({
             <g key={i}>
               <line
                 x1={margin.left}
-                x2={width - margin.axis}
+                x2={width - layout.axis}
                 y1={y}
                 y2={y}
                 stroke={chartColors.grid}
                 strokeWidth={1}
               />
               <text
-                x={width - margin.axis + 6}
+                x={width - layout.axis + 6}
                 y={y + 3}
                 fontSize={9.5}
                 fill={chartColors.axis}
@@ -127,7 +129,8 @@ export function SvgKline({
         {layout.lastClose !== null && (
           <LastPriceTag
             y={layout.y(layout.lastClose)}
-            left={width - margin.axis + 2}
+            left={width - layout.axis + 2}
+            width={layout.axis - 4}
             text={price(layout.lastClose)}
           />
         )}
@@ -227,12 +230,22 @@ export function SvgKline({
   );
 }
 
-function LastPriceTag({ y, left, text }: { y: number; left: number; text: string }) {
+function LastPriceTag({
+  y,
+  left,
+  width,
+  text,
+}: {
+  y: number;
+  left: number;
+  width: number;
+  text: string;
+}) {
   return (
     <g>
-      <rect x={left} y={y - 8} width={52} height={16} rx={3} fill={colors.primary} />
+      <rect x={left} y={y - 8} width={width} height={16} rx={3} fill={colors.primary} />
       <text
-        x={left + 26}
+        x={left + width / 2}
         y={y + 3.5}
         fontSize={9.5}
         fontWeight={700}

@@ -1,4 +1,5 @@
 import type { DailyBar } from "../../foundation/replies";
+import { overlayScale } from "../market/overlayScale";
 import { hoveredBar, klineLayout, priceBoxLeft, zoomedVisible } from "./klineLayout";
 
 const bar = (d: string, price: number, spread = 0): DailyBar => ({
@@ -94,4 +95,20 @@ describe("hover", () => {
   ])("price box at pointer %s in %s px starts at %s", (x, width, want) =>
     expect(priceBoxLeft(x, width)).toBe(want),
   );
+});
+
+describe("price axis width", () => {
+  it.each<[string, number, number, number]>([
+    ["everyday prices keep the usual axis", 3803.3, 1, 56],
+    ["a nine-figure price widens it to fit its label", 123_456_789, 2, 14 * 6 + 12],
+  ])("%s", (_name, price, digits, axis) => {
+    const layout = klineLayout([bar("2025-01-01", price, price * 0.01)], {}, 120, 600, 300, digits);
+    expect(layout.axis).toBe(axis);
+    expect(layout.plotWidth).toBe(600 - 4 - axis);
+  });
+
+  it("widens the rebased charts' axis too", () => {
+    expect(overlayScale([96, 108], 2, 500, 340, 46).right).toBe(500 - 46);
+    expect(overlayScale([1e9, 2e9], 2, 500, 340, 46, 1).right).toBe(500 - (12 * 6 + 12));
+  });
 });

@@ -1,5 +1,6 @@
 import type { DailyBar } from "../../foundation/replies";
-import { isFiniteNumber } from "../market/marketFormat";
+import { axisWidthFor } from "../market/axisWidth";
+import { isFiniteNumber, marketFormatNumber } from "../market/marketFormat";
 
 export type MaList = readonly (number | null)[];
 export type MaKey = "ma5" | "ma10" | "ma20";
@@ -42,6 +43,8 @@ export interface KlineLayout {
   candles: Candle[];
   /** Close of the last drawn candle. */
   lastClose: number | null;
+  /** Width of the price axis on the right. */
+  axis: number;
   plotWidth: number;
   plotHeight: number;
   slot: number;
@@ -55,21 +58,23 @@ export interface KlineLayout {
   dates: DateLabel[];
 }
 
-/** Where everything of the chart goes at this size; the bars must not be empty. */
+/**
+ * Where everything of the chart goes at this size; the bars must not be empty. Prices print
+ * with `digits` decimals, and the axis widens when they would not fit.
+ */
 export function klineLayout(
   allBars: readonly DailyBar[],
   mas: Partial<Record<MaKey, MaList | undefined>>,
   visible: number,
   width: number,
   height: number,
+  digits = 2,
 ): KlineLayout {
   const n = Math.max(1, Math.min(visible, allBars.length));
   const bars = allBars.slice(-n);
   const cut = klineMaSeries.map((s) => ({ ...s, values: (mas[s.key] ?? []).slice(-n) }));
 
-  const plotWidth = Math.max(10, width - margin.left - margin.axis);
   const plotHeight = Math.max(10, height - margin.top - margin.bottom);
-  const slot = plotWidth / n;
 
   // A bar missing any price is not drawn and does not stretch the axis (a null read as 0
   // would squash every real candle).
@@ -100,6 +105,14 @@ export function klineLayout(
   const axisMin = low - pad;
   const axisMax = high + pad;
   const span = axisMax - axisMin || 1;
+  const grid = [0, 0.25, 0.5, 0.75, 1].map((f) => axisMin + f * (axisMax - axisMin));
+  const lastClose = candles[candles.length - 1]?.c ?? null;
+  const axis = axisWidthFor(
+    [...grid, ...(lastClose === null ? [] : [lastClose])].map((v) => marketFormatNumber(v, digits)),
+    margin.axis,
+  );
+  const plotWidth = Math.max(10, width - margin.left - axis);
+  const slot = plotWidth / n;
 
   const x = (i: number) => margin.left + (i + 0.5) * slot;
   const y = (v: number) => margin.top + plotHeight - ((v - axisMin) / span) * plotHeight;
@@ -129,7 +142,8 @@ export function klineLayout(
   return {
     bars,
     candles,
-    lastClose: candles[candles.length - 1]?.c ?? null,
+    lastClose,
+    axis,
     plotWidth,
     plotHeight,
     slot,
@@ -138,7 +152,7 @@ export function klineLayout(
     axisMax,
     x,
     y,
-    grid: [0, 0.25, 0.5, 0.75, 1].map((f) => axisMin + f * (axisMax - axisMin)),
+    grid,
     lines,
     dates,
   };

@@ -140,7 +140,11 @@ export function MarketStructure() {
   }
 
   return (
-    <div data-testid="market" style={{ flex: 1, minHeight: 0, display: "flex", gap: 14 }}>
+    // minWidth 0: a wide table in the detail scrolls inside it instead of pushing the page wider.
+    <div
+      data-testid="market"
+      style={{ flex: 1, minHeight: 0, minWidth: 0, display: "flex", gap: 14 }}
+    >
       <div
         style={{
           width: 296,

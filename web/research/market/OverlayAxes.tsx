@@ -2,7 +2,7 @@ import { colors } from "../../foundation/theme";
 import { plotLeft, type OverlayScale } from "./overlayScale";
 
 /** Grid lines with their labels on the right axis, and the dashed base line at 100. */
-export function OverlayAxes({ scale, digits }: { scale: OverlayScale; digits: number }) {
+export function OverlayAxes({ scale }: { scale: OverlayScale }) {
   return (
     <>
       {scale.grid.map((v, i) => (
@@ -15,7 +15,7 @@ export function OverlayAxes({ scale, digits }: { scale: OverlayScale; digits: nu
             fill="#8B949E"
             className="mono"
           >
-            {v.toFixed(digits)}
+            {v.toFixed(scale.digits)}
           </text>
         </g>
       ))}

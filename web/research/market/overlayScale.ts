@@ -1,3 +1,4 @@
+import { axisWidthFor } from "./axisWidth";
 import { linePath } from "./linePath";
 import { isFiniteNumber } from "./marketFormat";
 
@@ -9,6 +10,7 @@ export interface OverlayScale {
   y: (v: number) => number;
   grid: number[];
   right: number;
+  digits: number;
 }
 
 export const plotLeft = 8;
@@ -16,7 +18,8 @@ const topPad = 12;
 
 /**
  * `points` is how many positions the lines span; the value range comes from `values`.
- * A single point sits at the left edge.
+ * A single point sits at the left edge. The axis is `axisWidth` wide, or wider when its labels
+ * (with `digits` decimals) need it.
  */
 export function overlayScale(
   values: readonly (number | null | undefined)[],
@@ -24,6 +27,7 @@ export function overlayScale(
   width: number,
   height: number,
   axisWidth: number,
+  digits = 0,
 ): OverlayScale {
   const finite = values.filter(isFiniteNumber);
   const min = finite.length ? Math.min(...finite) : 0;
@@ -31,15 +35,21 @@ export function overlayScale(
   const pad = (max - min) * 0.06 || 1;
   const axisMin = min - pad;
   const axisMax = max + pad;
-  const plotWidth = Math.max(10, width - axisWidth - plotLeft);
+  const grid = [0, 0.25, 0.5, 0.75, 1].map((f) => axisMin + f * (axisMax - axisMin));
+  const axis = axisWidthFor(
+    grid.map((v) => v.toFixed(digits)),
+    axisWidth,
+  );
+  const plotWidth = Math.max(10, width - axis - plotLeft);
   const plotHeight = height - 34;
   return {
     axisMin,
     axisMax,
     x: (i) => plotLeft + (points > 1 ? i / (points - 1) : 0) * plotWidth,
     y: (v) => topPad + (1 - (v - axisMin) / (max - min + 2 * pad)) * plotHeight,
-    grid: [0, 0.25, 0.5, 0.75, 1].map((f) => axisMin + f * (axisMax - axisMin)),
-    right: width - axisWidth,
+    grid,
+    right: width - axis,
+    digits,
   };
 }
 

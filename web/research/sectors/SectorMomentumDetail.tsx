@@ -78,16 +78,15 @@ export function SectorMomentumDetail({
       </div>
 
       {view === "overlay" ? (
-        <div style={{ ...chartPanel, position: "relative" }}>
-          <SectorOverlayChart sector={sector} />
+        <div style={chartPanel}>
+          {/* A row above the plot, not over it, so it never hides the start of the curves. */}
           <div
+            data-testid="market.sectorLegend"
             style={{
-              position: "absolute",
-              top: 10,
-              left: 14,
-              pointerEvents: "none",
-              display: "grid",
-              gap: 2,
+              display: "flex",
+              flexWrap: "wrap",
+              gap: "2px 12px",
+              padding: "2px 6px 4px",
               fontSize: 10.5,
               color: colors.text4,
             }}
@@ -109,6 +108,7 @@ export function SectorMomentumDetail({
               板块均值
             </span>
           </div>
+          <SectorOverlayChart sector={sector} />
         </div>
       ) : (
         <SectorRankList sectors={sectors} current={sector} />

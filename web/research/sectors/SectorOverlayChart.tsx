@@ -19,6 +19,7 @@ export function SectorOverlayChart({ sector }: { sector: MomentumSector }) {
           width,
           height,
           axisWidth,
+          0,
         )
       : null;
   const n = members.length;
@@ -27,7 +28,7 @@ export function SectorOverlayChart({ sector }: { sector: MomentumSector }) {
     <div ref={ref} style={{ width: "100%", height }}>
       {scale && (
         <svg width={width} height={height} style={{ display: "block" }}>
-          <OverlayAxes scale={scale} digits={0} />
+          <OverlayAxes scale={scale} />
           {/* Drawn from the weakest up, so the strongest lie on top. */}
           {members
             .map((m, i) => ({ m, i }))

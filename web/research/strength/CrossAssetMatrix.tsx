@@ -30,6 +30,7 @@ const td: CSSProperties = {
   padding: "3px 8px",
   borderTop: `1px solid ${colors.line}`,
   textAlign: "right",
+  whiteSpace: "nowrap",
 };
 
 export function CrossAssetMatrix({

@@ -68,35 +68,34 @@ export function NormalizedChart({
   const n = Math.min(current.length, other.length);
   const a = current.slice(current.length - n);
   const b = other.slice(other.length - n);
-  const scale = n > 0 && width > 0 ? overlayScale([...a, ...b], n, width, height, axisWidth) : null;
+  const scale =
+    n > 0 && width > 0 ? overlayScale([...a, ...b], n, width, height, axisWidth, 1) : null;
 
   return (
-    <div ref={ref} style={{ position: "relative", width: "100%", height }}>
-      {scale && (
-        <svg width={width} height={height} style={{ display: "block" }}>
-          <OverlayAxes scale={scale} digits={1} />
-          {n > 1 && (
-            <>
-              <path d={overlayPath(b, scale)} fill="none" stroke={otherColor} strokeWidth={1.2} />
-              <path d={overlayPath(a, scale)} fill="none" stroke={currentColor} strokeWidth={1.8} />
-            </>
-          )}
-        </svg>
-      )}
-      <div
-        style={{
-          position: "absolute",
-          top: 6,
-          left: 12,
-          display: "flex",
-          gap: 10,
-          fontSize: 11,
-          pointerEvents: "none",
-        }}
-      >
+    <div>
+      {/* Above the plot, not over it, so it never hides the start of the lines. */}
+      <div style={{ display: "flex", gap: 10, padding: "2px 6px 4px", fontSize: 11 }}>
         <span style={{ color: currentColor }}>■ {currentLabel}</span>
         <span style={{ color: otherColor }}>■ {otherLabel}</span>
         <span style={{ color: colors.text5 }}>首日 = 100</span>
+      </div>
+      <div ref={ref} style={{ width: "100%", height }}>
+        {scale && (
+          <svg width={width} height={height} style={{ display: "block" }}>
+            <OverlayAxes scale={scale} />
+            {n > 1 && (
+              <>
+                <path d={overlayPath(b, scale)} fill="none" stroke={otherColor} strokeWidth={1.2} />
+                <path
+                  d={overlayPath(a, scale)}
+                  fill="none"
+                  stroke={currentColor}
+                  strokeWidth={1.8}
+                />
+              </>
+            )}
+          </svg>
+        )}
       </div>
     </div>
   );
