@@ -3,20 +3,17 @@
 #include "platform/gtk/dialog_service.hpp"
 #include "platform/gtk/gtk_shell.hpp"
 #include "platform/gtk/process_service.hpp"
+#include "platform/gtk/restart.hpp"
 #include "update/update_commands.hpp"
 
-#include <array>
-#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <optional>
 #include <pthread.h>
 #include <string>
 #include <system_error>
-#include <unistd.h>
 
 namespace {
 
@@ -100,10 +97,8 @@ int main() {
   const bool again = app->restart_requested();
   app.reset();
   if (again) {
-    std::string self = unresolved ? "/proc/self/exe" : program.string();
-    const std::array<char *, 2> argv{self.data(), nullptr};
-    execv(self.c_str(), argv.data());
-    std::fprintf(stderr, "restart failed: %s\n", std::strerror(errno));
+    const auto failed = gtk::restart_program(unresolved ? "/proc/self/exe" : program.string());
+    std::fprintf(stderr, "%s\n", failed.err().message.c_str());
     return 1;
   }
   return code;

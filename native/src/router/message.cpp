@@ -1,9 +1,11 @@
 #include "router/message.hpp"
 
 #include "config/grants.hpp"
+#include "router/args.hpp"
 
 #include <algorithm>
 #include <cctype>
+#include <cstddef>
 
 namespace torvane {
 namespace {
@@ -16,9 +18,83 @@ std::string qualified(std::string_view service, std::string_view command) {
   return std::string{service} + "." + std::string{command};
 }
 
+// Walks a message without building it: the tree's copy, dump and compare all recurse, so a page
+// could end the program with a deep enough payload. Notes the top-level "command" on the way, for
+// the error that names it.
+class depth_probe : public nlohmann::json_sax<nlohmann::json> {
+public:
+  explicit depth_probe(std::size_t limit) : m_limit{limit} {}
+
+  [[nodiscard]] bool too_deep() const noexcept { return m_too_deep; }
+  [[nodiscard]] const std::string &command() const noexcept { return m_command; }
+
+  bool null() override { return value(); }
+  bool boolean(bool /*unused*/) override { return value(); }
+  bool number_integer(number_integer_t /*unused*/) override { return value(); }
+  bool number_unsigned(number_unsigned_t /*unused*/) override { return value(); }
+  bool number_float(number_float_t /*unused*/, const string_t & /*unused*/) override {
+    return value();
+  }
+  bool string(string_t &text) override {
+    if (m_key_is_command) {
+      m_command = text;
+    }
+    return value();
+  }
+  bool binary(binary_t & /*unused*/) override { return value(); }
+  bool start_object(std::size_t /*unused*/) override { return enter(); }
+  bool end_object() override { return leave(); }
+  bool start_array(std::size_t /*unused*/) override { return enter(); }
+  bool end_array() override { return leave(); }
+  bool key(string_t &name) override {
+    m_key_is_command = m_depth == 1 && name == "command";
+    return true;
+  }
+  bool parse_error(std::size_t /*unused*/, const std::string & /*unused*/,
+                   const nlohmann::detail::exception & /*unused*/) override {
+    return false;
+  }
+
+private:
+  bool value() {
+    m_key_is_command = false;
+    return true;
+  }
+  bool enter() {
+    m_key_is_command = false;
+    // Reading goes on past the limit, building nothing, so the command is found wherever it is.
+    if (++m_depth > m_limit) {
+      m_too_deep = true;
+    }
+    return true;
+  }
+  bool leave() {
+    --m_depth;
+    return true;
+  }
+
+  std::size_t m_limit;
+  std::size_t m_depth = 0;
+  bool m_too_deep = false;
+  bool m_key_is_command = false;
+  std::string m_command;
+};
+
 } // namespace
 
 result<call_message> parse_call(std::string_view raw) {
+  depth_probe probe{max_message_depth};
+  const bool well_formed = nlohmann::json::sax_parse(raw, &probe);
+  if (probe.too_deep()) {
+    const auto why = "nested deeper than " + std::to_string(max_message_depth) + " levels";
+    if (well_formed && !probe.command().empty()) {
+      return argument_error(probe.command(), "args", why);
+    }
+    return bad_message(why);
+  }
+  if (!well_formed) {
+    return bad_message("not JSON");
+  }
   auto doc = nlohmann::json::parse(raw, nullptr, false);
   if (doc.is_discarded()) {
     return bad_message("not JSON");

@@ -3,6 +3,7 @@
 #include "config/app_config.hpp"
 #include "core/result.hpp"
 
+#include <cstddef>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
@@ -23,7 +24,11 @@ struct caller {
   std::string origin;
 };
 
-// Accepts exactly {"service": string|null, "command": string, "args": object}.
+// Arrays and objects a message may nest, itself included.
+inline constexpr std::size_t max_message_depth = 64;
+
+// Accepts exactly {"service": string|null, "command": string, "args": object}, nested no deeper
+// than max_message_depth; a deeper one is refused before any of it is built.
 result<call_message> parse_call(std::string_view raw);
 
 // "scheme://host[:port]" of an absolute URI, lower-cased; empty when there is none.

@@ -46,6 +46,20 @@ TEST_F(EventsTest, EmitReachesListenersInEveryWindow) {
   EXPECT_EQ(seen[0].second["payload"], "CN.SHFE.au2610");
 }
 
+TEST_F(EventsTest, ADeeplyNestedPayloadIsRefusedAndReachesNoOne) {
+  listen("deep", "main", 1);
+  const std::string nested(100'000, '[');
+  const auto raw = R"({"service":"event","command":"emit","args":{"event":"deep","payload":)" +
+                   nested + std::string(nested.size(), ']') + "}}";
+  std::optional<result<json>> answer;
+  r.dispatch(raw, {"main", "torvane://localhost"},
+             [&](result<json> out) { answer.emplace(std::move(out)); });
+  ASSERT_TRUE(answer);
+  ASSERT_FALSE(*answer);
+  EXPECT_EQ(answer->err().code, errc::bad_argument);
+  EXPECT_TRUE(seen.empty());
+}
+
 TEST_F(EventsTest, EmitToReachesOneWindow) {
   listen("tick", "main", 1);
   listen("tick", "positions-mini", 1);

@@ -43,6 +43,51 @@ TEST(ParseCall, RejectsMalformed) {
   }
 }
 
+// An emit call whose payload is `depth` arrays deep; the message itself adds two levels.
+std::string emit_nested(std::size_t depth, std::string_view after_args = "") {
+  return R"({"service":"event","command":"emit","args":{"event":"x","payload":)" +
+         std::string(depth, '[') + std::string(depth, ']') + "}" + std::string{after_args} + "}";
+}
+
+TEST(ParseCall, RefusesMessagesNestedDeeperThanTheLimit) {
+  const auto payload_limit = max_message_depth - 2;
+  const struct {
+    std::string_view name;
+    std::string raw;
+    bool ok;
+    errc want;
+    std::string_view text;
+  } cases[] = {
+      {"at the limit", emit_nested(payload_limit), true, {}, ""},
+      {"one level more", emit_nested(payload_limit + 1), false, errc::bad_argument,
+       "invalid argument `args` of command `emit`: nested deeper than 64 levels"},
+      {"100,000 levels", emit_nested(100'000), false, errc::bad_argument,
+       "invalid argument `args` of command `emit`: nested deeper than 64 levels"},
+      {"command after the args",
+       R"({"service":"event","args":{"payload":)" + std::string(100, '[') + std::string(100, ']') +
+           R"(},"command":"emit_to"})",
+       false, errc::bad_argument,
+       "invalid argument `args` of command `emit_to`: nested deeper than 64 levels"},
+      {"a nested \"command\" key is not the command",
+       R"({"service":"event","args":{"command":"inner","p":)" + std::string(100, '[') +
+           std::string(100, ']') + "}}",
+       false, errc::bad_message, "malformed bridge message: nested deeper than 64 levels"},
+      {"no object around it", std::string(100'000, '['), false, errc::bad_message,
+       "malformed bridge message: nested deeper than 64 levels"},
+      {"deep and cut short", emit_nested(100'000).substr(0, 150'000), false, errc::bad_message,
+       "malformed bridge message: nested deeper than 64 levels"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto r = parse_call(c.raw);
+    ASSERT_EQ(r.ok(), c.ok);
+    if (!c.ok) {
+      EXPECT_EQ(r.err().code, c.want);
+      EXPECT_EQ(r.err().message, c.text);
+    }
+  }
+}
+
 TEST(OriginOf, TakesSchemeAndAuthority) {
   const struct {
     std::string_view uri, want;

@@ -448,6 +448,27 @@ TEST(ShellProgram, TheShippedProgramStartsAndKeepsRunning) {
   ::waitpid(pid, &status, 0);
 }
 
+TEST(ShellProgram, RestartLeavesNoChildrenBehind) {
+  const auto dir = g_home / "restart";
+  const std::string command = "XDG_DATA_HOME=" + (dir / "data").string() +
+                              " XDG_CACHE_HOME=" + (dir / "cache").string() + " " +
+                              TORVANE_RESTART_PROBE + " 2>&1";
+  FILE *const pipe = ::popen(command.c_str(), "r");
+  ASSERT_NE(pipe, nullptr);
+  std::string output;
+  std::array<char, 256> buffer{};
+  while (std::fgets(buffer.data(), buffer.size(), pipe) != nullptr) {
+    output += buffer.data();
+  }
+  const int status = ::pclose(pipe);
+  ASSERT_TRUE(WIFEXITED(status)) << output;
+  // The page ran in processes of its own, so there was something to reap.
+  EXPECT_EQ(output.find("before restart: 0 "), std::string::npos) << output;
+  EXPECT_EQ(WEXITSTATUS(status), 0) << output;
+  EXPECT_NE(output.find("after restart: 0 running children, 0 zombies"), std::string::npos)
+      << output;
+}
+
 TEST(ShellProgram, WithoutADisplayExitsWith101) {
   const std::string command =
       std::string{"env -u DISPLAY -u WAYLAND_DISPLAY "} + TORVANE_PROGRAM + " 2>&1";
