@@ -28,7 +28,7 @@ export function AboutPanel() {
   const state = useUpdateState();
   const busy =
     state.phase === "checking" || state.phase === "downloading" || state.phase === "installing";
-  const disabled = busy || !inShell;
+  const disabled = busy || state.phase === "unconfigured" || !inShell;
   const status = aboutStatus(state);
   const label =
     state.phase === "available" ? "立即更新" : state.phase === "checking" ? "检查中…" : "检查更新";

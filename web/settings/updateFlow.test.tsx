@@ -152,6 +152,20 @@ describe("checkForUpdate", () => {
     expect(flow.getUpdateState()).toMatchObject({ phase, error });
   });
 
+  it.each([true, false])(
+    "a program built without update settings (silent %s) is unconfigured and never asks again",
+    async (silent) => {
+      const shell = installShell();
+      shell.check = new Error("updates are not configured in this build");
+      const flow = await freshFlow();
+      await flow.checkForUpdate({ silent });
+      expect(flow.getUpdateState()).toMatchObject({ phase: "unconfigured", error: "" });
+      await flow.checkForUpdate();
+      await flow.installUpdate();
+      expect(shell.calls.filter((c) => c.command === "check")).toHaveLength(1);
+    },
+  );
+
   it("does not start while a check runs", async () => {
     const shell = installShell();
     const flow = await freshFlow();
@@ -265,6 +279,17 @@ describe("scheduleUpdateChecks", () => {
     expect(flow.getUpdateState().phase).toBe("dismissed");
   });
 
+  it("stops once the shell says updates are not configured", async () => {
+    vi.useFakeTimers();
+    const shell = installShell();
+    shell.check = new Error("updates are not configured in this build");
+    const flow = await freshFlow();
+    flow.scheduleUpdateChecks(4000, 60_000);
+    await vi.advanceTimersByTimeAsync(4000 + 3 * 60_000);
+    expect(checks(shell)).toBe(1);
+    expect(flow.getUpdateState().phase).toBe("unconfigured");
+  });
+
   it.each([
     ["a plain browser", false, "Mozilla/5.0 (X11; Linux x86_64)"],
     ["a Mac", true, "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7)"],
@@ -345,6 +370,17 @@ describe("UpdateToast and AboutPanel", () => {
     );
     expect(screen.getByTestId("update.progress").textContent).toBe("46%1.5M / 3.0M");
     expect(screen.getByTestId("about.status").textContent).toBe("正在下载 46%");
+  });
+
+  it("says a build without update settings is not configured, with no toast and no check", async () => {
+    const shell = installShell();
+    shell.check = new Error("updates are not configured in this build");
+    await mount();
+    await act(async () => fireEvent.click(screen.getByText("检查更新")));
+    expect(screen.getByTestId("about.status").textContent).toBe("此版本未配置自动更新");
+    expect((screen.getByTestId("about.check") as HTMLButtonElement).disabled).toBe(true);
+    expect(screen.queryByTestId("update.toast")).toBeNull();
+    expect(screen.queryByText("连不上更新服务器（检查网络，或稍后再试）")).toBeNull();
   });
 
   it("puts a failure into the toast and the card; 关闭 returns to idle", async () => {

@@ -7,7 +7,16 @@ import { errorMessage, isDesktopShell } from "../foundation/connection";
 import type { DownloadEvent } from "../shell/updater";
 
 export type UpdatePhase =
-  "idle" | "checking" | "none" | "available" | "dismissed" | "downloading" | "installing" | "error";
+  | "idle"
+  | "checking"
+  | "none"
+  | "available"
+  | "dismissed"
+  | "downloading"
+  | "installing"
+  | "error"
+  /** The program was built without an update address and key: nothing to check, ever. */
+  | "unconfigured";
 
 export interface UpdateState {
   phase: UpdatePhase;
@@ -111,6 +120,9 @@ const failureTexts: readonly [RegExp, string][] = [
   [/permission|denied|not allowed/i, "没有安装权限（可能被安全软件拦截）"],
 ];
 
+/** The shell's answer when the program was built without an update address and key. */
+const isUnconfigured = (failure: unknown): boolean => /not configured/i.test(errorMessage(failure));
+
 export function describeUpdateError(failure: unknown): string {
   const message = errorMessage(failure);
   for (const [pattern, text] of failureTexts) if (pattern.test(message)) return text;
@@ -128,6 +140,7 @@ export async function checkForUpdate(options: { silent?: boolean } = {}): Promis
     return;
   }
   if (state.phase === "checking" || state.phase === "downloading") return;
+  if (state.phase === "unconfigured") return;
   setUpdateState({ phase: "checking", error: "" });
   try {
     const shell = await loadShell();
@@ -145,7 +158,8 @@ export async function checkForUpdate(options: { silent?: boolean } = {}): Promis
       notes: update.body || null,
     });
   } catch (failure) {
-    if (silent) setUpdateState({ phase: "idle" });
+    if (isUnconfigured(failure)) setUpdateState({ phase: "unconfigured" });
+    else if (silent) setUpdateState({ phase: "idle" });
     else setUpdateState({ phase: "error", error: describeUpdateError(failure) });
   }
 }
@@ -198,6 +212,7 @@ const quietPhases: ReadonlySet<UpdatePhase> = new Set([
   "downloading",
   "installing",
   "dismissed",
+  "unconfigured",
 ]);
 
 /** Silent checks for the life of the page; started once by the main window's page start. */

@@ -64,6 +64,8 @@ export function aboutStatus(state: UpdateState): { text: string; color: string }
       return { text: "正在安装，应用会自动重启", color: colors.ok };
     case "error":
       return { text: state.error, color: colors.up };
+    case "unconfigured":
+      return { text: "此版本未配置自动更新", color: colors.text3 };
     default:
       return null;
   }

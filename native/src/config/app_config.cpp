@@ -32,6 +32,15 @@ icon_image default_icon() {
   return icon;
 }
 
+updater_config update_settings() {
+  constexpr std::string_view endpoint = TORVANE_UPDATE_ENDPOINT;
+  updater_config updater{.endpoints = {}, .pubkey = TORVANE_UPDATE_PUBKEY};
+  if (!endpoint.empty()) {
+    updater.endpoints.emplace_back(endpoint);
+  }
+  return updater;
+}
+
 } // namespace
 
 app_context generated_context(asset_table assets) {
@@ -83,7 +92,7 @@ app_context generated_context(asset_table assets) {
           },
       .windows = {std::move(main_window)},
       .default_capability = std::move(default_capability),
-      .updater = {.endpoints = {TORVANE_UPDATE_ENDPOINT}, .pubkey = TORVANE_UPDATE_PUBKEY},
+      .updater = update_settings(),
       .default_icon = default_icon(),
       .app_origin = std::move(app_origin),
       .assets = assets,

@@ -55,9 +55,14 @@ struct capability {
   std::vector<std::string> origins; // the program's own pages
 };
 
+// Empty in a build without update settings.
 struct updater_config {
   std::vector<std::string> endpoints;
   std::string pubkey;
+
+  // Updates need an address to ask and a key to check what comes back; with either missing the
+  // program never checks.
+  [[nodiscard]] bool configured() const noexcept { return !endpoints.empty() && !pubkey.empty(); }
 };
 
 struct icon_image {

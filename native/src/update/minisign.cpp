@@ -140,6 +140,25 @@ result<void> check_message(const public_key &key, const minisign_signature &sig,
   return {};
 }
 
+// The value of the one "<name>:" field of a trusted comment; nullopt when it is missing, an
+// error when the comment names it twice.
+result<std::optional<std::string_view>> comment_field(std::string_view comment,
+                                                      std::string_view name) {
+  std::optional<std::string_view> found;
+  while (!comment.empty()) {
+    const auto end = comment.find_first_of(" \t");
+    const auto field = comment.substr(0, end);
+    comment.remove_prefix(end == std::string_view::npos ? comment.size() : end + 1);
+    if (field.size() > name.size() && field.starts_with(name) && field[name.size()] == ':') {
+      if (found) {
+        return bad_signature("its trusted comment names the " + std::string{name} + " twice");
+      }
+      found = field.substr(name.size() + 1);
+    }
+  }
+  return found;
+}
+
 } // namespace
 
 result<public_key> parse_public_key(std::string_view text) {
@@ -243,6 +262,28 @@ result<void> verify_file(const public_key &key, const minisign_signature &sig,
   std::array<std::uint8_t, crypto_generichash_BYTES_MAX> digest{};
   crypto_generichash_final(&state, digest.data(), digest.size());
   return check_message(key, sig, digest);
+}
+
+result<void> check_signed_release(const minisign_signature &sig, const signed_release &want) {
+  const struct {
+    std::string_view name;
+    const std::string &expected;
+  } fields[] = {{"version", want.version}, {"file", want.file}};
+  for (const auto &f : fields) {
+    const auto named = comment_field(sig.trusted_comment, f.name);
+    if (!named) {
+      return named.err();
+    }
+    if (!named.value()) {
+      return bad_signature("its trusted comment does not name the package's " +
+                           std::string{f.name});
+    }
+    if (*named.value() != f.expected) {
+      return bad_signature("it was made for " + std::string{f.name} + " " +
+                           std::string{*named.value()} + ", not for the offered " + f.expected);
+    }
+  }
+  return {};
 }
 
 } // namespace torvane::update

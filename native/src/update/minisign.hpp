@@ -38,6 +38,15 @@ struct minisign_signature {
   std::array<std::uint8_t, 64> global_signature{};
 };
 
+// What a release's signature vouches for besides the package's bytes, named in its trusted
+// comment as the fields "version:<version>" and "file:<package file name>" (tab- or
+// space-separated, beside minisign's own "timestamp:"). Without them an old package, validly
+// signed, could be offered under a newer version in an unsigned manifest.
+struct signed_release {
+  std::string version;
+  std::string file;
+};
+
 // Accepts the configured form (Base64 of a whole .pub file), the .pub file text itself, or
 // its bare key line.
 [[nodiscard]] result<public_key> parse_public_key(std::string_view text);
@@ -51,5 +60,10 @@ struct minisign_signature {
 // As above for a file; prehashed signatures stream the file instead of loading it.
 [[nodiscard]] result<void> verify_file(const public_key &key, const minisign_signature &sig,
                                        const std::filesystem::path &file);
+
+// Checks that the trusted comment names exactly `want`. The comment is only worth this once
+// verify or verify_file has accepted the signature.
+[[nodiscard]] result<void> check_signed_release(const minisign_signature &sig,
+                                                const signed_release &want);
 
 } // namespace torvane::update

@@ -21,7 +21,15 @@ struct found_release {
   update_info info;
   std::string url;
   std::string signature;
+  // What the signature must have been made for: the manifest is not signed, the comment is.
+  signed_release identity;
 };
+
+// The package's file name: the last segment of its address's path.
+std::string file_name_of(std::string_view url) {
+  const auto path = url.substr(0, url.find_first_of("?#"));
+  return std::string{path.substr(path.rfind('/') + 1)};
+}
 
 download_event started_event(std::optional<std::uint64_t> length) {
   download_event e;
@@ -95,6 +103,7 @@ result<std::optional<found_release>> fetch_from(const context &ctx, const std::s
                .body = m.notes},
       .url = entry->second.url,
       .signature = entry->second.signature,
+      .identity = {.version = m.version, .file = file_name_of(entry->second.url)},
   }};
 }
 
@@ -103,9 +112,6 @@ fetch_release(const context &ctx, std::chrono::milliseconds timeout, const std::
   auto current = parse_semver(ctx.settings.current_version);
   if (!current) {
     return current.err();
-  }
-  if (ctx.settings.endpoints.empty()) {
-    return error{errc::bad_release, "no update endpoint is configured"};
   }
   std::optional<error> last;
   for (const auto &url : ctx.settings.endpoints) {
@@ -131,6 +137,11 @@ result<std::filesystem::path> download_verified(const context &ctx, const found_
   const auto sig = parse_signature(release.signature);
   if (!sig) {
     return sig.err();
+  }
+  // An old package offered as a newer release is refused before a byte of it is fetched; the
+  // comment itself is proven by verify_file below, against the same signature.
+  if (auto meant = check_signed_release(sig.value(), release.identity); !meant) {
+    return meant.err();
   }
   if (ctx.settings.program.empty()) {
     return error{errc::io, "cannot find the installed program to update"};
@@ -176,8 +187,9 @@ result<std::filesystem::path> download_verified(const context &ctx, const found_
 }
 
 result<void> install_verified(const context &ctx, const std::filesystem::path &package,
-                              std::string_view signature_text) {
-  return verify_and_install(package, signature_text, ctx.settings.pubkey, ctx.settings.program);
+                              const found_release &release) {
+  return verify_and_install(package, release.signature, ctx.settings.pubkey, release.identity,
+                            ctx.settings.program);
 }
 
 std::shared_ptr<const context> make_context(update_settings settings) {
@@ -192,8 +204,8 @@ struct update_service::state {
   std::shared_ptr<const context> ctx;
   std::function<void()> restart;
   std::optional<found_release> pending;
-  // A verified package waiting for install, with the signature it was checked against.
-  std::optional<std::pair<std::filesystem::path, std::string>> downloaded;
+  // A verified package waiting for install, with the release it was checked against.
+  std::optional<std::pair<std::filesystem::path, found_release>> downloaded;
   bool busy = false;
   // The running operation's callbacks stay here, on the posting thread, so they are never
   // destroyed on the worker.
@@ -224,12 +236,12 @@ struct update_service::state {
   }
 
   // Keeps a verified package for the install that follows.
-  void finish_download(result<std::filesystem::path> package, std::string signature) {
+  void finish_download(result<std::filesystem::path> package, found_release release) {
     if (!package) {
       finish(package.err());
       return;
     }
-    downloaded.emplace(std::move(package).value(), std::move(signature));
+    downloaded.emplace(std::move(package).value(), std::move(release));
     finish({});
   }
 
@@ -284,6 +296,11 @@ void update_service::run(std::function<void(std::stop_token)> work) {
 
 void update_service::check(std::chrono::milliseconds timeout,
                            done_fn<std::optional<update_info>> done) {
+  // Not the network's fault and nothing to retry: the page stops asking on these words.
+  if (const auto &s = m_state->ctx->settings; s.endpoints.empty() || s.pubkey.empty()) {
+    done(error{errc::unavailable, "updates are not configured in this build"});
+    return;
+  }
   if (m_state->busy) {
     done(error{errc::busy, "an update operation is already running"});
     return;
@@ -347,9 +364,9 @@ void update_service::start_download(std::chrono::milliseconds timeout, event_fn 
     };
     auto package = download_verified(*ctx, release, timeout, emit, stop);
     if (!then_install || !package) {
-      post([weak, package = std::move(package), signature = release.signature]() mutable {
+      post([weak, package = std::move(package), release]() mutable {
         if (const auto s = weak.lock()) {
-          s->finish_download(std::move(package), std::move(signature));
+          s->finish_download(std::move(package), std::move(release));
         } else if (package) {
           // Nobody is left to install it.
           ::unlink(package.value().c_str());
@@ -357,7 +374,7 @@ void update_service::start_download(std::chrono::milliseconds timeout, event_fn 
       });
       return;
     }
-    post([weak, installed = install_verified(*ctx, package.value(), release.signature)]() mutable {
+    post([weak, installed = install_verified(*ctx, package.value(), release)]() mutable {
       if (const auto s = weak.lock()) {
         s->finish_install(std::move(installed));
       }
@@ -375,10 +392,10 @@ void update_service::install(done_fn<void> done) {
     return;
   }
   m_state->done = std::move(done);
-  auto [package, signature] = *std::exchange(m_state->downloaded, std::nullopt);
+  auto [package, release] = *std::exchange(m_state->downloaded, std::nullopt);
   run([ctx = m_state->ctx, weak = std::weak_ptr{m_state}, post = m_post,
-       package = std::move(package), signature = std::move(signature)](const std::stop_token &) {
-    post([weak, installed = install_verified(*ctx, package, signature)]() mutable {
+       package = std::move(package), release = std::move(release)](const std::stop_token &) {
+    post([weak, installed = install_verified(*ctx, package, release)]() mutable {
       if (const auto s = weak.lock()) {
         s->finish_install(std::move(installed));
       }

@@ -68,7 +68,8 @@ public:
   ~update_service();
 
   // Answers nothing when no strictly newer release exists. A found release is remembered for
-  // the download and install calls that follow.
+  // the download and install calls that follow. Without an endpoint or a key it fails at once,
+  // asking no server.
   void check(std::chrono::milliseconds timeout, done_fn<std::optional<update_info>> done);
 
   // Streams the remembered release beside the program and verifies its signature; a package

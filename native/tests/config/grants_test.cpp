@@ -1,4 +1,5 @@
 #include "config/app_config.hpp"
+#include "config/build_settings.hpp"
 #include "config/grants.hpp"
 #include "router/message.hpp"
 
@@ -105,9 +106,20 @@ TEST(Config, MainWindowAndIdentity) {
   }
   EXPECT_EQ(ctx.app.version, "0.1.98");
   EXPECT_EQ(ctx.default_icon.rgba.size(), 4096U);
-  ASSERT_EQ(ctx.updater.endpoints.size(), 1U);
-  EXPECT_TRUE(ctx.updater.endpoints.front().starts_with("https://"));
-  EXPECT_TRUE(ctx.updater.endpoints.front().ends_with("/downloads/latest.json"));
+}
+
+TEST(Config, UpdateSettingsComeFromTheBuild) {
+  const auto &updater = context().updater;
+  const std::string_view endpoint = TORVANE_UPDATE_ENDPOINT;
+  const std::string_view pubkey = TORVANE_UPDATE_PUBKEY;
+  EXPECT_EQ(updater.configured(), !endpoint.empty() && !pubkey.empty());
+  EXPECT_EQ(updater.pubkey, pubkey);
+  if (endpoint.empty()) {
+    // No placeholder address: a build without the setting has nothing to ask.
+    EXPECT_TRUE(updater.endpoints.empty());
+  } else {
+    EXPECT_EQ(updater.endpoints, std::vector<std::string>{std::string{endpoint}});
+  }
 }
 
 } // namespace

@@ -13,6 +13,9 @@ namespace {
 
 using namespace testing;
 
+// What the test signatures are made for, unless a case says otherwise.
+const signed_release signed_for{.version = "0.2.0", .file = "pkg"};
+
 // Rewrites one Base64 line of a .minisig text through `edit` on its decoded bytes.
 std::string edit_line(const std::string &sig, std::size_t line,
                       const std::function<void(std::string &)> &edit) {
@@ -78,14 +81,15 @@ TEST_P(MinisignVerify, AcceptsTheToolsSignatureAndInstalls) {
   ASSERT_TRUE(sig) << sig.err().message;
   EXPECT_EQ(sig.value().algorithm,
             prehashed() ? signature_algorithm::prehashed : signature_algorithm::legacy);
-  EXPECT_EQ(sig.value().trusted_comment, "timestamp:1 file:pkg");
+  EXPECT_EQ(sig.value().trusted_comment, "timestamp:1\tfile:pkg\tversion:0.2.0");
 
   const auto key = parse_public_key(s_key->configured());
   ASSERT_TRUE(key);
   const std::span bytes{reinterpret_cast<const std::uint8_t *>(m_content.data()), m_content.size()};
   EXPECT_TRUE(verify(key.value(), sig.value(), bytes));
 
-  const auto installed = verify_and_install(m_package, sig_text, s_key->configured(), m_program);
+  const auto installed =
+      verify_and_install(m_package, sig_text, s_key->configured(), signed_for, m_program);
   ASSERT_TRUE(installed) << installed.err().message;
   EXPECT_EQ(read_file(m_program), m_content);
   EXPECT_EQ(list_dir(m_dir.path()), std::vector<std::string>{"workbench-torvane"});
@@ -153,10 +157,41 @@ TEST_P(MinisignVerify, RefusesEveryTamperingAndInstallsNothing) {
     if (c.package) {
       c.package();
     }
-    const auto r = verify_and_install(m_package, c.signature(), s_key->configured(), m_program);
+    const auto r =
+        verify_and_install(m_package, c.signature(), s_key->configured(), signed_for, m_program);
     ASSERT_FALSE(r);
     EXPECT_EQ(r.err().code, errc::signature);
     EXPECT_NE(r.err().message.find("signature"), std::string::npos) << r.err().message;
+    EXPECT_EQ(read_file(m_program), "old program");
+    EXPECT_EQ(list_dir(m_dir.path()), std::vector<std::string>{"workbench-torvane"});
+  }
+}
+
+TEST_P(MinisignVerify, RefusesASignatureMadeForAnotherRelease) {
+  const struct {
+    std::string_view name, comment, words;
+  } cases[] = {
+      {"another version", "timestamp:1\tfile:pkg\tversion:0.1.5",
+       "made for version 0.1.5, not for the offered 0.2.0"},
+      {"a version that only starts the same", "timestamp:1\tfile:pkg\tversion:0.2.0-rc.1",
+       "made for version 0.2.0-rc.1"},
+      {"no version (minisign's own comment)", "timestamp:1\tfile:pkg\thashed",
+       "does not name the package's version"},
+      {"two versions", "timestamp:1\tfile:pkg\tversion:0.2.0 version:0.1.5",
+       "names the version twice"},
+      {"another file", "timestamp:1\tfile:pkg.old\tversion:0.2.0",
+       "made for file pkg.old, not for the offered pkg"},
+      {"no file", "timestamp:1\tversion:0.2.0", "does not name the package's file"},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    write_file(m_package, m_content);
+    const auto r = verify_and_install(m_package, s_key->sign(m_package, prehashed(), c.comment),
+                                      s_key->configured(), signed_for, m_program);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.err().code, errc::signature);
+    EXPECT_NE(r.err().message.find("signature"), std::string::npos) << r.err().message;
+    EXPECT_NE(r.err().message.find(c.words), std::string::npos) << r.err().message;
     EXPECT_EQ(read_file(m_program), "old program");
     EXPECT_EQ(list_dir(m_dir.path()), std::vector<std::string>{"workbench-torvane"});
   }

@@ -98,6 +98,10 @@ std::string minisign_key::sign(const fs::path &file, bool prehashed,
   return text;
 }
 
+std::string release_comment(std::string_view version, std::string_view file) {
+  return "timestamp:1\tfile:" + std::string{file} + "\tversion:" + std::string{version};
+}
+
 std::function<void(std::function<void()>)> task_queue::poster() {
   return [this](std::function<void()> task) {
     const std::lock_guard lock{m_mutex};

@@ -46,13 +46,17 @@ public:
   [[nodiscard]] std::string configured() const;
   [[nodiscard]] std::string public_file_text() const;
   // Signs `file` with the real tool and answers the .minisig text.
-  [[nodiscard]] std::string sign(const fs::path &file, bool prehashed,
-                                 std::string_view trusted_comment = "timestamp:1 file:pkg") const;
+  [[nodiscard]] std::string
+  sign(const fs::path &file, bool prehashed,
+       std::string_view trusted_comment = "timestamp:1\tfile:pkg\tversion:0.2.0") const;
 
 private:
   fs::path m_public;
   fs::path m_secret;
 };
+
+// The trusted comment a release is signed with: minisign's timestamp, the file and the version.
+std::string release_comment(std::string_view version, std::string_view file);
 
 // The injected `post` of the service, drained by the test's thread.
 class task_queue {

@@ -58,12 +58,16 @@ protected:
             .https = {.ca_file = s_server->ca_file()}};
   }
 
-  // Publishes `content` as the 0.2.0 package, signed by `signer`, and its manifest.
+  // Publishes `content` as the package of release `version` (0.2.0 unless given), signed by
+  // `signer` for `signed_version` (the release's own unless given), and its manifest.
   void publish(std::string_view content, const minisign_key &signer, bool with_length = true,
-               std::string_view version = "0.2.0") {
+               std::string_view version = "0.2.0", std::string_view signed_version = "") {
     const auto staged = m_sign_dir / "package";
     write_file(staged, content);
-    const auto signature = signer.sign(staged, true);
+    const auto signature =
+        signer.sign(staged, true,
+                    release_comment(signed_version.empty() ? version : signed_version,
+                                    fs::path{package_path}.filename().string()));
     s_server->serve(package_path, content, 200, with_length);
     s_server->serve(manifest_path, manifest(version, s_server->url(package_path), signature));
   }
@@ -184,6 +188,35 @@ TEST_F(UpdateRoad, CheckFailuresCarryThePagesWords) {
   }
 }
 
+TEST_F(UpdateRoad, WithoutAnEndpointOrAKeyAsksNoServer) {
+  publish("package", *s_key);
+  const struct {
+    std::string_view name;
+    std::function<void(update_settings &)> setup;
+  } cases[] = {
+      {"no endpoint", [](auto &s) { s.endpoints.clear(); }},
+      {"no key", [](auto &s) { s.pubkey.clear(); }},
+      {"neither",
+       [](auto &s) {
+         s.endpoints.clear();
+         s.pubkey.clear();
+       }},
+  };
+  for (const auto &c : cases) {
+    SCOPED_TRACE(c.name);
+    auto s = settings();
+    c.setup(s);
+    const auto service = make_service(s);
+    std::optional<result<std::optional<update_info>>> got;
+    service->check(5s, [&](auto r) { got.emplace(std::move(r)); });
+    // Answered before anything could be fetched.
+    ASSERT_TRUE(got);
+    ASSERT_FALSE(*got);
+    EXPECT_EQ(got->err().code, errc::unavailable);
+    EXPECT_EQ(got->err().message, "updates are not configured in this build");
+  }
+}
+
 TEST_F(UpdateRoad, GoesThroughTheSystemProxy) {
   publish("package", *s_key);
   const auto proxy_port = std::to_string(closed_port());
@@ -263,6 +296,7 @@ TEST_F(UpdateRoad, FailedDownloadsInstallNothing) {
     std::string_view name;
     std::function<void()> publish;
     std::string_view words;
+    bool refused_before_fetch = false;
   } cases[] = {
       {"package signed by another key", [&] { publish("new program", *s_other); }, "signature"},
       {"package changed after signing",
@@ -278,6 +312,20 @@ TEST_F(UpdateRoad, FailedDownloadsInstallNothing) {
                          manifest("0.2.0", s_server->url(package_path), "untrusted comment: x\n"));
        },
        "signature"},
+      {"an older release's package offered as this one",
+       [&] { publish("old but signed", *s_key, true, "0.2.0", "0.1.5"); }, "signature", true},
+      {"signed for another file",
+       [&] {
+         publish("new program", *s_key);
+         write_file(m_sign_dir / "p", "new program");
+         s_server->serve(
+             manifest_path,
+             manifest(
+                 "0.2.0", s_server->url(package_path),
+                 s_key->sign(m_sign_dir / "p", true,
+                             release_comment("0.2.0", "workbench-torvane-0.2.0-linux-aarch64"))));
+       },
+       "signature", true},
       {"package missing",
        [&] {
          publish("new program", *s_key);
@@ -287,7 +335,7 @@ TEST_F(UpdateRoad, FailedDownloadsInstallNothing) {
       {"package server stalls",
        [&] {
          write_file(m_sign_dir / "p", "x");
-         const auto signature = s_key->sign(m_sign_dir / "p", true);
+         const auto signature = s_key->sign(m_sign_dir / "p", true, release_comment("0.2.0", "p"));
          s_server->serve(manifest_path,
                          manifest("0.2.0",
                                   "https://127.0.0.1:" + std::to_string(silent.port()) + "/p",
@@ -298,11 +346,15 @@ TEST_F(UpdateRoad, FailedDownloadsInstallNothing) {
   for (const auto &c : cases) {
     SCOPED_TRACE(c.name);
     c.publish();
+    m_events.clear();
     const auto service = make_service(settings());
     ASSERT_TRUE(check(*service));
     const auto r = download_and_install(*service, 700ms);
     ASSERT_FALSE(r);
     EXPECT_NE(r.err().message.find(c.words), std::string::npos) << r.err().message;
+    if (c.refused_before_fetch) {
+      EXPECT_TRUE(m_events.empty()) << "the package was fetched";
+    }
     expect_old_program_only();
   }
 }

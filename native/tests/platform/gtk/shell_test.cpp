@@ -410,13 +410,16 @@ TEST(ShellBridge, ChannelMessagesArriveInOrderBeforeTheCommandCompletes) {
 }
 
 TEST(ShellBridge, TheUpdateServiceAnswersThePage) {
-  // The build's feed is not reachable here: the check must fail as a check, not as a refusal.
+  // No feed is reachable here: the check must fail as a check, not as a refusal.
   const auto got = page_eval(main_window(), invoke_js("updater", "check", {{"timeout", 3000}}));
   ASSERT_FALSE(got["ok"]) << got.dump();
   const auto text = got["error"].get<std::string>();
   EXPECT_EQ(text.find("not allowed"), std::string::npos) << text;
   EXPECT_EQ(text.find("not available"), std::string::npos) << text;
   EXPECT_EQ(text.find("not found"), std::string::npos) << text;
+  if (!g_app->context().updater.configured()) {
+    EXPECT_EQ(text, "updates are not configured in this build");
+  }
 }
 
 TEST(ShellBridge, RestartIsAccepted) {
