@@ -90,7 +90,17 @@ export function LiveTab(p: LiveTabProps) {
         }}
       >
         {!p.gridOpen && (
-          <div style={{ display: "flex", alignItems: "center", gap: 12, minHeight: 32 }}>
+          // At the narrowest window the buttons take a second line rather than leave the column.
+          <div
+            style={{
+              display: "flex",
+              flexWrap: "wrap",
+              alignItems: "center",
+              columnGap: 12,
+              rowGap: 6,
+              minHeight: 32,
+            }}
+          >
             <Select width={150} value={p.symbol} options={p.symbolOptions} onChange={p.onSymbol} />
             <span
               data-testid="live.close"

@@ -29,14 +29,16 @@ interface CardData {
   loaded: boolean;
 }
 
-// In a narrow card the name and the price give way first, cut with an ellipsis; the change and
-// the pin button keep their width.
+// In a narrow card the name and then the price give way, cut with an ellipsis; the change and
+// the pin button keep their width. The name's far larger shrink factor makes it take nearly all
+// of the squeeze until it is down to its first letters.
 const shrinkable = {
   minWidth: 0,
   overflow: "hidden",
   textOverflow: "ellipsis",
   whiteSpace: "nowrap",
 } as const;
+const shrinkingName = { ...shrinkable, minWidth: 28, flexShrink: 1000 } as const;
 
 const emptyData: CardData = { bars: [], points: [], ma: [], ref: [], vma: [], loaded: false };
 
@@ -104,7 +106,7 @@ export const WatchCard = memo(function WatchCard(props: WatchCardProps) {
         style={{
           display: "flex",
           alignItems: "center",
-          gap: 6,
+          gap: 4,
           padding: "6px 8px 2px",
           borderLeft: unseen ? `3px solid ${colors.primary}` : undefined,
           fontSize: 12,
@@ -115,7 +117,7 @@ export const WatchCard = memo(function WatchCard(props: WatchCardProps) {
           title="点开在主图查看"
           onClick={() => onOpen(entry)}
           style={{
-            ...shrinkable,
+            ...shrinkingName,
             fontWeight: 700,
             color: unseen ? colors.primarySoft : entry.known ? colors.text1 : colors.text4,
           }}
@@ -150,8 +152,7 @@ export const WatchCard = memo(function WatchCard(props: WatchCardProps) {
             空
           </span>
         )}
-        <span style={{ flex: 1 }} />
-        <span className="tnum" style={{ ...shrinkable, color: colors.text1 }}>
+        <span className="tnum" style={{ ...shrinkable, marginLeft: "auto", color: colors.text1 }}>
           {last ? formatPriceAuto(last.close) : "—"}
         </span>
         {change === null ? (
