@@ -79,7 +79,8 @@ describe("connection section", () => {
     async (address) => {
       localStorage.setItem("desk.apiBase", "http://old.example");
       const engine = await mountSection("conn", {});
-      await screen.findByText("实时引擎");
+      // The run-mode reads go out first; only what the test button sends is counted.
+      await screen.findByText("实时引擎", {}, { timeout: 10_000 });
       const before = engine.sent.length;
       fireEvent.change(screen.getByLabelText("引擎地址"), { target: { value: address } });
       await click(screen.getByText("保存并测试"));
