@@ -131,6 +131,29 @@ describe("fake engine", () => {
     expect((await get("/api/events?token=forged")).status).toBe(401);
   });
 
+  it("rewrites every read the same way with a hostile variant on, never a write", async () => {
+    engine.on("GET", "/api/probe", () => json({ n: 1.5, at: 1_700_000_000, list: [{ s: "x" }] }));
+    engine.on("PUT", "/api/probe", () => json({ n: 1.5 }));
+    const read = async () => (await get("/api/probe")).json();
+
+    engine.faults.hostile = "nullItems";
+    expect(await read()).toEqual({ n: 1.5, at: 1_700_000_000, list: [null, { s: "x" }] });
+    engine.faults.hostile = "textNumbers";
+    expect(await read()).toEqual({ n: "1.5", at: "1700000000", list: [{ s: "x" }] });
+    engine.faults.hostile = "farFuture";
+    expect(await read()).toEqual({ n: 1.5, at: 1e13, list: [{ s: "x" }] });
+    engine.faults.hostile = "wrongShape";
+    const shaped = await read();
+    expect(shaped).not.toEqual({ n: 1.5, at: 1_700_000_000, list: [{ s: "x" }] });
+    expect(await read()).toEqual(shaped);
+    expect(await (await fetch(engine.url + "/api/probe", { method: "PUT" })).json()).toEqual({
+      n: 1.5,
+    });
+
+    engine.reset();
+    expect(engine.faults.hostile).toBeNull();
+  });
+
   it("lets a test override a route until reset", async () => {
     engine.on("GET", "/api/workbench/news/:id", (req) => json({ id: req.params.id, mine: true }));
     await expect((await get("/api/workbench/news/a%2Fb")).json()).resolves.toEqual({

@@ -5,6 +5,7 @@
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from "node:http";
 import type { AddressInfo, Socket } from "node:net";
 import type { Signal } from "../../foundation/records";
+import { hostileReply, type HostileVariant } from "./hostile";
 import { EngineState, engineRoutes, testUsers } from "./routes";
 import type { FakeHandler, FakeReply, FakeRequest, FakeUser, LoggedRequest } from "./types";
 
@@ -35,6 +36,8 @@ export interface Faults {
   dropEvents: boolean;
   /** Write the keys of every JSON object in a reply in reverse order, as another serialiser might. */
   reverseKeys: boolean;
+  /** Rewrite the JSON of every successful read with this variant of hostile replies. */
+  hostile: HostileVariant | null;
 }
 
 export interface FakeEngine {
@@ -314,7 +317,12 @@ export async function startFakeEngine(): Promise<FakeEngine> {
       user: actor === "refused" ? testUsers[0]! : actor,
     };
     try {
-      send(req, res, await found.route.handler(request), faults.reverseKeys);
+      const reply = await found.route.handler(request);
+      const readOk = method === "GET" && (reply.status ?? 200) < 300 && reply.json !== undefined;
+      const variant = faults.hostile;
+      const sent =
+        readOk && variant ? { ...reply, json: hostileReply(variant, reply.json, path) } : reply;
+      send(req, res, sent, faults.reverseKeys);
     } catch (error) {
       send(req, res, { status: 500, json: { error: String(error) } });
     }
@@ -364,6 +372,7 @@ export async function startFakeEngine(): Promise<FakeEngine> {
     noContent: false,
     malformedJson: false,
     reverseKeys: false,
+    hostile: null,
     get dropEvents() {
       return dropEvents;
     },
@@ -443,6 +452,7 @@ export async function startFakeEngine(): Promise<FakeEngine> {
         malformedJson: false,
         dropEvents: false,
         reverseKeys: false,
+        hostile: null,
       });
       engine.requireToken = false;
       requests.length = 0;
