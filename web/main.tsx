@@ -13,6 +13,8 @@ import { scheduleUpdateChecks } from "./settings/updateFlow";
 import { isPositionsWindow } from "./trade/monitor/monitorStorage";
 
 function startMainWindow(root: HTMLElement): void {
+  // Marks for the start-up benchmark: the modules are evaluated, then the frame is rendered.
+  performance.mark("frame:script");
   installHotkeys();
   // Does nothing outside the desktop shell; inside it, the shell bindings load on first use.
   scheduleUpdateChecks();
@@ -21,6 +23,7 @@ function startMainWindow(root: HTMLElement): void {
       <MainLayout page={<RoutedPage />} overlays={<UpdateToast />} />
     </StrictMode>,
   );
+  performance.mark("frame:rendered");
 }
 
 // The positions monitor window loads this same page at "#/positions-mini" and shows its view
