@@ -1,26 +1,39 @@
 import "./effectTiming";
 import "./styles.css";
 
-import { StrictMode } from "react";
+import { lazy, StrictMode, Suspense } from "react";
 import { createRoot } from "react-dom/client";
 
 import { installHotkeys } from "./foundation/layout/hotkeys";
 import { MainLayout } from "./foundation/layout/MainLayout";
 import { PageErrorBoundary } from "./foundation/layout/PageErrorBoundary";
-import { RoutedPage } from "./routes";
-import { UpdateToast } from "./settings/UpdateToast";
+import { preloadCurrentPage, RoutedPage } from "./routes";
 import { scheduleUpdateChecks } from "./settings/updateFlow";
 import { isPositionsWindow } from "./trade/monitor/monitorStorage";
+
+// Off the first frame's path: it shows only once an update has been found.
+const UpdateToast = lazy(() =>
+  import("./settings/UpdateToast").then((m) => ({ default: m.UpdateToast })),
+);
 
 function startMainWindow(root: HTMLElement): void {
   // Marks for the start-up benchmark: the modules are evaluated, then the frame is rendered.
   performance.mark("frame:script");
+  // The page's code is fetched while the frame renders, not after it.
+  preloadCurrentPage();
   installHotkeys();
   // Does nothing outside the desktop shell; inside it, the shell bindings load on first use.
   scheduleUpdateChecks();
   createRoot(root).render(
     <StrictMode>
-      <MainLayout page={<RoutedPage />} overlays={<UpdateToast />} />
+      <MainLayout
+        page={<RoutedPage />}
+        overlays={
+          <Suspense fallback={null}>
+            <UpdateToast />
+          </Suspense>
+        }
+      />
     </StrictMode>,
   );
   performance.mark("frame:rendered");

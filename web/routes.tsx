@@ -2,7 +2,7 @@ import { lazy, Suspense, useLayoutEffect, type ComponentType } from "react";
 
 import { PageErrorBoundary } from "./foundation/layout/PageErrorBoundary";
 import { PageLoading } from "./foundation/layout/PageLoading";
-import { navigate, useRoute } from "./foundation/router";
+import { getRoute, navigate, useRoute } from "./foundation/router";
 
 export interface PageRoute {
   path: string;
@@ -12,27 +12,37 @@ export interface PageRoute {
 }
 
 // Pages load on first visit, so the frame paints without waiting for every page's code.
-const TodayPage = lazy(() => import("./today/TodayPage").then((m) => ({ default: m.TodayPage })));
-const AiChatPage = lazy(() => import("./ai/AiChatPage").then((m) => ({ default: m.AiChatPage })));
-const TradePage = lazy(() => import("./trade/TradePage").then((m) => ({ default: m.TradePage })));
-const NewsHubPage = lazy(() =>
-  import("./today/NewsHubPage").then((m) => ({ default: m.NewsHubPage })),
-);
-const ResearchPage = lazy(() =>
-  import("./research/ResearchPage").then((m) => ({ default: m.ResearchPage })),
-);
-const SettingsPage = lazy(() =>
-  import("./settings/SettingsPage").then((m) => ({ default: m.SettingsPage })),
-);
+const loaders = {
+  "/": () => import("./today/TodayPage").then((m) => ({ default: m.TodayPage })),
+  "/ai": () => import("./ai/AiChatPage").then((m) => ({ default: m.AiChatPage })),
+  "/trade": () => import("./trade/TradePage").then((m) => ({ default: m.TradePage })),
+  "/news": () => import("./today/NewsHubPage").then((m) => ({ default: m.NewsHubPage })),
+  "/research": () => import("./research/ResearchPage").then((m) => ({ default: m.ResearchPage })),
+  "/settings": () => import("./settings/SettingsPage").then((m) => ({ default: m.SettingsPage })),
+} as const;
+
+type PagePath = keyof typeof loaders;
+
+const route = (path: PagePath, title: string): PageRoute => ({
+  path,
+  title,
+  page: lazy(loaders[path]),
+});
 
 export const pageRoutes: readonly PageRoute[] = [
-  { path: "/", title: "今日", page: TodayPage },
-  { path: "/ai", title: "AI 对话", page: AiChatPage },
-  { path: "/trade", title: "交易台", page: TradePage },
-  { path: "/news", title: "资讯中枢", page: NewsHubPage },
-  { path: "/research", title: "研究台", page: ResearchPage },
-  { path: "/settings", title: "设置", page: SettingsPage },
+  route("/", "今日"),
+  route("/ai", "AI 对话"),
+  route("/trade", "交易台"),
+  route("/news", "资讯中枢"),
+  route("/research", "研究台"),
+  route("/settings", "设置"),
 ];
+
+/** Starts fetching the current address's page; the page's lazy load then finds it under way. */
+export function preloadCurrentPage(): void {
+  const { path } = getRoute();
+  void (path in loaders ? loaders[path as PagePath] : loaders["/"])();
+}
 
 const home = pageRoutes[0]!;
 

@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 
 import { setCurrentUser } from "../me";
 import { palette } from "../palette";
@@ -51,35 +51,39 @@ describe("one part of the window failing", () => {
     ["a page that throws", "page"],
     ["a user the sidebar cannot draw", "user"],
     ["a palette that throws when opened", "palette"],
-  ] as const)("%s leaves the links, the question field and the palette key working", (_n, part) => {
-    if (part === "user")
-      setCurrentUser({ ...admin, username: { name: "ada" } as unknown as string });
-    broken.palette = part === "palette";
-    const page =
-      part === "page" ? (
-        <PageErrorBoundary title="今日">
-          <ThrowingPage />
-        </PageErrorBoundary>
-      ) : (
-        <TopBar title="今日" />
-      );
-    render(<MainLayout page={page} />);
+  ] as const)(
+    "%s leaves the links, the question field and the palette key working",
+    async (_n, part) => {
+      if (part === "user")
+        setCurrentUser({ ...admin, username: { name: "ada" } as unknown as string });
+      broken.palette = part === "palette";
+      const page =
+        part === "page" ? (
+          <PageErrorBoundary title="今日">
+            <ThrowingPage />
+          </PageErrorBoundary>
+        ) : (
+          <TopBar title="今日" />
+        );
+      render(<MainLayout page={page} />);
 
-    for (const id of ["today", "ai", "trade", "news", "research"]) {
-      expect(screen.getByTestId(`sidebar.link.${id}`)).toBeTruthy();
-    }
-    expect(screen.getByTestId("sidebar.settings")).toBeTruthy();
-    expect(screen.getByTestId("topbar.question")).toBeTruthy();
-    expect(screen.queryAllByTestId("page.error")).toHaveLength(part === "page" ? 1 : 0);
+      for (const id of ["today", "ai", "trade", "news", "research"]) {
+        expect(screen.getByTestId(`sidebar.link.${id}`)).toBeTruthy();
+      }
+      expect(screen.getByTestId("sidebar.settings")).toBeTruthy();
+      expect(screen.getByTestId("topbar.question")).toBeTruthy();
+      expect(screen.queryAllByTestId("page.error")).toHaveLength(part === "page" ? 1 : 0);
 
-    fireEvent.keyDown(window, { key: "k", ctrlKey: true });
-    const opened = () => screen.queryByTestId(broken.palette ? "palette.failed" : "palette");
-    expect(opened()).toBeTruthy();
+      fireEvent.keyDown(window, { key: "k", ctrlKey: true });
+      const opened = () => screen.queryByTestId(broken.palette ? "palette.failed" : "palette");
+      // The palette's code arrives after the frame's first paint.
+      await waitFor(() => expect(opened()).toBeTruthy());
 
-    // Closed, and opened again: a palette that failed once is tried afresh.
-    act(() => palette.close());
-    expect(opened()).toBeNull();
-    fireEvent.keyDown(window, { key: "k", ctrlKey: true });
-    expect(opened()).toBeTruthy();
-  });
+      // Closed, and opened again: a palette that failed once is tried afresh.
+      act(() => palette.close());
+      expect(opened()).toBeNull();
+      fireEvent.keyDown(window, { key: "k", ctrlKey: true });
+      expect(opened()).toBeTruthy();
+    },
+  );
 });

@@ -1,8 +1,7 @@
-import type { ReactNode } from "react";
+import { lazy, Suspense, type ReactNode } from "react";
 
 import { palette } from "../palette";
 import { colors } from "../theme";
-import { CommandPalette } from "./CommandPalette";
 import { ConnectionBanner } from "./ConnectionBanner";
 import { FrameBoundary } from "./FrameBoundary";
 import { HotkeyNavigator } from "./HotkeyNavigator";
@@ -60,12 +59,20 @@ export function MainLayout({ page, overlays }: MainLayoutProps) {
   );
 }
 
+// Loaded right after the first paint rather than before it: nothing of it shows until Ctrl+K,
+// and an opening asked for earlier is kept in the palette store until it arrives.
+const CommandPalette = lazy(() =>
+  import("./CommandPalette").then((m) => ({ default: m.CommandPalette })),
+);
+
 /** Each opening of the palette tries it afresh, after one that failed. */
 function FencedPalette() {
   const open = palette.useOpen();
   return (
     <FrameBoundary part="palette" resetKey={open} fallback={() => <PaletteFailed />}>
-      <CommandPalette />
+      <Suspense fallback={null}>
+        <CommandPalette />
+      </Suspense>
     </FrameBoundary>
   );
 }
