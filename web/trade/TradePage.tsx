@@ -3,6 +3,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { api } from "../foundation/api";
 import { isDesktopShell } from "../foundation/connection";
 import { isEditableTarget, pushEscapeHandler } from "../foundation/escape";
+import { keepLastGood, type Held } from "../foundation/lastGood";
 import { EnginePill } from "../foundation/layout/EnginePill";
 import { PageLoading } from "../foundation/layout/PageLoading";
 import { TopBar } from "../foundation/layout/TopBar";
@@ -64,7 +65,8 @@ export function TradePage() {
   const route = useRoute();
   const canPaper = usePermission("paper");
   const [tab, setTab] = useState<Tab>("live");
-  const [snapshot, setSnapshot] = useState<TradeSnapshot | null>(null);
+  const [trade, setTrade] = useState<Held<TradeSnapshot> | null>(null);
+  const snapshot = trade?.value ?? null;
   const [chains, setChains] = useState<readonly RuleChain[]>([]);
   const [health, setHealth] = useState<HealthReport | null>(null);
   const [meta, setMeta] = useState<MetaInfo | null>(null);
@@ -96,10 +98,14 @@ export function TradePage() {
   const latest = useRef({ tab, gridOpen, symbol, symbolOptions, snapshot });
   latest.current = { tab, gridOpen, symbol, symbolOptions, snapshot };
 
-  const reloadTrade = useCallback(async () => {
-    const next = await api.trade();
-    if (next) setSnapshot(next);
+  // A failed read keeps the account the engine last reported: the sample account must never
+  // stand in for real positions, lines and buttons.
+  const takeTrade = useCallback((next: TradeSnapshot) => {
+    setTrade((held) => keepLastGood(held, next));
   }, []);
+  const reloadTrade = useCallback(async () => {
+    takeTrade(await api.trade());
+  }, [takeTrade]);
 
   const focusSymbol = useCallback((uid: string) => {
     setSymbol(uid);
@@ -117,9 +123,9 @@ export function TradePage() {
       api.health(),
       api.meta(),
       api.signals(signalsPageSize, { since }),
-    ]).then(([trade, chainsReply, healthReply, metaReply, page]) => {
+    ]).then(([tradeReply, chainsReply, healthReply, metaReply, page]) => {
       if (!alive) return;
-      setSnapshot(trade);
+      takeTrade(tradeReply);
       setChains(chainsReply.chains);
       setHealth(healthReply);
       setMeta(metaReply);
@@ -132,7 +138,7 @@ export function TradePage() {
     return () => {
       alive = false;
     };
-  }, [setRailPage]);
+  }, [setRailPage, takeTrade]);
 
   const symParam = route.query.get("sym");
   useEffect(() => {
@@ -308,12 +314,12 @@ export function TradePage() {
     () =>
       createPositionActions({
         api,
-        setSnapshot,
+        setSnapshot: takeTrade,
         reload: reloadTrade,
         setBusy,
         setLineMessage,
       }),
-    [reloadTrade],
+    [reloadTrade, takeTrade],
   );
   const focusFromPaper = useCallback(
     (uid: string) => {
@@ -446,6 +452,7 @@ export function TradePage() {
           <PaperAccountTab
             active={tab === "paper"}
             snapshot={snapshot}
+            stale={trade?.stale ?? false}
             busy={busy}
             actions={positionActions}
             chains={chains}

@@ -32,6 +32,8 @@ export interface Faults {
   noContent: boolean;
   /** Answer 200 with a body that is not JSON. */
   malformedJson: boolean;
+  /** Take every request and never answer it (the event stream too), as a hung engine does. */
+  hang: boolean;
   /** Cut the event stream: open streams end and new ones end right after their headers. */
   dropEvents: boolean;
   /** Write the keys of every JSON object in a reply in reverse order, as another serialiser might. */
@@ -273,6 +275,8 @@ export async function startFakeEngine(): Promise<FakeEngine> {
       send(req, res, { status: 204 });
       return;
     }
+    // The connection stays open until the client gives up or the next reset cuts it.
+    if (faults.hang) return;
     if (faults.slow > 0) await delay(faults.slow);
     const routeDelay = faults.routeDelays[`${method} ${url.pathname}`];
     const extra = typeof routeDelay === "function" ? routeDelay(logged) : routeDelay;
@@ -371,6 +375,7 @@ export async function startFakeEngine(): Promise<FakeEngine> {
     serverError: false,
     noContent: false,
     malformedJson: false,
+    hang: false,
     reverseKeys: false,
     hostile: null,
     get dropEvents() {
@@ -450,6 +455,7 @@ export async function startFakeEngine(): Promise<FakeEngine> {
         serverError: false,
         noContent: false,
         malformedJson: false,
+        hang: false,
         dropEvents: false,
         reverseKeys: false,
         hostile: null,

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useState } from "react";
 
 import { api } from "../../foundation/api";
+import { keepLastGood, type Held } from "../../foundation/lastGood";
 import type { TradeLogEntry, TradeLogPage } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
 import { Card } from "../../foundation/ui/Card";
@@ -8,6 +9,7 @@ import { EmptyState } from "../../foundation/ui/EmptyState";
 import { SectionHeader } from "../../foundation/ui/SectionHeader";
 import { Select } from "../../foundation/ui/Select";
 import { Tabs } from "../../foundation/ui/Tabs";
+import { StaleNote } from "../../foundation/ui/StaleNote";
 import { Tag } from "../../foundation/ui/Tag";
 import { TradeLogDrawer } from "./TradeLogDrawer";
 import {
@@ -50,7 +52,8 @@ export function TradeLogPanel({ active }: { active: boolean }) {
   const [reason, setReason] = useState("");
   const [symbolText, setSymbolText] = useState("");
   const [symbol, setSymbol] = useState("");
-  const [reply, setReply] = useState<TradeLogPage | null>(null);
+  const [held, setHeld] = useState<Held<TradeLogPage> | null>(null);
+  const reply = held?.value ?? null;
   const [loading, setLoading] = useState(true);
   const [open, setOpen] = useState<TradeLogEntry | null>(null);
   const closeDrawer = useCallback(() => setOpen(null), []);
@@ -67,7 +70,8 @@ export function TradeLogPanel({ active }: { active: boolean }) {
     const load = () =>
       api.tradeLog(query).then((next) => {
         if (!current) return;
-        setReply(next);
+        // A failed read keeps the log that was on screen.
+        setHeld((before) => keepLastGood(before, next));
         setLoading(false);
       });
     setLoading(true);
@@ -185,8 +189,11 @@ export function TradeLogPanel({ active }: { active: boolean }) {
         <SectionHeader
           title="交易动作日志"
           extra={
-            <span style={{ fontSize: 11, color: colors.text4 }} data-testid="log.count">
-              {loading ? "加载中…" : headerCount(reply?.total, rows.length)}
+            <span style={{ display: "inline-flex", gap: 10, alignItems: "baseline" }}>
+              {held?.stale && <StaleNote at={held.at} testId="log.stale" />}
+              <span style={{ fontSize: 11, color: colors.text4 }} data-testid="log.count">
+                {loading ? "加载中…" : headerCount(reply?.total, rows.length)}
+              </span>
             </span>
           }
         />

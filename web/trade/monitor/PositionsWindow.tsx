@@ -1,7 +1,7 @@
-import { useCallback, useEffect, useMemo, useRef, useState, useSyncExternalStore } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 
 import { api } from "../../foundation/api";
-import { getApiErrors, isDesktopShell, subscribeApiErrors } from "../../foundation/connection";
+import { failureOf, isDesktopShell } from "../../foundation/connection";
 import { formatNumber, pad2 } from "../../foundation/format";
 import type { Bar, TradeSnapshot } from "../../foundation/records";
 import { colors } from "../../foundation/theme";
@@ -36,15 +36,8 @@ import {
 } from "./monitorMath";
 import { PositionCard, type CloseReply } from "./PositionCard";
 
-const tradePath = "/api/workbench/trade";
 const minZoom = zoomSteps[0];
 const maxZoom = zoomSteps[zoomSteps.length - 1] ?? 240;
-
-/** The trade read answers sample data on failure; the registry tells whether it really failed. */
-async function readTrade(): Promise<TradeSnapshot | null> {
-  const snapshot = await api.trade();
-  return getApiErrors().some((e) => e.path === tradePath) ? null : snapshot;
-}
 
 const shell = () => import("../../shell/window");
 
@@ -102,8 +95,8 @@ export function PositionsWindow() {
   const [onTop, setOnTop] = useState(loadOnTop);
   const [refreshing, setRefreshing] = useState(false);
   const [lastRefresh, setLastRefresh] = useState<Date | null>(null);
-  const errors = useSyncExternalStore(subscribeApiErrors, getApiErrors);
-  const engineDown = errors.some((e) => e.path.startsWith(tradePath));
+  // Follows the last read alone: a refused close is the card's business, not the connection's.
+  const [engineDown, setEngineDown] = useState(false);
 
   useEffect(() => {
     document.title = "持仓监控";
@@ -111,9 +104,12 @@ export function PositionsWindow() {
 
   const refresh = useCallback(async () => {
     setRefreshing(true);
-    const next = await readTrade();
+    const next = await api.trade();
     setRefreshing(false);
-    if (next) setSnapshot(next);
+    // The read answers the sample account when it fails; this window never shows that.
+    const failed = failureOf(next) !== null;
+    setEngineDown(failed);
+    if (!failed) setSnapshot(next);
     setLastRefresh(new Date());
   }, []);
 

@@ -11,6 +11,8 @@ import { StatTile } from "./StatTile";
 
 export interface AccountOverviewProps {
   s: TradeSnapshot;
+  /** The last read of the account failed: the figures are the last ones the engine gave. */
+  stale?: boolean;
   initialCash: number;
   foot?: ReactNode;
 }
@@ -21,7 +23,18 @@ function riskTone(risk: number): string {
   return colors.up;
 }
 
-export function AccountOverview({ s, initialCash, foot }: AccountOverviewProps) {
+function accountTag(s: TradeSnapshot, stale: boolean) {
+  if (stale) {
+    return (
+      <Tag tone="warn" title="最近一次刷新没取到账户，显示的是上次取到的数字">
+        快照
+      </Tag>
+    );
+  }
+  return s.live ? <Tag tone="primary">实时</Tag> : <Tag tone="warn">纸上 · 快照</Tag>;
+}
+
+export function AccountOverview({ s, stale = false, initialCash, foot }: AccountOverviewProps) {
   const option = s.instrument === "option";
   const today = todayPnlTile(s);
   const room = premiumRoomTile(s);
@@ -29,7 +42,7 @@ export function AccountOverview({ s, initialCash, foot }: AccountOverviewProps) 
     <Card>
       <SectionHeader
         title="账户概览"
-        extra={s.live ? <Tag tone="primary">实时</Tag> : <Tag tone="warn">纸上 · 快照</Tag>}
+        extra={<span data-testid="paper.accountTag">{accountTag(s, stale)}</span>}
       />
       {!s.live && (
         <div

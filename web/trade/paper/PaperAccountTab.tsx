@@ -1,11 +1,13 @@
 import { useEffect, useRef, useState } from "react";
 
 import { api } from "../../foundation/api";
+import { keepLastGood, type Held } from "../../foundation/lastGood";
 import { onPageReturn } from "../../foundation/pageReturn";
 import type { RuleChain, TradeSnapshot } from "../../foundation/records";
 import type { PaperReport } from "../../foundation/replies";
 import { Card } from "../../foundation/ui/Card";
 import { SectionHeader } from "../../foundation/ui/SectionHeader";
+import { StaleNote } from "../../foundation/ui/StaleNote";
 import { colors } from "../../foundation/theme";
 import { RuleChainsPanel } from "../rail/RuleChainsPanel";
 import type { SignalPulse } from "../signalPulse";
@@ -20,6 +22,8 @@ import { RuleStatsCard, TradeStatsCard } from "./StatsCards";
 export interface PaperAccountTabProps {
   active: boolean;
   snapshot: TradeSnapshot;
+  /** The snapshot is the last one the engine gave (or a stand-in): its latest read failed. */
+  stale: boolean;
   busy: boolean;
   actions: PositionActions;
   chains: readonly RuleChain[];
@@ -39,7 +43,8 @@ function equityCaption(report: PaperReport | null): string {
 export function PaperAccountTab(props: PaperAccountTabProps) {
   const { active, snapshot, pulse } = props;
   const [filters, setFilters] = useState<PaperFilters>(initialFilters);
-  const [report, setReport] = useState<PaperReport | null>(null);
+  const [held, setHeld] = useState<Held<PaperReport> | null>(null);
+  const report = held?.value ?? null;
   const [loading, setLoading] = useState(false);
   const [tick, setTick] = useState(0);
   const instrument = snapshot.instrument;
@@ -79,7 +84,8 @@ export function PaperAccountTab(props: PaperAccountTabProps) {
       })
       .then((next) => {
         if (!current) return;
-        setReport(next);
+        // A failed read keeps the statistics, curve and fills that were on screen.
+        setHeld((before) => keepLastGood(before, next));
         setLoading(false);
       });
     return () => {
@@ -94,13 +100,19 @@ export function PaperAccountTab(props: PaperAccountTabProps) {
     >
       <AccountOverview
         s={snapshot}
+        stale={props.stale}
         initialCash={report?.initial_cash ?? 0}
         foot={<LedgerNote ledger={report?.ledger} />}
       />
       <Card>
         <SectionHeader
           title="净值曲线"
-          extra={<span style={{ fontSize: 11, color: colors.text5 }}>{equityCaption(report)}</span>}
+          extra={
+            <span style={{ display: "inline-flex", gap: 10, alignItems: "baseline" }}>
+              {held?.stale && <StaleNote at={held.at} testId="paper.reportStale" />}
+              <span style={{ fontSize: 11, color: colors.text5 }}>{equityCaption(report)}</span>
+            </span>
+          }
         />
         <EquityCurve
           days={report?.equity_daily ?? []}

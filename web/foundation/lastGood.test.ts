@@ -1,0 +1,38 @@
+import { markFallback } from "./connection";
+import { keepLastGood, type Held } from "./lastGood";
+
+const down = { kind: "down", message: "Failed to fetch", status: null } as const;
+const fromEngine = { positions: ["real"] };
+const standIn = () => markFallback({ positions: ["sample"] }, down);
+
+describe("keepLastGood", () => {
+  it.each<[string, Held<object> | null, () => object, Held<object>]>([
+    ["a first answer", null, () => fromEngine, { value: fromEngine, stale: false, at: 5 }],
+    [
+      "a failed first read shows the stand-in, marked",
+      null,
+      standIn,
+      { value: { positions: ["sample"] }, stale: true, at: null },
+    ],
+    [
+      "a failed read after an answer keeps the answer",
+      { value: fromEngine, stale: false, at: 2 },
+      standIn,
+      { value: fromEngine, stale: true, at: 2 },
+    ],
+    [
+      "a failed read after a stand-in takes the new stand-in",
+      { value: { positions: [] }, stale: true, at: null },
+      standIn,
+      { value: { positions: ["sample"] }, stale: true, at: null },
+    ],
+    [
+      "an answer after a failure is fresh again",
+      { value: { positions: [] }, stale: true, at: 2 },
+      () => fromEngine,
+      { value: fromEngine, stale: false, at: 5 },
+    ],
+  ])("%s", (_, held, next, want) => {
+    expect(keepLastGood(held, next(), 5)).toEqual(want);
+  });
+});
