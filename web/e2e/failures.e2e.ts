@@ -14,11 +14,12 @@ const failRead = (path: string) => engine.on("GET", path, () => json({ error: "b
 const reads = (path: string) =>
   engine.requests.filter((r) => r.method === "GET" && r.path === path).length;
 
-/** Runs the page's 15 s refresh and waits until it has asked for `path` again. */
+/** Runs the page's 15 s refresh, waits until it has asked for `path` again and drawn the answer. */
 async function nextRefresh(path: string): Promise<void> {
   const before = reads(path);
   await page.clock.fastForward(15_000);
   await expect.poll(() => reads(path)).toBeGreaterThan(before);
+  await page.waitForTimeout(1_000);
 }
 
 const realPosition = longCall({ symbol: "OPT-REAL", code: "sc2612C640" });
@@ -39,13 +40,15 @@ describe("a read that fails after a good one", () => {
     });
     const good = await shown();
     expect(good.overview).toContain("91,234.50");
-    expect(await page.getByTestId("paper.accountTag").textContent()).toBe("实时");
+    const tag = (text: string) => page.getByText(text, { exact: true });
+    expect(await tag("实时").count()).toBe(1);
 
     failRead("/api/workbench/trade");
     failRead("/api/trade");
     await nextRefresh("/api/workbench/trade");
-    await expect.poll(() => page.getByTestId("paper.accountTag").textContent()).toBe("快照");
-    await page.getByTestId("paper.reportStale").waitFor();
+    expect(await shown()).toEqual(good);
+    expect(await tag("实时").count()).toBe(0);
+    expect(await tag("快照").count()).toBe(1);
     expect(await page.getByTestId("paper.reportStale").textContent()).toMatch(
       /^刷新失败 · 显示的是 \d\d:\d\d 取到的数据$/,
     );
@@ -65,8 +68,8 @@ describe("a read that fails after a good one", () => {
 
     failRead("/api/workbench/trade-log");
     await nextRefresh("/api/workbench/trade-log");
-    await page.getByTestId("log.stale").waitFor();
     expect(await rows.allTextContents()).toEqual(good);
+    await page.getByTestId("log.stale").waitFor();
   });
 
   it("shows the positions window's warning only while its own read fails", async () => {
