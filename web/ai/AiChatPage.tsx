@@ -1,11 +1,18 @@
-import { useCallback, useEffect, useRef, useState, useSyncExternalStore } from "react";
+import {
+  useCallback,
+  useEffect,
+  useRef,
+  useState,
+  useSyncExternalStore,
+  type RefObject,
+} from "react";
 import { TopBar } from "../foundation/layout/TopBar";
-import { useRoute } from "../foundation/router";
+import { navigate, useRoute } from "../foundation/router";
 import { colors } from "../foundation/theme";
 import { ChatBubble } from "./ChatBubble";
 import { ChatEmptyState } from "./ChatEmptyState";
 import { buildChatHistory } from "../foundation/chat/chatLog";
-import { composeQuestion, parseAiQuery, researchModeFromQuery } from "./chatPage";
+import { composeQuestion, parseAiQuery, researchModeFromQuery, withoutAuto } from "./chatPage";
 import { chatSessionList } from "../foundation/chat/chatSessionList";
 import {
   chatStore,
@@ -49,6 +56,44 @@ const approve = (id: string) => {
 };
 const reject = (id: string) => chatStore.dispatchLocal({ type: "local_reject", id });
 
+/** Within this many pixels of the end, the list counts as being at its end. */
+const endSlackPx = 24;
+
+/**
+ * Keeps a scrolling list at its end while the user is there: scrolling up stops the
+ * following, scrolling back to the end resumes it. Returns the function to call after each
+ * change of the content; at most one scroll is asked for per frame, so a burst of streamed
+ * pieces does not lay the page out once for each.
+ */
+function useFollowEnd(listRef: RefObject<HTMLDivElement | null>): () => void {
+  const following = useRef(true);
+  const frame = useRef(0);
+  useEffect(() => {
+    const list = listRef.current;
+    if (!list) return;
+    let lastTop = list.scrollTop;
+    const onScroll = () => {
+      const atEnd = list.scrollHeight - list.scrollTop - list.clientHeight <= endSlackPx;
+      // A smooth scroll on its way down still follows; any move up is the user's.
+      following.current = atEnd || (following.current && list.scrollTop >= lastTop);
+      lastTop = list.scrollTop;
+    };
+    list.addEventListener("scroll", onScroll, { passive: true });
+    return () => {
+      list.removeEventListener("scroll", onScroll);
+      cancelAnimationFrame(frame.current);
+    };
+  }, [listRef]);
+  return useCallback(() => {
+    if (!following.current || frame.current) return;
+    frame.current = requestAnimationFrame(() => {
+      frame.current = 0;
+      const list = listRef.current;
+      if (following.current) list?.scrollTo({ top: list.scrollHeight, behavior: "smooth" });
+    });
+  }, [listRef]);
+}
+
 /** The only part of the page that follows every streamed piece. */
 function MessageList({
   unconfigured,
@@ -60,10 +105,8 @@ function MessageList({
   const stream = useChatStream();
   const confirmed = useChatConfirmed();
   const listRef = useRef<HTMLDivElement>(null);
-  useEffect(() => {
-    const list = listRef.current;
-    list?.scrollTo({ top: list.scrollHeight, behavior: "smooth" });
-  }, [stream.messages]);
+  const follow = useFollowEnd(listRef);
+  useEffect(follow, [stream.messages, follow]);
   return (
     <div
       ref={listRef}
@@ -93,7 +136,7 @@ const isActive = () => chatStore.getStream().activeId !== null;
 const isEmpty = () => chatStore.getStream().messages.length === 0;
 
 export function AiChatPage() {
-  const { query } = useRoute();
+  const { path, query } = useRoute();
   const active = useSyncExternalStore(chatStore.subscribe, isActive);
   const empty = useSyncExternalStore(chatStore.subscribe, isEmpty);
   const conn = useChatConn();
@@ -106,10 +149,12 @@ export function AiChatPage() {
 
   const link = parseAiQuery(query);
   // A link's question and references are applied while rendering, before any effect runs,
-  // so the automatic send below never goes out with the composer's previous text.
-  const [appliedQuery, setAppliedQuery] = useState<URLSearchParams | null>(null);
-  if (appliedQuery !== query) {
-    setAppliedQuery(query);
+  // so the automatic send below never goes out with the composer's previous text. Dropping
+  // `auto` from the address after the send is no new link.
+  const linkKey = withoutAuto(query).toString();
+  const [appliedLink, setAppliedLink] = useState<string | null>(null);
+  if (appliedLink !== linkKey) {
+    setAppliedLink(linkKey);
     if (link.q !== null) setDraft(link.q);
     if (link.refs) setRefs(link.refs);
   }
@@ -120,18 +165,20 @@ export function AiChatPage() {
     void chatSessionList.refresh();
   }, []);
 
-  const send = useCallback(() => {
+  /** True when the question went out. */
+  const send = useCallback((): boolean => {
     const state = chatStore.getStream();
     const llmNow = chatStore.getLlm();
-    if (state.activeId || (llmNow && !llmNow.configured)) return;
+    if (state.activeId || (llmNow && !llmNow.configured)) return false;
     const out = composeQuestion(draft, mode, refs, link.scope);
-    if (!out) return;
+    if (!out) return false;
     const history = buildChatHistory(state.messages);
     chatStore.dispatchLocal({ type: "user_said", text: out.shown, refs: out.refs });
     chatStore.ask(out.sent, { history, research: out.research });
     setDraft("");
     setRefs([]);
     setMode(null);
+    return true;
   }, [draft, mode, refs, link.scope]);
 
   const pickSuggestion = useCallback(
@@ -146,8 +193,8 @@ export function AiChatPage() {
     if (!link.auto || conn !== "open" || active || !draft.trim()) return;
     if (link.autoKey === lastAutoKey.current) return;
     lastAutoKey.current = link.autoKey;
-    send();
-  }, [link.auto, link.autoKey, conn, active, draft, send]);
+    if (send()) navigate(`${path}?${linkKey}`, { replace: true });
+  }, [link.auto, link.autoKey, conn, active, draft, send, path, linkKey]);
 
   return (
     <div style={{ display: "flex", flexDirection: "column", height: "100%", minHeight: 0 }}>

@@ -26,6 +26,9 @@ const avatarBase = {
   fontWeight: 600,
 } as const;
 
+/** One element for every render, so that the blocks it is handed to can skip rendering. */
+const cursor = <span className="cursor-blink">▍</span>;
+
 export const ChatBubble = memo(function ChatBubble({
   message,
   onApprove,
@@ -99,8 +102,11 @@ export const ChatBubble = memo(function ChatBubble({
           </div>
         )}
         <div data-selectable style={{ fontSize: 13.5, color: colors.text2 }}>
-          <MarkdownView text={message.content} />
-          {message.streaming && <span className="cursor-blink">▍</span>}
+          <MarkdownView
+            text={message.content}
+            growing={message.streaming === true}
+            trailing={message.streaming ? cursor : undefined}
+          />
         </div>
         {message.tool_calls.length > 0 && (
           <ToolCallSummary

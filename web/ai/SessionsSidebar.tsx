@@ -10,6 +10,13 @@ import {
   type SessionRow,
 } from "../foundation/chat/chatSessionList";
 import { chatStore } from "../foundation/chat/chatStore";
+import { refusalText, type Failure } from "../foundation/connection";
+
+function deleteFailureReason(failure: Failure): string {
+  if (failure.kind === "down") return "服务端没响应";
+  if (failure.kind === "unauthorized") return "登录已失效";
+  return refusalText(failure) ?? "服务端拒绝了";
+}
 
 const warnBox = {
   margin: "0 10px 8px",
@@ -149,10 +156,10 @@ export function SessionsSidebar({
   const remove = async (id: string) => {
     if (deleting) return;
     setDeleting(true);
-    const ok = await chatSessionList.remove(id);
+    const failure = await chatSessionList.remove(id);
     setDeleting(false);
     setConfirmId(null);
-    if (!ok) setMessage("删除没成功（服务端没响应），这条还在");
+    if (failure) setMessage(`删除没成功（${deleteFailureReason(failure)}），这条还在`);
   };
 
   const share = Math.min(1, list.bytes / localChatBudgetBytes);

@@ -120,3 +120,13 @@ export function researchModeFromQuery(params: URLSearchParams): ResearchMode | n
   const mode = params.get("research");
   return mode === "deep" || mode === "report" ? mode : null;
 }
+
+/**
+ * The link without `auto`: once its question has gone out, the address keeps the question but
+ * no longer asks for a send, so a reload or a return to the page does not ask again.
+ */
+export function withoutAuto(params: URLSearchParams): URLSearchParams {
+  const rest = new URLSearchParams(params);
+  rest.delete("auto");
+  return rest;
+}

@@ -7,8 +7,16 @@ const { engine, openPage } = await useDesk();
 const chat = attachChat(engine);
 let page: Page;
 
-async function openChat(hash = "#/ai", storage: Record<string, string> = {}): Promise<void> {
-  page = await openPage(hash, { token: testUsers[0]!.token, storage });
+async function openChat(
+  hash = "#/ai",
+  storage: Record<string, string> = {},
+  viewport?: { width: number; height: number },
+): Promise<void> {
+  page = await openPage(hash, {
+    token: testUsers[0]!.token,
+    storage,
+    ...(viewport && { viewport }),
+  });
 }
 
 beforeEach(() => chat.reset());
@@ -23,8 +31,9 @@ const chatPage = {
     await chatPage.input().press("Enter");
   },
   async waitOpen() {
-    await expect.poll(() => chat.openSockets()).toBe(1);
-    await expect.poll(() => chatPage.notice().count()).toBe(0);
+    // A page load on a busy machine can take longer than a poll's default second.
+    await expect.poll(() => chat.openSockets(), { timeout: 15_000 }).toBe(1);
+    await expect.poll(() => chatPage.notice().count(), { timeout: 15_000 }).toBe(0);
   },
 };
 
@@ -75,7 +84,7 @@ describe("AI chat page", () => {
 
     // The next question carries the earlier turns as history.
     await chatPage.ask("那 FU 呢？");
-    await expect.poll(() => chat.questions().length).toBe(2);
+    await expect.poll(() => chat.questions().length, { timeout: 10_000 }).toBe(2);
     expect(chat.questions()[1]).toMatchObject({
       text: "那 FU 呢？",
       history: [
@@ -185,7 +194,7 @@ describe("AI chat page", () => {
     await page.getByText("已确认，等待执行…").waitFor();
     expect(await page.getByText("已确认，等待执行…").isDisabled()).toBe(true);
     const summaries = page.getByTestId("chat.toolSummary");
-    await expect.poll(() => summaries.first().textContent()).toContain("完成");
+    await expect.poll(() => summaries.first().textContent(), { timeout: 10_000 }).toContain("完成");
     expect(chat.questions().filter((q) => q.confirm_token)).toEqual([
       { type: "chat", text: "", confirm_token: "tok-1" },
     ]);
@@ -194,7 +203,9 @@ describe("AI chat page", () => {
     await page.getByText("确认执行").waitFor();
     const before = chat.sent.length;
     await page.getByText("拒绝").click();
-    await expect.poll(() => summaries.last().textContent()).toContain("未执行");
+    await expect
+      .poll(() => summaries.last().textContent(), { timeout: 10_000 })
+      .toContain("未执行");
     await summaries.last().getByTitle("展开工具调用明细").click();
     const card = page.locator('[data-testid="chat.toolCall"][data-status="rejected"]');
     await card.waitFor();
@@ -207,7 +218,7 @@ describe("AI chat page", () => {
   it("sends a linked question by itself once per link, when the socket opens", async () => {
     chat.refuse = true;
     await openChat("#/ai?q=%E9%87%91%E4%BB%B7%EF%BC%9F&auto=1&sym=CN.SHFE.au2612");
-    await expect.poll(() => chatPage.input().inputValue()).toBe("金价？");
+    await expect.poll(() => chatPage.input().inputValue(), { timeout: 10_000 }).toBe("金价？");
     expect(await page.getByTestId("chat.refChip").textContent()).toContain("CN.SHFE.au2612");
     chat.refuse = false;
     await expect.poll(() => chat.questions().length, { timeout: 10_000 }).toBe(1);
@@ -220,13 +231,13 @@ describe("AI chat page", () => {
     expect(chat.questions()).toHaveLength(1);
 
     await page.evaluate(() => (location.hash = "#/ai?q=deep&auto=1&scope=cross&research=deep"));
-    await expect.poll(() => chat.questions().length).toBe(2);
+    await expect.poll(() => chat.questions().length, { timeout: 10_000 }).toBe(2);
     expect(chat.questions()[1]).toMatchObject({ text: "deep", research: "cross" });
   });
 
   it("a research mode in the link prefixes the question sent, not the one shown", async () => {
     await openChat("#/ai?q=%E9%87%91%E4%BB%B7&auto=1&research=deep");
-    await expect.poll(() => chat.questions().length).toBe(1);
+    await expect.poll(() => chat.questions().length, { timeout: 15_000 }).toBe(1);
     const sent = chat.questions()[0]!;
     expect(sent.research).toBe("deep");
     expect(String(sent.text)).toMatch(/^【深度研究】.*问题：金价$/);
@@ -254,6 +265,134 @@ describe("AI chat page", () => {
       "上一轮回答被中断了（页面切走或刷新），没有保留完整内容。",
     );
   });
+  it.each([
+    {
+      name: "a bare error",
+      answer: [frames.error("确认令牌已过期")],
+      onOpen: () => [frames.ready()],
+    },
+    {
+      name: "a dropped socket and the next ready",
+      answer: [{ close: true } as const],
+      onOpen: () => [frames.ready({ history: 2 })],
+    },
+  ])("after $name the confirmation can be sent again or refused", async ({ answer, onOpen }) => {
+    chat.onOpen = onOpen;
+    chat.reply = (m) => {
+      if (m.confirm_token) return answer;
+      return m.type === "chat"
+        ? [
+            frames.routed("cross"),
+            frames.toolCall("c1", "send_notice", "external", { to: "me" }),
+            frames.done("要发送吗？"),
+            frames.confirmation("c1", "tok-1"),
+          ]
+        : [];
+    };
+    await openChat();
+    await chatPage.waitOpen();
+    await chatPage.ask("发通知");
+    await page.getByText("确认执行").click();
+    await expect
+      .poll(() => chat.questions().filter((q) => q.confirm_token).length, { timeout: 10_000 })
+      .toBe(1);
+    const confirm = page.getByRole("button", { name: "确认执行" });
+    await confirm.waitFor({ timeout: 10_000 });
+    expect(await confirm.isEnabled()).toBe(true);
+    expect(await page.getByRole("button", { name: "拒绝" }).isEnabled()).toBe(true);
+    chat.reply = () => [];
+    await confirm.click();
+    await expect
+      .poll(() => chat.questions().filter((q) => q.confirm_token).length, { timeout: 10_000 })
+      .toBe(2);
+  });
+
+  it("a question lost with its socket gets the interrupted note when the next one is ready", async () => {
+    chat.reply = (m) => (m.type === "chat" ? [{ close: true }] : []);
+    await openChat();
+    await chatPage.waitOpen();
+    await chatPage.ask("没人接的问题");
+    await page.getByTestId("chat.note").waitFor({ timeout: 10_000 });
+    expect(await page.getByTestId("chat.note").textContent()).toBe(
+      "上一轮回答被中断了（页面切走或刷新），没有保留完整内容。",
+    );
+    expect(await page.getByTestId("chat.send").count()).toBe(1);
+  });
+
+  it("sends a linked question once: the address drops auto, a reload sends nothing", async () => {
+    await openChat("#/ai?q=%E9%87%91%E4%BB%B7&auto=1&sym=CN.SHFE.au2612");
+    await expect.poll(() => chat.questions().length, { timeout: 15_000 }).toBe(1);
+    await expect
+      .poll(() => page.evaluate(() => location.hash))
+      .toBe("#/ai?q=%E9%87%91%E4%BB%B7&sym=CN.SHFE.au2612");
+    await page.getByTestId("chat.send").waitFor();
+    await page.reload();
+    await expect.poll(() => chat.connections.length, { timeout: 10_000 }).toBe(2);
+    await chatPage.waitOpen();
+    await page.waitForTimeout(500);
+    expect(chat.questions()).toHaveLength(1);
+  });
+
+  it("draws a fence as a code block and keeps a list's numbers, the cursor at the text's end", async () => {
+    const answer =
+      "步骤：\n\n1. 看库存\n   - 周度数据\n2. 看价差\n\n```sql\nselect *\n  from bars;\n```\n\n结尾";
+    chat.reply = (m) =>
+      m.type === "chat"
+        ? [frames.routed(), ...frames.tokens(answer, 3), { wait: 1500 }, frames.done(answer)]
+        : [];
+    await openChat();
+    await chatPage.waitOpen();
+    await chatPage.ask("怎么做");
+    const bubble = chatPage.assistant();
+    await expect
+      .poll(() => bubble.getByTestId("chat.markdown").textContent(), { timeout: 10_000 })
+      .toContain("结尾");
+    // While it streams the cursor closes the text's last line instead of sitting below it.
+    expect(
+      await bubble
+        .locator(".cursor-blink")
+        .evaluate((c) => c.parentElement?.textContent?.endsWith("结尾▍") && !c.nextSibling),
+    ).toBe(true);
+    await page.getByTestId("chat.send").waitFor();
+    const code = bubble.locator("pre");
+    expect(await code.textContent()).toBe("select *\n  from bars;");
+    expect(await code.evaluate((el) => getComputedStyle(el).whiteSpace)).toBe("pre");
+    expect(
+      await bubble
+        .locator("ol > li")
+        .evaluateAll((lis) => lis.map((li) => [(li as HTMLLIElement).value, li.textContent])),
+    ).toEqual([
+      [1, "看库存"],
+      [2, "看价差"],
+    ]);
+    expect(await bubble.textContent()).not.toContain("```");
+  });
+
+  it("follows the end of a streaming answer only while the reader is at the end", async () => {
+    const answer = Array.from({ length: 80 }, (_, i) => `第 ${i + 1} 段，继续说。`).join("\n\n");
+    chat.reply = (m) =>
+      m.type === "chat"
+        ? [frames.routed(), ...frames.tokens(answer, 6, 15), frames.done(answer)]
+        : [];
+    await openChat("#/ai", {}, { width: 1100, height: 700 });
+    await chatPage.waitOpen();
+    await chatPage.ask("长一点");
+    const list = page.getByTestId("chat.messages");
+    const gap = () => list.evaluate((el) => el.scrollHeight - el.scrollTop - el.clientHeight);
+    await expect
+      .poll(() => list.evaluate((el) => el.scrollHeight > el.clientHeight * 2))
+      .toBe(true);
+    await list.hover();
+    await page.mouse.wheel(0, -400);
+    await expect.poll(async () => (await gap()) > 300, { timeout: 10_000 }).toBe(true);
+    const top = await list.evaluate((el) => el.scrollTop);
+    await page.waitForTimeout(700);
+    expect(await list.evaluate((el) => el.scrollTop)).toBe(top);
+
+    await list.evaluate((el) => el.scrollTo({ top: el.scrollHeight }));
+    await page.getByTestId("chat.send").waitFor({ timeout: 20_000 });
+    await expect.poll(gap, { timeout: 10_000 }).toBeLessThan(30);
+  });
 });
 
 describe("sessions sidebar", () => {
@@ -262,7 +401,7 @@ describe("sessions sidebar", () => {
 
   it("online: lists the engine's sessions, says where remote ones live and registers a new one", async () => {
     await openChat();
-    await expect.poll(() => status().textContent()).toBe("2 条");
+    await expect.poll(() => status().textContent(), { timeout: 15_000 }).toBe("2 条");
     expect(await row("c_2").textContent()).toContain("正文在手机");
     await row("c_2").click();
     expect(await page.getByTestId("chat.sessionsMessage").textContent()).toBe(
@@ -278,24 +417,61 @@ describe("sessions sidebar", () => {
     await expect
       .poll(() => registered().at(-1))
       .toEqual({ id: session, title: "新的问题", msg_count: 2, device: "pc" });
-    await expect.poll(() => status().textContent()).toBe("3 条");
+    await expect.poll(() => status().textContent(), { timeout: 10_000 }).toBe("3 条");
     expect(await row(session).textContent()).toContain("本机");
   });
 
   it("offline: shows this computer's conversations and opens one", async () => {
     engine.on("GET", "/api/workbench/chat/sessions", () => json({ error: "down" }, 503));
     await openChat("#/ai", { "orvel.chat.log.web-local-1": logOf("本机的问题", "本机的回答") });
-    await expect.poll(() => status().textContent()).toBe("离线");
+    await expect.poll(() => status().textContent(), { timeout: 10_000 }).toBe("离线");
     await page.getByText("清单没拉到，下面是这台电脑上的对话").waitFor();
     await row("web-local-1").click();
     await chatPage.assistant().getByText("本机的回答").waitFor();
-    await expect.poll(() => chat.connections.at(-1)?.session).toBe("web-local-1");
+    await expect
+      .poll(() => chat.connections.at(-1)?.session, { timeout: 10_000 })
+      .toBe("web-local-1");
   });
+
+  it.each([
+    {
+      name: "the engine never had it: not in its list, no delete asked",
+      id: "web-only-1",
+      deleteAnswer: () => json({ error: "boom" }, 500),
+      asked: 0,
+    },
+    {
+      name: "the engine answers that it does not know it",
+      id: "c_1",
+      deleteAnswer: () => json({ error: "no such session" }, 404),
+      asked: 1,
+    },
+  ])(
+    "removes a conversation kept on this computer when $name",
+    async ({ id, deleteAnswer, asked }) => {
+      engine.on("DELETE", "/api/workbench/chat/sessions/:id", deleteAnswer);
+      await openChat("#/ai", { [`orvel.chat.log.${id}`]: logOf("只在本机", "本机的回答") });
+      await row(id).waitFor();
+      await expect.poll(() => status().textContent(), { timeout: 10_000 }).not.toBe("同步中");
+      await row(id).hover();
+      await row(id).getByTitle("删除这条会话").click();
+      await page.getByRole("button", { name: "删除", exact: true }).click();
+      await row(id).waitFor({ state: "detached" });
+      await page.waitForTimeout(200);
+      expect(await row(id).count()).toBe(0);
+      expect(await page.getByTestId("chat.sessionsMessage").count()).toBe(0);
+      expect(
+        await page.evaluate((k) => localStorage.getItem(k), `orvel.chat.log.${id}`),
+      ).toBeNull();
+      const deletes = engine.requests.filter((r) => r.method === "DELETE");
+      expect(deletes).toHaveLength(asked);
+    },
+  );
 
   it("a failed delete brings the row back with a message", async () => {
     engine.on("DELETE", "/api/workbench/chat/sessions/:id", () => json({ error: "boom" }, 500));
     await openChat("#/ai", { "orvel.chat.log.c_1": logOf("原油回撤怎么看", "看均线") });
-    await expect.poll(() => status().textContent()).toBe("2 条");
+    await expect.poll(() => status().textContent(), { timeout: 15_000 }).toBe("2 条");
     await row("c_1").hover();
     await row("c_1").getByTitle("删除这条会话").click();
     expect(await page.getByTestId("chat.sessionConfirm").textContent()).toContain(

@@ -246,6 +246,69 @@ describe("routes and keys", () => {
     await page.keyboard.press("Escape");
     await expect.poll(() => list.getAttribute("aria-expanded")).toBe("false");
   });
+  it("keeps the login dialog modal: no palette, no route change, the focus stays inside", async () => {
+    await openFrame("#/");
+    await frame.emit("desk:show-login");
+    await frame.login.password().waitFor();
+    await page.keyboard.press("Control+k");
+    await page.keyboard.type("secret");
+    expect(await frame.login.password().inputValue()).toBe("secret");
+    expect(await frame.palette.root().count()).toBe(0);
+
+    // From a button, which is no text field, Alt+3 would otherwise open the Trade desk.
+    await frame.login.later().focus();
+    await page.keyboard.press("Alt+3");
+    await page.keyboard.press("Tab");
+    await page.keyboard.press("Tab");
+    const inside = () =>
+      page.evaluate(() =>
+        document.querySelector('[data-testid="login"]')?.contains(document.activeElement),
+      );
+    expect(await inside()).toBe(true);
+    await page.keyboard.press("Shift+Tab");
+    expect(await inside()).toBe(true);
+    await page.waitForTimeout(200);
+    expect(await frame.hash()).toBe("#/");
+    expect(await frame.palette.root().count()).toBe(0);
+
+    await frame.login.later().click();
+    await page.locator("body").press("Alt+3");
+    await expect.poll(() => frame.hash()).toBe("#/trade");
+  });
+
+  const composingEnter = { key: "Enter", code: "Enter", keyCode: 229, isComposing: false };
+  it.each([
+    {
+      field: "the quick question",
+      open: async () => frame.topBar.question(),
+      sent: async () => (await frame.hash()) !== "#/",
+    },
+    {
+      field: "the palette",
+      open: async () => {
+        await page.keyboard.press("Control+k");
+        await frame.palette.settled();
+        return frame.palette.search();
+      },
+      sent: async () => (await frame.hash()) !== "#/" || !(await frame.palette.isOpen()),
+    },
+    {
+      field: "the login dialog",
+      open: async () => {
+        await frame.emit("desk:show-login");
+        return frame.login.password();
+      },
+      sent: async () => requested("/api/login", "POST").length > 0,
+    },
+  ])("an Enter that ends a composition never submits $field", async ({ open, sent }) => {
+    await openFrame("#/");
+    const field = await open();
+    await field.fill("yuan");
+    await field.dispatchEvent("keydown", composingEnter);
+    await page.waitForTimeout(300);
+    expect(await sent()).toBe(false);
+    expect(await field.inputValue()).toBe("yuan");
+  });
 });
 
 describe("palette with the engine's symbols", () => {

@@ -50,6 +50,8 @@ export class ChatSocket {
   attempt = 0;
   timer: ReturnType<typeof setTimeout> | null = null;
   pending: string[] = [];
+  /** How many sockets have opened; a message goes out on the socket of its number. */
+  opens = 0;
 
   constructor(private readonly options: ChatSocketOptions) {}
 
@@ -72,6 +74,7 @@ export class ChatSocket {
     ws.onopen = () => {
       if (!current()) return;
       this.attempt = 0;
+      this.opens += 1;
       this.options.onState("open");
       const queued = this.pending;
       this.pending = [];
@@ -90,23 +93,25 @@ export class ChatSocket {
     };
   }
 
-  raw(message: object): void {
-    if (this.disposed) return;
+  /** The number of the socket the message goes out on: this one, or the next to open. */
+  raw(message: object): number {
+    if (this.disposed) return this.opens;
     const text = JSON.stringify(message);
     if (this.ws?.readyState === OPEN) {
       this.ws.send(text);
-      return;
+      return this.opens;
     }
     this.pending.push(text);
     this.connect();
+    return this.opens + 1;
   }
 
-  ask(text: string, options: AskOptions = {}): void {
+  ask(text: string, options: AskOptions = {}): number {
     const message: Record<string, unknown> = { type: "chat", text };
     if (options.confirmToken) message.confirm_token = options.confirmToken;
     if (options.history?.length) message.history = options.history;
     if (options.research) message.research = options.research;
-    this.raw(message);
+    return this.raw(message);
   }
 
   cancel(): void {

@@ -26,13 +26,38 @@ describe("MarkdownView", () => {
     ]);
   });
 
-  it("numbers a list from one whatever the source says", () => {
-    const { container } = render(<MarkdownView text={"3) 三\n10. 十"} />);
-    expect(container.querySelector("ol")?.getAttribute("start")).toBeNull();
-    expect([...container.querySelectorAll("ol li")].map((li) => li.textContent)).toEqual([
-      "三",
-      "十",
+  it("keeps the source's numbers, also after a nested bullet", () => {
+    const { container } = render(<MarkdownView text={"3) 三\n10. 十\n   - 细节\n11. 十一"} />);
+    const items = [...container.querySelectorAll("ol li")];
+    expect(items.map((li) => [li.getAttribute("value"), li.textContent])).toEqual([
+      ["3", "三"],
+      ["10", "十"],
+      ["11", "十一"],
     ]);
+  });
+
+  it("draws a fence as a code block with its lines, never as markup", () => {
+    const code = "const a = 1;\n\n  <b>**不加粗**</b>";
+    const { container } = render(<MarkdownView text={"看：\n```ts\n" + code + "\n```"} />);
+    const pre = container.querySelector("pre");
+    expect(pre?.textContent).toBe(code);
+    expect(pre?.style.whiteSpace).toBe("pre");
+    expect(pre?.style.overflowX).toBe("auto");
+    expect(container.querySelector("b, strong")).toBeNull();
+  });
+
+  it.each([
+    ["a paragraph", "一段话", "div"],
+    ["a list", "- a\n- b", "li"],
+    ["a fence", "```\nx", "pre"],
+    ["nothing yet", "", "div"],
+  ])("puts the trailing mark at the end of %s", (_name, text, tag) => {
+    const { container } = render(
+      <MarkdownView text={text} growing trailing={<span className="cursor-blink">▍</span>} />,
+    );
+    const cursor = container.querySelector(".cursor-blink")!;
+    expect(cursor.parentElement?.tagName).toBe(tag.toUpperCase());
+    expect(cursor.nextSibling).toBeNull();
   });
 
   it("follows a growing text", () => {

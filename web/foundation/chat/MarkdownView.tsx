@@ -1,6 +1,7 @@
 import { memo, useEffect, useMemo, useRef, type ReactNode } from "react";
 import { colors, fonts, radii } from "../theme";
 import {
+  markdownChunkSize,
   parseMarkdownIncremental,
   splitInlineMarkdown,
   type MarkdownBlock,
@@ -96,13 +97,39 @@ function MarkdownTable({ head, rows }: { head: string[]; rows: string[][] }) {
   );
 }
 
-const Block = memo(function Block({ block, first }: { block: MarkdownBlock; first: boolean }) {
+const codeBlock = {
+  margin: 0,
+  padding: "8px 10px",
+  overflowX: "auto",
+  whiteSpace: "pre",
+  fontFamily: fonts.mono,
+  fontSize: 12,
+  lineHeight: 1.6,
+  color: colors.text2,
+  background: colors.block,
+  border: `1px solid ${colors.line}`,
+  borderRadius: radii.btn,
+} as const;
+
+interface BlockProps {
+  block: MarkdownBlock;
+  first: boolean;
+  /** Drawn right after the block's last character: the streaming cursor. */
+  trailing?: ReactNode;
+}
+
+const Block = memo(function Block({ block, first, trailing }: BlockProps) {
   // Block flow with margins rather than a flex gap: a growing last block then re-lays out
   // only itself, not every block above it.
   const gap = first ? 0 : 8;
   switch (block.kind) {
     case "hr":
-      return <div style={{ height: 1, background: colors.line, margin: `${gap + 2}px 0 2px` }} />;
+      return (
+        <>
+          <div style={{ height: 1, background: colors.line, margin: `${gap + 2}px 0 2px` }} />
+          {trailing}
+        </>
+      );
     case "h": {
       const style = {
         fontSize: block.level <= 2 ? 14.5 : 13,
@@ -110,25 +137,41 @@ const Block = memo(function Block({ block, first }: { block: MarkdownBlock; firs
         color: colors.text1,
         marginTop: first ? 0 : gap + 4,
       };
-      return <div style={style}>{renderInlineMarkdown(block.text)}</div>;
+      return (
+        <div style={style}>
+          {renderInlineMarkdown(block.text)}
+          {trailing}
+        </div>
+      );
     }
     case "ul":
     case "ol": {
+      const last = block.items.length - 1;
       const items = block.items.map((item, i) => (
         <li
           key={i}
+          value={block.kind === "ol" ? block.numbers[i] : undefined}
           style={{ listStyle: block.kind === "ul" ? "disc" : "decimal", marginTop: i ? 3 : 0 }}
         >
           {renderInlineMarkdown(item)}
+          {i === last && trailing}
         </li>
       ));
       const style = { paddingLeft: block.kind === "ul" ? 18 : 20, lineHeight: 1.7, marginTop: gap };
       return block.kind === "ul" ? <ul style={style}>{items}</ul> : <ol style={style}>{items}</ol>;
     }
+    case "code":
+      return (
+        <pre style={{ ...codeBlock, marginTop: gap }}>
+          <code>{block.text}</code>
+          {trailing}
+        </pre>
+      );
     case "table":
       return (
         <div style={{ marginTop: gap }}>
           <MarkdownTable head={block.head} rows={block.rows} />
+          {trailing}
         </div>
       );
     case "quote":
@@ -143,40 +186,87 @@ const Block = memo(function Block({ block, first }: { block: MarkdownBlock; firs
           }}
         >
           {renderInlineMarkdown(block.text)}
+          {trailing}
         </div>
       );
     case "p":
       return (
-        <div style={{ lineHeight: 1.75, marginTop: gap }}>{renderInlineMarkdown(block.text)}</div>
+        <div style={{ lineHeight: 1.75, marginTop: gap }}>
+          {renderInlineMarkdown(block.text)}
+          {trailing}
+        </div>
       );
   }
 });
 
-const BlockRun = memo(function BlockRun({
-  blocks,
-  offset,
-}: {
+interface BlockRunProps {
   blocks: readonly MarkdownBlock[];
   offset: number;
-}) {
-  return blocks.map((block, i) => <Block key={i} block={block} first={offset + i === 0} />);
+  trailing?: ReactNode;
+}
+
+/** Blocks side by side in the flow: the wrapper adds no box of its own to the layout. */
+const BlockRun = memo(function BlockRun({ blocks, offset, trailing }: BlockRunProps) {
+  const last = blocks.length - 1;
+  return blocks.map((block, i) => (
+    <Block
+      key={i}
+      block={block}
+      first={offset + i === 0}
+      trailing={i === last ? trailing : undefined}
+    />
+  ));
 });
 
+/** A run of settled blocks; once full it never renders again. */
+const Chunk = memo(function Chunk(props: BlockRunProps) {
+  return (
+    <div>
+      <BlockRun {...props} />
+    </div>
+  );
+});
+
+export interface MarkdownViewProps {
+  text: string;
+  /** The text is still arriving and only ever grows at its end. */
+  growing?: boolean;
+  /** Drawn right after the last character, inside the last block: the streaming cursor. */
+  trailing?: ReactNode;
+}
+
 /**
- * While an answer streams, only the text after its last blank line is parsed again; the
- * settled blocks keep their objects and are drawn by a run of their own, so a new piece
- * re-renders only the blocks it can still change.
+ * While an answer streams, each piece is scanned once and only the text after the last
+ * settled block is parsed again. Settled blocks keep their objects and are drawn in full runs
+ * that never render again, so a piece costs the same at the end of a long answer as at its
+ * start.
  */
-export function MarkdownView({ text }: { text: string }) {
+export function MarkdownView({ text, growing = false, trailing }: MarkdownViewProps) {
   const previous = useRef<MarkdownCache | null>(null);
-  const parsed = useMemo(() => parseMarkdownIncremental(previous.current, text), [text]);
+  const parsed = useMemo(
+    () => parseMarkdownIncremental(previous.current, text, growing),
+    [text, growing],
+  );
   useEffect(() => {
     previous.current = parsed;
   }, [parsed]);
+  const { chunks, tail } = parsed;
+  const settledCount = chunks.length
+    ? (chunks.length - 1) * markdownChunkSize + chunks.at(-1)!.length
+    : 0;
+  const lastChunk = chunks.length - 1;
   return (
     <div data-testid="chat.markdown">
-      <BlockRun blocks={parsed.stable} offset={0} />
-      <BlockRun blocks={parsed.tail} offset={parsed.stable.length} />
+      {chunks.map((blocks, i) => (
+        <Chunk
+          key={i}
+          blocks={blocks}
+          offset={i * markdownChunkSize}
+          trailing={i === lastChunk && !tail.length ? trailing : undefined}
+        />
+      ))}
+      <BlockRun blocks={tail} offset={settledCount} trailing={trailing} />
+      {!chunks.length && !tail.length && trailing}
     </div>
   );
 }

@@ -1,4 +1,5 @@
 import { newMessageId, nowSeconds } from "./chatIds";
+import { interruptedNote } from "./chatLog";
 import type {
   ChatEvent,
   ChatMessage,
@@ -227,6 +228,19 @@ export function chatReducer(state: ChatState, event: ChatEvent): ChatState {
         callOwner: {},
         tokens: {},
       };
+    }
+    case "local_interrupted": {
+      if (state.activeId || state.messages.at(-1)?.role !== "user") return state;
+      const note: ChatMessage = {
+        id: newMessageId("e"),
+        role: "system",
+        content: interruptedNote,
+        refs: [],
+        tool_calls: [],
+        created_at: nowSeconds(),
+        tone: "cancelled",
+      };
+      return { ...state, messages: [...state.messages, note] };
     }
     case "routed": {
       // A second routing in one turn hands the answer to a new message. The earlier one is

@@ -102,19 +102,67 @@ describe("ChatSessionList", () => {
     const removing = list.remove("x");
     expect(list.getState().rows).toEqual([]);
     answer(noAnswer);
-    expect(await removing).toBe(false);
+    expect(await removing).toEqual(noAnswer.ok ? null : noAnswer.failure);
     expect(list.getState()).toBe(before);
   });
 
-  it("a successful delete forgets the local log", async () => {
+  const listing = (...ids: string[]) => ({
+    sessions: ids.map((id) => ({ id, title: "t", updated_at: 1, msg_count: 2, device: "pc" })),
+    count: ids.length,
+  });
+  const refused = (status: number): Outcome<null> => ({
+    ok: false,
+    failure: { kind: "refused", status, message: `${status}`, error: null },
+  });
+  const deleted: Outcome<null> = { ok: true, data: null };
+  it.each([
+    {
+      name: "deleted by the engine",
+      list: listing("gone"),
+      engineSays: deleted,
+      asks: true,
+      want: null,
+    },
+    {
+      name: "unknown to the engine (404)",
+      list: listing("gone"),
+      engineSays: refused(404),
+      asks: true,
+      want: null,
+    },
+    {
+      name: "engine list unreadable, then deleted",
+      list: null,
+      engineSays: deleted,
+      asks: true,
+      want: null,
+    },
+    {
+      name: "never registered: not in the engine's list",
+      list: listing("other"),
+      engineSays: noAnswer,
+      asks: false,
+      want: null,
+    },
+    { name: "engine unreachable", list: null, engineSays: noAnswer, asks: true, want: "down" },
+    {
+      name: "engine refuses",
+      list: listing("gone"),
+      engineSays: refused(403),
+      asks: true,
+      want: "refused",
+    },
+  ])("delete of a local session: $name", async ({ list: reply, engineSays, asks, want }) => {
     localStorage.setItem(chatLogKey("gone"), logOf("q"));
-    engine.chatSessions.mockResolvedValue(null);
-    engine.deleteChatSession.mockResolvedValue({ ok: true, data: null });
+    engine.chatSessions.mockResolvedValue(reply);
+    engine.deleteChatSession.mockResolvedValue(engineSays);
     const list = new ChatSessionList();
     await list.refresh();
-    expect(await list.remove("gone")).toBe(true);
-    expect(localStorage.getItem(chatLogKey("gone"))).toBeNull();
-    expect(list.getState().rows).toEqual([]);
+    expect((await list.remove("gone"))?.kind ?? null).toBe(want);
+    expect(engine.deleteChatSession).toHaveBeenCalledTimes(asks ? 1 : 0);
+    const removed = want === null;
+    expect(localStorage.getItem(chatLogKey("gone")) === null).toBe(removed);
+    expect(list.getState().rows.some((r) => r.id === "gone")).toBe(!removed);
   });
 
   it("registers once per id, count and title, only after the first refresh", async () => {

@@ -1,4 +1,5 @@
 import { api } from "../api";
+import { failureStatus, type Failure } from "../connection";
 import type { ChatSessionInfo, ChatSessionsReply } from "../replies";
 import {
   chatTitleFrom,
@@ -105,6 +106,8 @@ export class ChatSessionList {
   private readonly listeners = new Set<() => void>();
   private synced = false;
   private readonly inflight = new Set<string>();
+  /** Sessions the engine listed or accepted; null while its list could not be read. */
+  private listed: Set<string> | null = null;
 
   subscribe = (listener: () => void): (() => void) => {
     this.listeners.add(listener);
@@ -123,6 +126,7 @@ export class ChatSessionList {
   refresh = async (): Promise<void> => {
     this.set({ ...this.state, loading: true });
     const reply = await api.chatSessions();
+    this.listed = reply ? new Set(reply.sessions.map((s) => s.id)) : null;
     const rows = mergeSessionRows(reply, listLocalChatSessions(), readChatLogSummary);
     this.set({
       rows,
@@ -134,17 +138,30 @@ export class ChatSessionList {
     this.synced = true;
   };
 
-  remove = async (id: string): Promise<boolean> => {
+  /**
+   * A session the engine never heard of (absent from its last list and never registered from
+   * here) is deleted on this computer only; so is one the engine answers it does not know.
+   * Null when the session is gone, else why it stays.
+   */
+  remove = async (id: string): Promise<Failure | null> => {
     const kept = this.state;
     this.set({ ...kept, rows: kept.rows.filter((r) => r.id !== id) });
-    if ((await api.deleteChatSession(id)).ok) {
+    const outcome = this.knownToEngine(id) ? await api.deleteChatSession(id) : null;
+    if (!outcome || outcome.ok || failureStatus(outcome.failure) === 404) {
+      this.listed?.delete(id);
       chatStore.forget(id);
       this.set({ ...this.state, bytes: localChatBytes() });
-      return true;
+      return null;
     }
     this.set(kept);
-    return false;
+    return outcome.failure;
   };
+
+  /** True unless the engine's last list is known and the session was never sent to it. */
+  private knownToEngine(id: string): boolean {
+    if (this.listed === null || this.listed.has(id)) return true;
+    return [...this.inflight].some((key) => key.startsWith(`${id}|`));
+  }
 
   register = async (id: string, title: string, msgCount: number): Promise<void> => {
     if (!this.synced || !id || !title || !msgCount) return;
@@ -157,7 +174,9 @@ export class ChatSessionList {
     const info = { id, title, msg_count: msgCount, device: "pc" } as ChatSessionInfo;
     const sent = await api.saveChatSession(info);
     this.inflight.delete(key);
-    if (sent.ok) await this.refresh();
+    if (!sent.ok) return;
+    this.listed?.add(id);
+    await this.refresh();
   };
 
   attach = (): (() => void) =>

@@ -123,4 +123,66 @@ describe("chatStore", () => {
       { type: "chat", text: "", confirm_token: "T" },
     ]);
   });
+
+  /** A confirmation sent for an external call that waits for it. */
+  function confirmed(): ChatStore {
+    const store = connected();
+    socket().emit({ type: "tool_call", id: "c1", name: "notify", risk: "external", args: {} });
+    socket().emit({ type: "confirmation", id: "c1", token: "T" });
+    socket().emit({ type: "done", answer: "要发吗？", invocations: [] });
+    expect(store.confirm("c1")).toBe("sent");
+    return store;
+  }
+
+  it.each([
+    { name: "a bare error", events: [{ type: "error", message: "确认令牌已过期" }] },
+    { name: "a reconnection's ready", events: [{ type: "ready", history: 3 }] },
+    { name: "a done outside a turn", events: [{ type: "done", answer: "", invocations: [] }] },
+    { name: "a new token for the call", events: [{ type: "confirmation", id: "c1", token: "T2" }] },
+  ])("releases the confirmation when no turn answers it: $name", ({ events }) => {
+    const store = confirmed();
+    for (const e of events) socket().emit(e);
+    expect(store.getConfirmed()).toEqual({});
+    if (store.getStream().tokens.c1) expect(store.confirm("c1")).toBe("sent");
+  });
+
+  it("a refusal while the confirmation is out releases it and drops the token", () => {
+    const store = confirmed();
+    store.dispatchLocal({ type: "local_reject", id: "c1" });
+    expect(store.getConfirmed()).toEqual({});
+    expect(store.confirm("c1")).toBe("no-token");
+  });
+
+  describe("a question that the closing socket took with it", () => {
+    beforeEach(() => vi.useFakeTimers());
+    afterEach(() => vi.useRealTimers());
+    const reconnect = () => {
+      socket().drop();
+      vi.advanceTimersByTime(1000);
+      socket().open();
+      socket().emit({ type: "ready", history: 0 });
+    };
+    const contents = (store: ChatStore) => store.getStream().messages.map((m) => m.content);
+
+    it("gets the interrupted note when the next socket says ready", () => {
+      const store = connected();
+      socket().emit({ type: "ready", history: 0 });
+      store.dispatchLocal({ type: "user_said", text: "q", refs: [] });
+      store.ask("q");
+      reconnect();
+      expect(contents(store)).toEqual(["q", interruptedNote]);
+    });
+
+    it("one asked while the socket was down goes out on the next one: no note", () => {
+      const store = connected();
+      socket().drop();
+      store.dispatchLocal({ type: "user_said", text: "q", refs: [] });
+      store.ask("q");
+      vi.advanceTimersByTime(1000);
+      socket().open();
+      socket().emit({ type: "ready", history: 0 });
+      expect(contents(store)).toEqual(["q"]);
+      expect(socket().frames()).toEqual([{ type: "chat", text: "q" }]);
+    });
+  });
 });

@@ -42,6 +42,8 @@ export class ChatStore {
   private sent = new Map<string, { token: string; answered: boolean }>();
   private confirmed: Readonly<Record<string, string>> = {};
   private readonly listeners = new Set<() => void>();
+  /** The number of the socket the last question went out on (ChatSocket `opens`). */
+  private askedOn: number | null = null;
 
   constructor() {
     this.id = loadChatSessionId();
@@ -65,7 +67,7 @@ export class ChatStore {
   dispatch = (event: ChatEvent): void => {
     const wasActive = this.state.activeId !== null;
     this.state = chatReducer(this.state, event);
-    this.trackConfirmations(wasActive, this.state.activeId !== null);
+    this.trackConfirmations(event.type, wasActive, this.state.activeId !== null);
     if (!this.state.activeId) saveChatLog(this.id, this.state);
     this.emit();
   };
@@ -77,8 +79,17 @@ export class ChatStore {
     const transport = new ChatSocket({
       sessionId: this.id,
       onEvent: (event) => {
-        if (event.type === "ready") this.llm = parseLlm(event.llm);
+        if (event.type !== "ready") {
+          this.dispatch(event);
+          return;
+        }
+        this.llm = parseLlm(event.llm);
         this.dispatch(event);
+        // A question that went out on an earlier socket got no answer before it closed; one
+        // queued for this socket is answered after this "ready".
+        if (this.askedOn === null || this.askedOn < transport.opens) {
+          this.dispatch({ type: "local_interrupted" });
+        }
       },
       onState: (state) => {
         this.conn = state;
@@ -90,7 +101,9 @@ export class ChatStore {
   };
 
   ask = (text: string, options?: AskOptions): void => {
-    this.transport?.ask(text, options);
+    if (!this.transport) return;
+    const on = this.transport.ask(text, options);
+    if (text) this.askedOn = on;
   };
 
   /**
@@ -108,14 +121,25 @@ export class ChatStore {
     return "sent";
   };
 
-  /** A confirmation stays locked until the turn that answers it has ended. */
-  private trackConfirmations(wasActive: boolean, isActive: boolean): void {
-    if (!this.sent.size || wasActive === isActive) return;
+  /**
+   * A confirmation stays locked until the turn that answers it has ended, or until it is
+   * clear that no turn will: an error, a reconnection, a "done" outside a turn, or the
+   * call's token gone or replaced. Locked for good, the card could be neither retried nor
+   * refused.
+   */
+  private trackConfirmations(type: string, wasActive: boolean, isActive: boolean): void {
+    if (!this.sent.size) return;
+    const noTurnFollows = type === "error" || type === "ready" || (type === "done" && !wasActive);
+    let changed = false;
     for (const [id, entry] of this.sent) {
-      if (isActive) entry.answered = true;
-      else if (entry.answered) this.sent.delete(id);
+      if (isActive && !wasActive) entry.answered = true;
+      const ended = wasActive && !isActive && entry.answered;
+      if (ended || noTurnFollows || this.state.tokens[id] !== entry.token) {
+        this.sent.delete(id);
+        changed = true;
+      }
     }
-    this.publishConfirmations();
+    if (changed) this.publishConfirmations();
   }
 
   private publishConfirmations(): void {
@@ -151,6 +175,7 @@ export class ChatStore {
     this.transport = null;
     this.sent.clear();
     this.publishConfirmations();
+    this.askedOn = null;
     this.id = id;
     this.state = state;
     this.conn = "connecting";

@@ -67,7 +67,9 @@ export interface ChatLog {
 /** Events the pages dispatch themselves; never sent to the engine. */
 export type LocalChatEvent =
   | { type: "user_said"; text: string; refs: readonly ChatRef[] }
-  | { type: "local_reject"; id: string };
+  | { type: "local_reject"; id: string }
+  /** The last question went out on a socket that closed before any answer came. */
+  | { type: "local_interrupted" };
 
 /** A frame from the engine: any object with a `type`; its fields are read defensively. */
 export type ServerChatEvent = { readonly type: string; readonly [field: string]: unknown };

@@ -3,6 +3,8 @@ import {
   parseMarkdownIncremental,
   splitInlineMarkdown,
   type MarkdownBlock,
+  markdownBlocks,
+  markdownChunkSize,
   type MarkdownCache,
 } from "./markdown";
 
@@ -41,7 +43,48 @@ describe("parseMarkdownBlocks", () => {
     ["three dashes are a rule", "  ---  ", [{ kind: "hr" }]],
     ["four dashes are text", "----", [{ kind: "p", text: "----" }]],
     ["three stars are a rule", "***", [{ kind: "hr" }]],
-    ["renumbered lists count again", "3) 三\n10. 十", [{ kind: "ol", items: ["三", "十"] }]],
+    [
+      "numbered lists keep the source's numbers",
+      "3) 三\n10. 十",
+      [{ kind: "ol", items: ["三", "十"], numbers: [3, 10] }],
+    ],
+    [
+      "a numbered list broken by a nested bullet goes on with its own number",
+      "1. 看库存\n   - 周度数据\n2. 看价差",
+      [
+        { kind: "ol", items: ["看库存"], numbers: [1] },
+        { kind: "ul", items: ["周度数据"] },
+        { kind: "ol", items: ["看价差"], numbers: [2] },
+      ],
+    ],
+    [
+      "a fence keeps its lines, blank ones and Markdown included",
+      "前\n```python\ndef f():\n\n    return **1**  # <b>\n```\n后",
+      [
+        { kind: "p", text: "前" },
+        { kind: "code", text: "def f():\n\n    return **1**  # <b>" },
+        { kind: "p", text: "后" },
+      ],
+    ],
+    [
+      "a fence closes only with its own marker, at least as long",
+      "~~~~\n```\n~~~\n~~~~~\nx",
+      [
+        { kind: "code", text: "```\n~~~" },
+        { kind: "p", text: "x" },
+      ],
+    ],
+    [
+      "an indented fence takes its indent off the lines",
+      "  ```\n  a\n    b\n  ```",
+      [{ kind: "code", text: "a\n  b" }],
+    ],
+    ["an unclosed fence runs to the end", "```\na\n\nb", [{ kind: "code", text: "a\n\nb" }]],
+    [
+      "back-quotes after the marker make no fence",
+      "``` a ` b\nc",
+      [{ kind: "p", text: "``` a ` b c" }],
+    ],
     ["bullets of every marker", "- a\n* b\n  + c", [{ kind: "ul", items: ["a", "b", "c"] }]],
     ["quotes join with spaces", "> a\n>b\n  > c", [{ kind: "quote", text: "a b c" }]],
     [
@@ -114,6 +157,12 @@ describe("parseMarkdownIncremental", () => {
     "| SC | +1.2% |",
     "| FU | \\| |",
     "",
+    "```",
+    "code",
+    "",
+    "still code",
+    "```",
+    "after the fence",
     "> 数据来自 quote 工具",
     "   \t",
     "---",
@@ -122,22 +171,32 @@ describe("parseMarkdownIncremental", () => {
   ].join("\n");
 
   it.each([1, 2, 3, 7])("streamed in pieces of %i gives the whole-text parse", (size) => {
-    let cache: MarkdownCache | null = null;
-    for (let at = size; at < answer.length + size; at += size) {
-      cache = parseMarkdownIncremental(cache, answer.slice(0, at));
-      expect(cache.blocks).toEqual(parseMarkdownBlocks(answer.slice(0, at)));
+    for (const appendOnly of [false, true]) {
+      let cache: MarkdownCache | null = null;
+      for (let at = size; at < answer.length + size; at += size) {
+        cache = parseMarkdownIncremental(cache, answer.slice(0, at), appendOnly);
+        expect(markdownBlocks(cache)).toEqual(parseMarkdownBlocks(answer.slice(0, at)));
+      }
     }
   });
 
-  it("keeps settled blocks as the same objects", () => {
+  it("keeps settled blocks as the same objects, in full runs that stay the same", () => {
     const a = parseMarkdownIncremental(null, "# t\n\npara");
     const b = parseMarkdownIncremental(a, "# t\n\npara more");
-    expect(b.blocks[0]).toBe(a.blocks[0]);
-    expect(b.blocks[1]).toEqual({ kind: "p", text: "para more" });
+    expect(markdownBlocks(b)[0]).toBe(markdownBlocks(a)[0]);
+    expect(markdownBlocks(b)[1]).toEqual({ kind: "p", text: "para more" });
+
+    const paragraphs = (n: number) => Array.from({ length: n }, (_, i) => `p${i}\n\n`).join("");
+    const full = parseMarkdownIncremental(null, paragraphs(markdownChunkSize + 1));
+    const more = parseMarkdownIncremental(full, paragraphs(markdownChunkSize + 3), true);
+    expect(more.chunks[0]).toBe(full.chunks[0]);
+    expect(more.chunks.map((c) => c.length)).toEqual([markdownChunkSize, 3]);
   });
 
   it("starts over when the text is replaced", () => {
     const a = parseMarkdownIncremental(null, "# t\n\npara");
-    expect(parseMarkdownIncremental(a, "other").blocks).toEqual([{ kind: "p", text: "other" }]);
+    expect(markdownBlocks(parseMarkdownIncremental(a, "other"))).toEqual([
+      { kind: "p", text: "other" },
+    ]);
   });
 });

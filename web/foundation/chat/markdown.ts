@@ -5,7 +5,10 @@ export type MarkdownBlock =
   | { kind: "table"; head: string[]; rows: string[][] }
   | { kind: "quote"; text: string }
   | { kind: "ul"; items: string[] }
-  | { kind: "ol"; items: string[] }
+  /** `numbers`: each item's number as the source wrote it. */
+  | { kind: "ol"; items: string[]; numbers: number[] }
+  /** A fenced block: its lines as written, never read as Markdown. */
+  | { kind: "code"; text: string }
   | { kind: "p"; text: string };
 
 const blank = /^\s*$/;
@@ -15,9 +18,27 @@ const tableRow = /^\s*\|.*\|\s*$/;
 const divider = /^[\s:|-]*-[\s:|-]*$/;
 const quote = /^\s*>/;
 const bullet = /^\s*[-*+]\s+/;
-const numbered = /^\s*\d+[.)]\s+/;
+const numbered = /^\s*(\d+)[.)]\s+/;
+/** Up to three spaces, then three or more back-quotes (no back-quote after them) or tildes. */
+const fenceOpen = /^( {0,3})(`{3,}(?=[^`]*$)|~{3,})/;
 // Lines that end a paragraph; a quote only counts from the very first column here.
 const paragraphEnd = /^(?:\s*$|#{1,6}\s|>|\s*(?:[-*+]|\d+[.)])\s|\s*\|.*\|)/;
+
+export interface Fence {
+  indent: number;
+  marker: string;
+}
+
+function openingFence(line: string): Fence | null {
+  const m = fenceOpen.exec(line);
+  return m ? { indent: m[1]!.length, marker: m[2]! } : null;
+}
+
+/** The same character, at least as many of it, and nothing but white space after it. */
+function closesFence(line: string, fence: Fence): boolean {
+  const m = /^ {0,3}(`{3,}|~{3,})\s*$/.exec(line);
+  return m !== null && m[1]![0] === fence.marker[0] && m[1]!.length >= fence.marker.length;
+}
 
 export function tableCells(line: string): string[] {
   let row = line.trim();
@@ -40,8 +61,18 @@ export function parseMarkdownBlocks(text: string): MarkdownBlock[] {
     const line = lines[i]!;
     const next = lines[i + 1];
     const h = heading.exec(line);
+    const fence = openingFence(line);
     if (blank.test(line)) {
       i++;
+    } else if (fence) {
+      // An unclosed fence runs to the end of the text, as it does while an answer streams.
+      const body: string[] = [];
+      const indent = new RegExp(`^ {0,${fence.indent}}`);
+      for (i++; i < lines.length && !closesFence(lines[i]!, fence); i++) {
+        body.push(lines[i]!.replace(indent, ""));
+      }
+      i++;
+      blocks.push({ kind: "code", text: body.join("\n") });
     } else if (rule.test(line)) {
       blocks.push({ kind: "hr" });
       i++;
@@ -59,13 +90,18 @@ export function parseMarkdownBlocks(text: string): MarkdownBlock[] {
     } else if (bullet.test(line)) {
       blocks.push({ kind: "ul", items: run(bullet, bullet) });
     } else if (numbered.test(line)) {
-      blocks.push({ kind: "ol", items: run(numbered, numbered) });
+      const items: string[] = [];
+      const numbers: number[] = [];
+      for (let m = numbered.exec(line); m; m = i < lines.length ? numbered.exec(lines[i]!) : null) {
+        numbers.push(Number(m[1]));
+        items.push(lines[i++]!.slice(m[0].length));
+      }
+      blocks.push({ kind: "ol", items, numbers });
     } else {
       const parts = [line];
       i++;
-      while (i < lines.length && !paragraphEnd.test(lines[i]!) && !rule.test(lines[i]!)) {
-        parts.push(lines[i++]!);
-      }
+      const ends = (l: string) => paragraphEnd.test(l) || rule.test(l) || openingFence(l) !== null;
+      while (i < lines.length && !ends(lines[i]!)) parts.push(lines[i++]!);
       blocks.push({ kind: "p", text: parts.join(" ") });
     }
   }
@@ -99,43 +135,95 @@ export function splitInlineMarkdown(text: string): InlinePiece[] {
   return pieces;
 }
 
+/** Settled blocks are kept in runs of this many, so that a run once full never changes. */
+export const markdownChunkSize = 32;
+
 /**
- * Parse state of a growing text. Everything up to the last blank line is parsed once and
- * keeps its block objects; each new piece re-parses only the text after that line. Every
- * block ends at a blank line, so the result equals a parse of the whole text.
+ * Parse state of a growing text. A block ends at a blank line outside a fence or at a closing
+ * fence; the text up to the last such end is settled: parsed once, its blocks kept in full
+ * runs that keep their objects. Each new piece scans only its own lines and parses again only
+ * the text after the settled part.
  */
 export interface MarkdownCache {
   readonly text: string;
-  readonly stableText: string;
-  readonly stable: readonly MarkdownBlock[];
-  /** Blocks after the last blank line: the ones a new piece can still change. */
+  /** End of the last complete line looked at. */
+  readonly scanned: number;
+  /** The fence open at `scanned`, if any. */
+  readonly fence: Fence | null;
+  /** End of the settled text. */
+  readonly settled: number;
+  readonly chunks: readonly (readonly MarkdownBlock[])[];
+  /** Blocks after the settled text: the ones a new piece can still change. */
   readonly tail: readonly MarkdownBlock[];
-  readonly blocks: readonly MarkdownBlock[];
 }
 
-const blankLineEnd = /\n[^\S\n]*\n/g;
+const emptyCache: MarkdownCache = {
+  text: "",
+  scanned: 0,
+  fence: null,
+  settled: 0,
+  chunks: [],
+  tail: [],
+};
 
-export function parseMarkdownIncremental(prev: MarkdownCache | null, text: string): MarkdownCache {
+function appendChunks(
+  chunks: readonly (readonly MarkdownBlock[])[],
+  blocks: readonly MarkdownBlock[],
+): readonly (readonly MarkdownBlock[])[] {
+  if (!blocks.length) return chunks;
+  const out = chunks.slice();
+  let last = out.length && out.at(-1)!.length < markdownChunkSize ? [...out.pop()!] : [];
+  for (const block of blocks) {
+    if (last.length === markdownChunkSize) {
+      out.push(last);
+      last = [];
+    }
+    last.push(block);
+  }
+  out.push(last);
+  return out;
+}
+
+/**
+ * `appendOnly`: the caller knows that `text` extends the text of `prev` (an answer that is
+ * still streaming only grows at its end), so the two are not compared. Otherwise a text that
+ * does not begin with the settled text of `prev` is parsed afresh.
+ */
+export function parseMarkdownIncremental(
+  prev: MarkdownCache | null,
+  text: string,
+  appendOnly = false,
+): MarkdownCache {
   if (prev?.text === text) return prev;
-  const base = prev && text.startsWith(prev.stableText) ? prev : null;
-  let stableEnd = base ? base.stableText.length : 0;
-  let stable = base ? base.stable : [];
-  blankLineEnd.lastIndex = Math.max(0, stableEnd - 1);
-  let end = -1;
-  for (let m = blankLineEnd.exec(text); m; m = blankLineEnd.exec(text)) {
-    end = m.index + m[0].length;
-    blankLineEnd.lastIndex = end - 1;
+  let base = prev ?? emptyCache;
+  const extends_ =
+    text.length >= base.text.length &&
+    (appendOnly || text.startsWith(base.text.slice(0, base.scanned)));
+  if (!extends_) base = emptyCache;
+  let { scanned, fence, settled } = base;
+  for (let nl = text.indexOf("\n", scanned); nl >= 0; nl = text.indexOf("\n", scanned)) {
+    const line = text.slice(scanned, nl);
+    scanned = nl + 1;
+    if (fence) {
+      if (closesFence(line, fence)) {
+        fence = null;
+        settled = scanned;
+      }
+    } else if (blank.test(line)) {
+      settled = scanned;
+    } else {
+      fence = openingFence(line);
+    }
   }
-  if (end > stableEnd) {
-    stable = stable.concat(parseMarkdownBlocks(text.slice(stableEnd, end)));
-    stableEnd = end;
-  }
-  const tail = parseMarkdownBlocks(text.slice(stableEnd));
-  return {
-    text,
-    stableText: text.slice(0, stableEnd),
-    stable,
-    tail,
-    blocks: tail.length ? stable.concat(tail) : stable,
-  };
+  const chunks =
+    settled > base.settled
+      ? appendChunks(base.chunks, parseMarkdownBlocks(text.slice(base.settled, settled)))
+      : base.chunks;
+  return { text, scanned, fence, settled, chunks, tail: parseMarkdownBlocks(text.slice(settled)) };
 }
+
+/** Every block of a parse state, in order. */
+export const markdownBlocks = (cache: MarkdownCache): MarkdownBlock[] => [
+  ...cache.chunks.flat(),
+  ...cache.tail,
+];

@@ -16,6 +16,7 @@ import { palette } from "../palette";
 import { getRecentSymbols } from "../recentSymbols";
 import { navigate } from "../router";
 import { colors } from "../theme";
+import { isComposing } from "./modal";
 import {
   buildPaletteEntries,
   paletteGroups,
@@ -116,7 +117,7 @@ export function CommandPalette() {
         if (rowCount > 0) setActive((a) => (a - 1 + rowCount) % rowCount);
         break;
       case "Enter":
-        if (event.nativeEvent.isComposing) return;
+        if (isComposing(event.nativeEvent)) return;
         event.preventDefault();
         activate(active);
         break;

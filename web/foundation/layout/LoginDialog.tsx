@@ -1,6 +1,7 @@
 import {
   useCallback,
   useEffect,
+  useLayoutEffect,
   useRef,
   useState,
   type KeyboardEvent,
@@ -11,6 +12,7 @@ import { probeHealth } from "../api";
 import { getApiBase, getToken } from "../connection";
 import type { EngineAuth } from "../records";
 import { colors, radii } from "../theme";
+import { isComposing, modalOpen } from "./modal";
 import {
   authSummary,
   isLoopbackAddress,
@@ -47,6 +49,7 @@ export function LoginDialog() {
   // A failed connection waits for the last opening of any kind; a refused token only for the
   // last time it was asked about itself, so that it is never hidden behind a connection notice.
   const lastOpening = useRef({ any: 0, unauthorized: 0 });
+  const panelRef = useRef<HTMLDivElement>(null);
 
   const show = useCallback((next: LoginState, reason: Reason) => {
     if (openRef.current) return;
@@ -113,6 +116,38 @@ export function LoginDialog() {
     };
   }, [open]);
 
+  // The dialog is modal: the window's shortcuts wait while it is open, and the focus cannot
+  // leave it, so that a password typed next never lands in a field hidden behind it.
+  useLayoutEffect(() => {
+    modalOpen.set(open);
+    const panel = panelRef.current;
+    if (!open || !panel) return;
+    const focusable = () =>
+      [...panel.querySelectorAll<HTMLElement>("input, button")].filter(
+        (el) => !(el as HTMLButtonElement).disabled,
+      );
+    if (!panel.contains(document.activeElement)) focusable()[0]?.focus();
+    const keepInside = (event: FocusEvent) => {
+      if (!panel.contains(event.target as Node)) focusable()[0]?.focus();
+    };
+    const wrapTab = (event: globalThis.KeyboardEvent) => {
+      if (event.key !== "Tab") return;
+      const fields = focusable();
+      const at = fields.indexOf(document.activeElement as HTMLElement);
+      const edge = event.shiftKey ? 0 : fields.length - 1;
+      if (at >= 0 && at !== edge) return;
+      event.preventDefault();
+      fields.at(event.shiftKey ? -1 : 0)?.focus();
+    };
+    document.addEventListener("focusin", keepInside);
+    document.addEventListener("keydown", wrapTab, true);
+    return () => {
+      document.removeEventListener("focusin", keepInside);
+      document.removeEventListener("keydown", wrapTab, true);
+      modalOpen.set(false);
+    };
+  }, [open]);
+
   if (!open) return null;
 
   const submit = async () => {
@@ -129,7 +164,7 @@ export function LoginDialog() {
   };
 
   const submitOnEnter = (event: KeyboardEvent<HTMLInputElement>) => {
-    if (event.key === "Enter" && !event.nativeEvent.isComposing) void submit();
+    if (event.key === "Enter" && !isComposing(event.nativeEvent)) void submit();
   };
 
   const statusText = loginStatusText(status, mode);
@@ -152,8 +187,13 @@ export function LoginDialog() {
         backdropFilter: "blur(3px)",
         WebkitBackdropFilter: "blur(3px)",
       }}
+      // A press on the backdrop would take the focus out of the fields.
+      onMouseDown={(event) => {
+        if (event.target === event.currentTarget) event.preventDefault();
+      }}
     >
       <div
+        ref={panelRef}
         style={{
           width: 400,
           maxWidth: "calc(100vw - 32px)",

@@ -2,6 +2,7 @@ import { fireEvent, render, screen } from "@testing-library/react";
 
 import { palette } from "../palette";
 import { getRoute } from "../router";
+import { modalOpen } from "./modal";
 import { TopBar, isPaletteKey, paletteKeySign } from "./TopBar";
 
 beforeEach(() => {
@@ -43,12 +44,13 @@ describe("quick question", () => {
   });
 
   it.each([
-    ["a blank field", "   ", false],
-    ["an input-method composition", "原油", true],
+    ["a blank field", "   ", {}],
+    ["an input-method composition", "原油", { isComposing: true }],
+    ["the key that ends a composition", "原油", { keyCode: 229 }],
   ])("ignores Enter on %s", (_, text, composing) => {
     render(<TopBar title="今日" />);
     fireEvent.change(field(), { target: { value: text } });
-    fireEvent.keyDown(field(), { key: "Enter", isComposing: composing });
+    fireEvent.keyDown(field(), { key: "Enter", ...composing });
     expect(getRoute().path).toBe("/");
   });
 
@@ -68,6 +70,17 @@ describe("quick question", () => {
     palette.close();
     view.unmount();
     fireEvent.keyDown(window, { key: "k", ctrlKey: true });
+    expect(palette.isOpen()).toBe(false);
+  });
+
+  it("leaves the palette shut while a modal dialog is open", () => {
+    render(<TopBar title="今日" />);
+    modalOpen.set(true);
+    try {
+      fireEvent.keyDown(field(), { key: "k", ctrlKey: true });
+    } finally {
+      modalOpen.set(false);
+    }
     expect(palette.isOpen()).toBe(false);
   });
 });

@@ -6,6 +6,7 @@ import { navigate } from "../router";
 import { colors, radii, topbarHeight } from "../theme";
 import { IconSearch } from "../ui/icons";
 import { FrameBoundary } from "./FrameBoundary";
+import { isComposing, modalOpen } from "./modal";
 import { SessionPill } from "./SessionPill";
 
 export interface TopBarProps {
@@ -32,7 +33,7 @@ export function TopBar({ title, subtitle, right }: TopBarProps) {
     const openPalette = (event: globalThis.KeyboardEvent) => {
       if (!isPaletteKey(event)) return;
       event.preventDefault();
-      palette.open();
+      if (!modalOpen.get()) palette.open();
     };
     window.addEventListener("keydown", openPalette);
     return () => window.removeEventListener("keydown", openPalette);
@@ -80,7 +81,7 @@ function QuickQuestion({ sign }: { sign: string }) {
   const onKeyDown = (event: KeyboardEvent<HTMLInputElement>) => {
     const field = event.currentTarget;
     // Enter also confirms a pinyin composition; that must not send the half-typed question.
-    if (event.key === "Enter" && !event.nativeEvent.isComposing) {
+    if (event.key === "Enter" && !isComposing(event.nativeEvent)) {
       const question = field.value.trim();
       if (!question) return;
       navigate(askAiLink(question));

@@ -4,6 +4,7 @@ import { escapeHandlers, pushEscapeHandler } from "../escape";
 import { getRoute } from "../router";
 import { HotkeyNavigator } from "./HotkeyNavigator";
 import { hotkeyHint, installHotkeys } from "./hotkeys";
+import { modalOpen } from "./modal";
 
 let uninstall: () => void;
 const navigations: unknown[] = [];
@@ -29,28 +30,45 @@ function press(target: Element, key: string, mods: KeyboardEventInit = {}) {
 
 describe("Alt with a digit", () => {
   it.each([
-    ["1", {}, "/"],
-    ["3", {}, "/trade"],
-    ["5", { shiftKey: true }, "/research"],
-    ["6", {}, null],
-    ["0", {}, null],
-    ["1", { ctrlKey: true }, null],
-    ["1", { metaKey: true }, null],
-    ["!", { shiftKey: true }, null],
-  ])("Alt+%s %j", (key, mods, route) => {
-    const event = press(document.body, key, { altKey: true, ...mods });
+    ["1", "Digit1", {}, "/"],
+    ["3", "Digit3", {}, "/trade"],
+    ["5", "Digit5", { shiftKey: true }, "/research"],
+    // Shift and the keyboard layout change the character, not the key.
+    ["!", "Digit1", { shiftKey: true }, "/"],
+    ["£", "Digit3", {}, "/trade"],
+    ["6", "Digit6", {}, null],
+    ["0", "Digit0", {}, null],
+    ["3", "Numpad3", {}, null],
+    ["1", "Digit1", { ctrlKey: true }, null],
+    ["1", "Digit1", { metaKey: true }, null],
+  ])("Alt+%s (%s) %j", (key, code, mods, route) => {
+    const event = press(document.body, key, { altKey: true, code, ...mods });
     expect(navigations).toEqual(route === null ? [] : [route]);
     expect(event.defaultPrevented).toBe(route !== null);
   });
 
+  it("does nothing, Escape included, while a modal dialog is open", () => {
+    const handler = vi.fn(() => true);
+    pushEscapeHandler(handler);
+    modalOpen.set(true);
+    try {
+      press(document.body, "3", { altKey: true, code: "Digit3" });
+      press(document.body, "Escape");
+    } finally {
+      modalOpen.set(false);
+    }
+    expect(navigations).toEqual([]);
+    expect(handler).not.toHaveBeenCalled();
+  });
+
   it("does nothing without Alt", () => {
-    press(document.body, "3");
+    press(document.body, "3", { code: "Digit3" });
     expect(navigations).toEqual([]);
   });
 
   it.each(["input", "textarea", "select"])("does nothing while typing in a %s", (tag) => {
     const field = document.body.appendChild(document.createElement(tag));
-    press(field, "3", { altKey: true });
+    press(field, "3", { altKey: true, code: "Digit3" });
     expect(navigations).toEqual([]);
   });
 
@@ -58,7 +76,7 @@ describe("Alt with a digit", () => {
     const host = document.body.appendChild(document.createElement("div"));
     host.setAttribute("contenteditable", "true");
     const inner = host.appendChild(document.createElement("span"));
-    press(inner, "3", { altKey: true });
+    press(inner, "3", { altKey: true, code: "Digit3" });
     expect(navigations).toEqual([]);
   });
 });

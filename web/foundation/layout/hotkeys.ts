@@ -1,4 +1,5 @@
 import { isEditableTarget, runEscapeHandlers } from "../escape";
+import { modalOpen } from "./modal";
 
 /** Alt with a digit opens a route. */
 export const hotkeyRoutes: Readonly<Record<string, string>> = Object.freeze({
@@ -17,16 +18,21 @@ export function hotkeyHint(path: string): string {
   return key ? `（Alt+${key}）` : "";
 }
 
+/** The digit key's position, whatever character the keyboard layout puts on it with Alt. */
+const digitCode = /^Digit(\d)$/;
+
 /** The main window's keys: Escape for whatever is open, Alt+digit for the pages. */
 export function handleGlobalKey(event: KeyboardEvent): void {
-  // Typing in a field never navigates and never closes anything behind it.
-  if (isEditableTarget(event)) return;
+  // Typing in a field never navigates and never closes anything behind it; nor does any key
+  // while a modal dialog covers the page.
+  if (isEditableTarget(event) || modalOpen.get()) return;
   if (event.key === "Escape" && !event.ctrlKey && !event.metaKey && !event.altKey) {
     runEscapeHandlers();
     return;
   }
   if (event.altKey && !event.ctrlKey && !event.metaKey) {
-    const route = hotkeyRoutes[event.key];
+    const digit = digitCode.exec(event.code)?.[1];
+    const route = digit === undefined ? undefined : hotkeyRoutes[digit];
     if (route === undefined) return;
     event.preventDefault();
     window.dispatchEvent(new CustomEvent(NAVIGATE_EVENT, { detail: route }));
