@@ -74,8 +74,9 @@ function useFollowEnd(listRef: RefObject<HTMLDivElement | null>): () => void {
     let lastTop = list.scrollTop;
     const onScroll = () => {
       const atEnd = list.scrollHeight - list.scrollTop - list.clientHeight <= endSlackPx;
-      // A smooth scroll on its way down still follows; any move up is the user's.
-      following.current = atEnd || (following.current && list.scrollTop >= lastTop);
+      // A smooth scroll on its way down still follows; a move up is the user's (a restarted
+      // animation may land a fraction of a pixel back, which is not).
+      following.current = atEnd || (following.current && list.scrollTop > lastTop - 2);
       lastTop = list.scrollTop;
     };
     list.addEventListener("scroll", onScroll, { passive: true });

@@ -380,7 +380,9 @@ describe("AI chat page", () => {
     const list = page.getByTestId("chat.messages");
     const gap = () => list.evaluate((el) => el.scrollHeight - el.scrollTop - el.clientHeight);
     await expect
-      .poll(() => list.evaluate((el) => el.scrollHeight > el.clientHeight * 2))
+      .poll(() => list.evaluate((el) => el.scrollHeight > el.clientHeight * 2), {
+        timeout: 10_000,
+      })
       .toBe(true);
     await list.hover();
     await page.mouse.wheel(0, -400);

@@ -199,30 +199,18 @@ const Block = memo(function Block({ block, first, trailing }: BlockProps) {
   }
 });
 
-interface BlockRunProps {
+interface ChunkProps {
   blocks: readonly MarkdownBlock[];
   offset: number;
-  trailing?: ReactNode;
 }
 
-/** Blocks side by side in the flow: the wrapper adds no box of its own to the layout. */
-const BlockRun = memo(function BlockRun({ blocks, offset, trailing }: BlockRunProps) {
-  const last = blocks.length - 1;
-  return blocks.map((block, i) => (
-    <Block
-      key={i}
-      block={block}
-      first={offset + i === 0}
-      trailing={i === last ? trailing : undefined}
-    />
-  ));
-});
-
-/** A run of settled blocks; once full it never renders again. */
-const Chunk = memo(function Chunk(props: BlockRunProps) {
+/** A full run of settled blocks: it never renders again. */
+const Chunk = memo(function Chunk({ blocks, offset }: ChunkProps) {
   return (
     <div>
-      <BlockRun {...props} />
+      {blocks.map((block, i) => (
+        <Block key={i} block={block} first={offset + i === 0} />
+      ))}
     </div>
   );
 });
@@ -251,22 +239,27 @@ export function MarkdownView({ text, growing = false, trailing }: MarkdownViewPr
     previous.current = parsed;
   }, [parsed]);
   const { chunks, tail } = parsed;
-  const settledCount = chunks.length
-    ? (chunks.length - 1) * markdownChunkSize + chunks.at(-1)!.length
-    : 0;
-  const lastChunk = chunks.length - 1;
+  // Full runs go into wrappers of their own; the blocks after them sit beside the wrappers,
+  // keyed by their place, so that a block keeps its element when it settles.
+  const open = chunks.at(-1)?.length === markdownChunkSize ? [] : (chunks.at(-1) ?? []);
+  const full = open.length ? chunks.slice(0, -1) : chunks;
+  const loose = open.length ? [...open, ...tail] : tail;
+  const offset = full.length * markdownChunkSize;
+  const last = loose.length - 1;
   return (
     <div data-testid="chat.markdown">
-      {chunks.map((blocks, i) => (
-        <Chunk
-          key={i}
-          blocks={blocks}
-          offset={i * markdownChunkSize}
-          trailing={i === lastChunk && !tail.length ? trailing : undefined}
+      {full.map((blocks, i) => (
+        <Chunk key={`c${i}`} blocks={blocks} offset={i * markdownChunkSize} />
+      ))}
+      {loose.map((block, i) => (
+        <Block
+          key={offset + i}
+          block={block}
+          first={offset + i === 0}
+          trailing={i === last ? trailing : undefined}
         />
       ))}
-      <BlockRun blocks={tail} offset={settledCount} trailing={trailing} />
-      {!chunks.length && !tail.length && trailing}
+      {loose.length === 0 && trailing}
     </div>
   );
 }
