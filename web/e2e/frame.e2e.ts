@@ -298,7 +298,9 @@ describe("routes and keys", () => {
         await frame.emit("desk:show-login");
         return frame.login.password();
       },
-      sent: async () => requested("/api/login", "POST").length > 0,
+      // A submit shows its status at once, before any request has gone out.
+      sent: async () =>
+        (await frame.login.status().count()) > 0 || requested("/api/login", "POST").length > 0,
     },
   ])("an Enter that ends a composition never submits $field", async ({ open, sent }) => {
     await openFrame("#/");
