@@ -336,10 +336,7 @@ describe("AI chat page", () => {
   it("draws a fence as a code block and keeps a list's numbers, the cursor at the text's end", async () => {
     const answer =
       "步骤：\n\n1. 看库存\n   - 周度数据\n2. 看价差\n\n```sql\nselect *\n  from bars;\n```\n\n结尾";
-    chat.reply = (m) =>
-      m.type === "chat"
-        ? [frames.routed(), ...frames.tokens(answer, 3), { wait: 1500 }, frames.done(answer)]
-        : [];
+    chat.reply = (m) => (m.type === "chat" ? [frames.routed(), ...frames.tokens(answer, 3)] : []);
     await openChat();
     await chatPage.waitOpen();
     await chatPage.ask("怎么做");
@@ -353,6 +350,7 @@ describe("AI chat page", () => {
         .locator(".cursor-blink")
         .evaluate((c) => c.parentElement?.textContent?.endsWith("结尾▍") && !c.nextSibling),
     ).toBe(true);
+    await chat.play([frames.done(answer)]);
     await page.getByTestId("chat.send").waitFor();
     const code = bubble.locator("pre");
     expect(await code.textContent()).toBe("select *\n  from bars;");
@@ -458,13 +456,10 @@ describe("sessions sidebar", () => {
       await row(id).hover();
       await row(id).getByTitle("删除这条会话").click();
       await page.getByRole("button", { name: "删除", exact: true }).click();
-      await row(id).waitFor({ state: "detached" });
-      await page.waitForTimeout(200);
+      const stored = () => page.evaluate((k) => localStorage.getItem(k), `orvel.chat.log.${id}`);
+      await expect.poll(stored, { timeout: 10_000 }).toBeNull();
       expect(await row(id).count()).toBe(0);
       expect(await page.getByTestId("chat.sessionsMessage").count()).toBe(0);
-      expect(
-        await page.evaluate((k) => localStorage.getItem(k), `orvel.chat.log.${id}`),
-      ).toBeNull();
       const deletes = engine.requests.filter((r) => r.method === "DELETE");
       expect(deletes).toHaveLength(asked);
     },
