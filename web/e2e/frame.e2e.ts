@@ -280,7 +280,11 @@ describe("routes and keys", () => {
   it.each([
     {
       field: "the quick question",
-      open: async () => frame.topBar.question(),
+      open: async () => {
+        // The loading frame has a top bar of its own: type into the page's.
+        await page.getByTestId("today.health").first().waitFor();
+        return frame.topBar.question();
+      },
       sent: async () => (await frame.hash()) !== "#/",
     },
     {
