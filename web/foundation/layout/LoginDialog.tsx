@@ -126,9 +126,12 @@ export function LoginDialog() {
       [...panel.querySelectorAll<HTMLElement>("input, button")].filter(
         (el) => !(el as HTMLButtonElement).disabled,
       );
-    if (!panel.contains(document.activeElement)) focusable()[0]?.focus();
+    // The secret field first: the address is usually right already.
+    const first = () =>
+      panel.querySelector<HTMLElement>('input[type="password"]') ?? focusable()[0];
+    if (!panel.contains(document.activeElement)) first()?.focus();
     const keepInside = (event: FocusEvent) => {
-      if (!panel.contains(event.target as Node)) focusable()[0]?.focus();
+      if (!panel.contains(event.target as Node)) first()?.focus();
     };
     const wrapTab = (event: globalThis.KeyboardEvent) => {
       if (event.key !== "Tab") return;
@@ -146,7 +149,7 @@ export function LoginDialog() {
       document.removeEventListener("keydown", wrapTab, true);
       modalOpen.set(false);
     };
-  }, [open]);
+  }, [open, mode]);
 
   if (!open) return null;
 
