@@ -1,7 +1,9 @@
-// Time from navigation to the first paint of the main window's frame (sidebar and top bar) in
-// the shell, with the fake engine answering on loopback, beside the first paint of a blank page
-// served by the same scheme in the same run. Each load gets a fresh window (and web process);
-// the two kinds alternate so that a slow moment of the machine weighs on both alike.
+// Time from navigation to the first paint of the main window's frame (sidebar, top bar and the
+// Today page as it first paints) in the shell, with the fake engine answering on loopback, beside
+// two floors served by the same scheme in the same run: a blank page, and the static copy of the
+// same first frame that the browser benchmark writes to dist/frame-copy.html (its markup with the
+// same style sheet and fonts, no script). Each load gets a fresh window (and web process); the
+// kinds alternate so that a slow moment of the machine weighs on all alike.
 #include "commands/write_text_file.hpp"
 #include "platform/gtk/dialog_service.hpp"
 #include "platform/gtk/gtk_shell.hpp"
@@ -45,7 +47,7 @@ std::string watch_script(const std::string &engine_url) {
          json(engine_url).dump() + R"js();
     localStorage.setItem("desk.token", "test-token-admin");
   }
-  const selector = frame ? '[data-testid="topbar"]' : "div";
+  const selector = location.pathname === "/blank.html" ? "div" : '[data-testid="topbar"]';
   window.__shown = new Promise((done) => {
     const observer = new MutationObserver(() => {
       if (!document.querySelector(selector)) return;
@@ -65,27 +67,60 @@ constexpr const char *read_times = R"js(
   while ((fcp = performance.getEntriesByName("first-contentful-paint")[0]) === undefined) {
     await new Promise((done) => setTimeout(done, 5));
   }
-  return { fcp: fcp.startTime, shown, origin: performance.timeOrigin };)js";
+  const mark = (name) => performance.getEntriesByName(name)[0]?.startTime ?? -1;
+  const scripts = performance.getEntriesByType("resource")
+    .filter((e) => e.name.endsWith(".js") && e.startTime < fcp.startTime);
+  return {
+    fcp: fcp.startTime, shown, origin: performance.timeOrigin,
+    html: performance.getEntriesByType("navigation")[0]?.responseEnd ?? -1,
+    scripts: scripts.length ? Math.max(...scripts.map((e) => e.responseEnd)) : -1,
+    evaluated: mark("frame:script"), rendered: mark("frame:rendered"),
+  };)js";
 
 struct sample {
   double fcp = 0;    // first contentful paint, ms after navigation start
   double shown = 0;  // the watched element is in the page and the next frame has run
   double window = 0; // the same moment, ms after the window was asked for
+  // Where the frame's time goes, ms after navigation start; -1 where the page has no such moment.
+  double html = 0;      // the document has arrived
+  double scripts = 0;   // the last script fetched before the first paint has arrived
+  double evaluated = 0; // the modules are evaluated (the page's own mark)
+  double rendered = 0;  // the frame is rendered into the document (the page's own mark)
 };
 
-// The embedded files plus the blank page, compressed the way the build stores them.
+std::vector<std::uint8_t> compress(std::string_view text) {
+  std::vector<std::uint8_t> out(BrotliEncoderMaxCompressedSize(text.size()));
+  std::size_t size = out.size();
+  BrotliEncoderCompress(BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT,
+                        text.size(), reinterpret_cast<const std::uint8_t *>(text.data()), &size,
+                        out.data());
+  out.resize(size);
+  return out;
+}
+
+// The static copy of the first frame, when the browser benchmark has written one.
+std::optional<std::string> read_frame_copy() {
+  std::ifstream in{std::filesystem::path{TORVANE_REPO_DIR} / "dist" / "frame-copy.html"};
+  if (!in) {
+    return std::nullopt;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The embedded files plus the floors, compressed the way the build stores them.
 class bench_assets {
 public:
-  bench_assets() {
-    m_blank.resize(BrotliEncoderMaxCompressedSize(blank_page.size()));
-    std::size_t size = m_blank.size();
-    BrotliEncoderCompress(
-        BROTLI_DEFAULT_QUALITY, BROTLI_DEFAULT_WINDOW, BROTLI_MODE_TEXT, blank_page.size(),
-        reinterpret_cast<const std::uint8_t *>(blank_page.data()), &size, m_blank.data());
-    m_blank.resize(size);
+  explicit bench_assets(const std::optional<std::string> &copy)
+      : m_blank{compress(blank_page)}, m_copy{copy ? compress(*copy)
+                                                   : std::vector<std::uint8_t>{}} {
     const auto built = embedded_files();
     m_files.assign(built.begin(), built.end());
     m_files.push_back({"/blank.html", m_blank, blank_page.size()});
+    if (copy) {
+      m_files.push_back({"/frame-copy.html", m_copy, copy->size()});
+    }
     std::ranges::sort(m_files, {}, &embedded_file::key);
   }
 
@@ -93,6 +128,7 @@ public:
 
 private:
   std::vector<std::uint8_t> m_blank;
+  std::vector<std::uint8_t> m_copy;
   std::vector<embedded_file> m_files;
 };
 
@@ -116,7 +152,13 @@ std::optional<sample> measure(gtk::shell &app, const std::string &url) {
   }
   const auto &v = times["value"];
   const double shown = v["shown"].get<double>();
-  return sample{v["fcp"].get<double>(), shown, v["origin"].get<double>() + shown - asked};
+  return sample{v["fcp"].get<double>(),
+                shown,
+                v["origin"].get<double>() + shown - asked,
+                v["html"].get<double>(),
+                v["scripts"].get<double>(),
+                v["evaluated"].get<double>(),
+                v["rendered"].get<double>()};
 }
 
 double quantile(std::vector<double> values, double q) {
@@ -153,7 +195,8 @@ int run(const std::filesystem::path &home) {
   ::setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
   ::setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
 
-  const bench_assets assets;
+  const auto copy = read_frame_copy();
+  const bench_assets assets{copy};
   gtk::shell_builder builder;
   builder.service(gtk::process_service())
       .service(gtk::dialog_service())
@@ -168,24 +211,52 @@ int run(const std::filesystem::path &home) {
   const std::string origin = app.context().app_origin;
 
   std::vector<sample> blank;
+  std::vector<sample> still;
   std::vector<sample> frame;
   for (int i = 0; i < warmup + runs; ++i) {
     const auto b = measure(app, origin + "/blank.html");
+    const auto c = copy ? measure(app, origin + "/frame-copy.html") : std::optional<sample>{};
     const auto f = measure(app, origin + "/index.html#/");
-    if (!b || !f) {
+    if (!b || !f || (copy && !c)) {
       return 1;
     }
     if (i >= warmup) {
       blank.push_back(*b);
+      if (c) {
+        still.push_back(*c);
+      }
       frame.push_back(*f);
     }
   }
   std::printf("first paint, WebKitGTK shell on %s, fake engine on loopback, %d loads each\n",
               origin.c_str(), runs);
   print_case("blank page", blank);
+  if (!still.empty()) {
+    print_case("static copy of the frame", still);
+  }
   print_case("frame (#/, signed in)", frame);
+  const auto median = [](const std::vector<sample> &s, double sample::*field) {
+    return quantile(pick(s, field), 0.5);
+  };
   std::printf("  the frame's first paint costs %.1f ms over a blank page (median)\n",
-              quantile(pick(frame, &sample::fcp), 0.5) - quantile(pick(blank, &sample::fcp), 0.5));
+              median(frame, &sample::fcp) - median(blank, &sample::fcp));
+  if (still.empty()) {
+    std::printf("  no static copy: scripts/bench.d/frame writes dist/frame-copy.html\n");
+    return 0;
+  }
+  std::printf("  frame / its static copy: first paint %.2fx, from asking for the window %.2fx "
+              "(our script costs %.1f ms)\n",
+              median(frame, &sample::fcp) / median(still, &sample::fcp),
+              median(frame, &sample::window) / median(still, &sample::window),
+              median(frame, &sample::fcp) - median(still, &sample::fcp));
+  std::printf("  where the frame's time goes (medians, ms after navigation start):\n");
+  for (const auto &[what, field] : {std::pair{"document arrived", &sample::html},
+                                    std::pair{"scripts arrived", &sample::scripts},
+                                    std::pair{"modules evaluated", &sample::evaluated},
+                                    std::pair{"frame rendered", &sample::rendered},
+                                    std::pair{"first contentful paint", &sample::fcp}}) {
+    std::printf("    %-28s %6.1f\n", what, median(frame, field));
+  }
   return 0;
 }
 
