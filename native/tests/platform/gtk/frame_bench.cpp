@@ -255,7 +255,12 @@ int run(const std::filesystem::path &home) {
                                     std::pair{"modules evaluated", &sample::evaluated},
                                     std::pair{"frame rendered", &sample::rendered},
                                     std::pair{"first contentful paint", &sample::fcp}}) {
-    std::printf("    %-28s %6.1f\n", what, median(frame, field));
+    const double at = median(frame, field);
+    if (at < 0) {
+      std::printf("    %-28s      —\n", what);
+    } else {
+      std::printf("    %-28s %6.1f\n", what, at);
+    }
   }
   return 0;
 }
