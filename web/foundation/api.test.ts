@@ -1,4 +1,4 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { json, startFakeEngine, type FakeEngine } from "../e2e/fakeEngine/server";
 import { api, offlineUser, probeHealth, probeLogin, probeToken } from "./api";
 import { apiErrors, getApiErrors, setApiBase, setToken } from "./connection";
@@ -720,6 +720,22 @@ describe("single article read", () => {
 });
 
 describe("address probes", () => {
+  it("give up on an engine that takes the request and never answers", async () => {
+    engine.faults.hang = true;
+    vi.useFakeTimers({ toFake: ["setTimeout"] });
+    try {
+      const reply = probeHealth(engine.url);
+      await expect.poll(() => engine.requests.length).toBe(1);
+      await vi.advanceTimersByTimeAsync(15_000);
+      await expect(reply).resolves.toEqual({
+        reached: false,
+        error: "请求超时：15 秒没有回复",
+      });
+    } finally {
+      vi.useRealTimers();
+    }
+  });
+
   it("log in, check the token and read the health without touching the registry", async () => {
     const health = await probeHealth(`${engine.url}/`);
     expect(health).toMatchObject({

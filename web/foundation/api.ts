@@ -9,6 +9,7 @@ import {
   requestEngine,
   sendJson,
   slowTimeoutMs,
+  timeoutSignal,
   type Failure,
   type Outcome,
   type SendOptions,
@@ -648,7 +649,7 @@ async function fetchNewsItem(id: string): Promise<NewsItem | null> {
   const path = `/api/workbench/news/${seg(id)}`;
   try {
     if (hasDotSegment(path)) throw new Error("请求路径无效");
-    const res = await fetch(getApiBase() + path);
+    const res = await fetch(getApiBase() + path, { signal: timeoutSignal() });
     if (!res.ok) {
       void res.body?.cancel().catch(() => undefined);
       throw new Error(`${res.status} ${res.statusText}`);
@@ -675,7 +676,7 @@ export type ProbeReply<T = unknown> =
 async function probe<T>(url: string, init: RequestInit = {}): Promise<ProbeReply<T>> {
   let res: Response;
   try {
-    res = await fetch(url, init);
+    res = await fetch(url, { ...init, signal: timeoutSignal() });
   } catch (error) {
     return { reached: false, error: error instanceof Error ? error.message : String(error) };
   }

@@ -255,6 +255,16 @@ export function hasDotSegment(path: string): boolean {
 
 export const timeoutMessage = (ms: number) => `请求超时：${Math.round(ms / 1000)} 秒没有回复`;
 
+/**
+ * A signal that gives up on a request after `ms`, for the requests sent past `requestEngine`
+ * (address probes, the public article read): a hung engine must not hold them forever either.
+ */
+export function timeoutSignal(ms: number = readTimeoutMs): AbortSignal {
+  const abort = new AbortController();
+  setTimeout(() => abort.abort(new Error(timeoutMessage(ms))), ms);
+  return abort.signal;
+}
+
 /** Paths in the registry that are reads, so that they can be asked again once the engine is back. */
 const failingReads = new Set<string>();
 
