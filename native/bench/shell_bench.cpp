@@ -140,14 +140,12 @@ void measure_bridge(gtk::web_window *window) {
   webkit_web_view_call_async_javascript_function(
       window->view(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
       [](GObject * /*view*/, GAsyncResult * /*res*/, gpointer) {
-        std::vector<double> gaps;
+        // Every round trip, so the parent can take percentiles over all runs together.
+        std::printf("bridge");
         for (std::size_t i = 51; i < g_arrivals.size(); ++i) {
-          gaps.push_back(static_cast<double>(g_arrivals[i] - g_arrivals[i - 1]) / 1e6);
+          std::printf(" %.4f", static_cast<double>(g_arrivals[i] - g_arrivals[i - 1]) / 1e6);
         }
-        std::ranges::sort(gaps);
-        if (!gaps.empty()) {
-          std::printf("bridge %.3f %.3f\n", gaps[gaps.size() / 2], gaps[gaps.size() * 99 / 100]);
-        }
+        std::printf("\n");
         std::fflush(stdout);
         gtk_main_quit();
       },
@@ -205,7 +203,7 @@ int run_app() {
 struct sample {
   double startup_ms = 0;
   long rss_kb = 0;
-  std::string bridge;
+  std::vector<double> bridge_ms; // one round trip each
 };
 
 sample run_child(const char *self, const char *mode, const std::string &data_home) {
@@ -260,15 +258,26 @@ sample run_child(const char *self, const char *mode, const std::string &data_hom
       words >> at >> s.rss_kb;
       s.startup_ms = static_cast<double>(at - started) / 1e6;
     } else if (tag == "bridge") {
-      std::getline(words, s.bridge);
+      for (double gap = 0; words >> gap;) {
+        s.bridge_ms.push_back(gap);
+      }
     }
   }
   return s;
 }
 
+// The value below which `share` of the sorted values lie.
+double percentile(const std::vector<double> &sorted, double share) {
+  if (sorted.empty()) {
+    return 0;
+  }
+  const auto at = static_cast<std::size_t>(share * static_cast<double>(sorted.size()));
+  return sorted[std::min(at, sorted.size() - 1)];
+}
+
 double median(std::vector<double> v) {
   std::ranges::sort(v);
-  return v.empty() ? 0 : v[v.size() / 2];
+  return percentile(v, 0.5);
 }
 
 int measure(const char *self) {
@@ -281,7 +290,7 @@ int measure(const char *self) {
   std::vector<double> bare_ms;
   std::vector<double> app_rss;
   std::vector<double> bare_rss;
-  std::string bridge;
+  std::vector<double> bridge;
   // Interleaved so both cases see the same machine state; the first run of each warms caches.
   for (int i = 0; i <= runs; ++i) {
     const auto bare = run_child(self, "bare", home);
@@ -293,9 +302,7 @@ int measure(const char *self) {
     app_ms.push_back(app.startup_ms);
     bare_rss.push_back(static_cast<double>(bare.rss_kb));
     app_rss.push_back(static_cast<double>(app.rss_kb));
-    if (!app.bridge.empty()) {
-      bridge = app.bridge;
-    }
+    bridge.insert(bridge.end(), app.bridge_ms.begin(), app.bridge_ms.end());
   }
   const auto app_start = median(app_ms);
   const auto bare_start = median(bare_ms);
@@ -305,11 +312,11 @@ int measure(const char *self) {
   std::printf("resident memory after load, program + web processes: workbench %.1f MiB, bare "
               "window %.1f MiB\n",
               median(app_rss) / 1024, median(bare_rss) / 1024);
-  double p50 = 0;
-  double p99 = 0;
-  std::sscanf(bridge.c_str(), "%lf %lf", &p50, &p99);
-  std::printf("bridge round trip (%d invoke calls): median %.3f ms, p99 %.3f ms\n", bridge_calls,
-              p50, p99);
+  std::ranges::sort(bridge);
+  std::printf("bridge round trip (%d invoke calls in each of %d runs): median %.3f ms, p99 %.3f "
+              "ms, p99.9 %.3f ms, slowest %.3f ms\n",
+              bridge_calls, runs, percentile(bridge, 0.5), percentile(bridge, 0.99),
+              percentile(bridge, 0.999), bridge.empty() ? 0.0 : bridge.back());
   const std::string cleanup = std::string{"rm -rf "} + home;
   return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }

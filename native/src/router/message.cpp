@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstddef>
+#include <optional>
 
 namespace torvane {
 namespace {
@@ -80,20 +81,29 @@ private:
   std::string m_command;
 };
 
+// The refusal of a message nested deeper than the limit, or nothing.
+std::optional<error> refuse_deep(std::string_view raw) {
+  depth_probe probe{max_message_depth};
+  const bool well_formed = nlohmann::json::sax_parse(raw, &probe);
+  if (!probe.too_deep()) {
+    return std::nullopt;
+  }
+  const auto why = "nested deeper than " + std::to_string(max_message_depth) + " levels";
+  if (well_formed && !probe.command().empty()) {
+    return argument_error(probe.command(), "args", why);
+  }
+  return bad_message(why);
+}
+
 } // namespace
 
 result<call_message> parse_call(std::string_view raw) {
-  depth_probe probe{max_message_depth};
-  const bool well_formed = nlohmann::json::sax_parse(raw, &probe);
-  if (probe.too_deep()) {
-    const auto why = "nested deeper than " + std::to_string(max_message_depth) + " levels";
-    if (well_formed && !probe.command().empty()) {
-      return argument_error(probe.command(), "args", why);
+  // Each level takes an opening and a closing bracket, so most calls are too short to be deep
+  // and skip the extra walk.
+  if (raw.size() > 2 * max_message_depth) {
+    if (auto deep = refuse_deep(raw)) {
+      return *deep;
     }
-    return bad_message(why);
-  }
-  if (!well_formed) {
-    return bad_message("not JSON");
   }
   auto doc = nlohmann::json::parse(raw, nullptr, false);
   if (doc.is_discarded()) {

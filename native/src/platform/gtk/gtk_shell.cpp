@@ -9,6 +9,7 @@
 #include "platform/gtk/window_service.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <gtk/gtk.h>
 #include <map>
 #include <webkit2/webkit2.h>
@@ -236,16 +237,33 @@ router &shell::commands() noexcept { return m_impl->commands; }
 event_hub &shell::events() noexcept { return m_impl->events; }
 const channel_port &shell::channels() const noexcept { return m_impl->channels; }
 
+namespace {
+// Posted tasks not yet run, from every thread.
+std::atomic<std::size_t> g_waiting{0};
+} // namespace
+
 void shell::post(task fn) {
   auto owned = std::make_unique<task>(std::move(fn));
+  g_waiting.fetch_add(1);
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer p) -> gboolean {
+        g_waiting.fetch_sub(1);
         (*static_cast<task *>(p))();
         return G_SOURCE_REMOVE;
       },
       owned.release(),
       [](gpointer p) { const std::unique_ptr<task> done{static_cast<task *>(p)}; });
+}
+
+void shell::run_in_order(task fn) {
+  // A trip through the queue costs a turn of the main loop, which a page waiting on the answer
+  // feels on every call.
+  if (g_waiting.load() == 0) {
+    fn();
+    return;
+  }
+  post(std::move(fn));
 }
 
 void shell::add_page_script(std::string source) {

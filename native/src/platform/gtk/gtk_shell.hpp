@@ -63,6 +63,9 @@ public:
 
   // Runs `fn` on the main thread after what is already queued; callable from any thread.
   static void post(task fn);
+  // Runs `fn` now when nothing posted is still waiting, else behind what is: on the main thread,
+  // for answers that must not overtake messages posted before them.
+  static void run_in_order(task fn);
 
   // A script every page of ours gets at document start, after the bridge.
   void add_page_script(std::string source);

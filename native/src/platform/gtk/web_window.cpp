@@ -215,9 +215,9 @@ gboolean web_window::on_message(WebKitUserContentManager * /*manager*/, JSCValue
                                                  webkit_script_message_reply_unref};
   std::shared_ptr<JSCContext> js{JSC_CONTEXT(g_object_ref(jsc_value_get_context(value))),
                                  g_object_unref};
-  // Replies go through the main-thread queue so channel messages posted earlier arrive first.
+  // Replies queue behind channel messages posted earlier, so those arrive first.
   const reply_fn answer = [held, js](result<nlohmann::json> outcome) {
-    shell::post([held, js, outcome = std::move(outcome)] {
+    shell::run_in_order([held, js, outcome = std::move(outcome)] {
       const auto envelope = outcome
                                 ? nlohmann::json{{"ok", true}, {"value", outcome.value()}}
                                 : nlohmann::json{{"ok", false}, {"error", outcome.err().message}};
