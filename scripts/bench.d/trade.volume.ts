@@ -1,0 +1,202 @@
+// Opens the Trade page in headless chromium against the fake engine while one read answers with
+// 5,000 items (signals on the rail, fills and positions on the paper tab), then prints the longest
+// task and the main-thread total from the first request until the page is quiet, beside the same
+// page with the engine's ordinary replies.
+
+import type { CDPSession } from "playwright-core";
+import type { Position, Signal } from "../../web/foundation/records";
+import { json, startFakeEngine, type FakeEngine } from "../../web/e2e/fakeEngine/server";
+import { launchBrowser, serveDist } from "../../web/e2e/harness";
+
+const count = 5000;
+const quietMs = 1500;
+const giveUpMs = 120_000;
+const day0 = Math.floor(Date.now() / 1000) - 3600;
+
+function manySignals(n: number): Signal[] {
+  return Array.from({ length: n }, (_, i) => ({
+    rule_id: `rule-${i % 40}`,
+    symbol: ["CN.INE.sc2612", "CN.CZCE.TA601", "CN.SHFE.fu2601", "CN.SHFE.au2612"][i % 4]!,
+    direction: i % 2 ? "short" : "long",
+    timeframe: "15m",
+    fired_at: day0 - i * 5,
+    trigger_price: 570 + (i % 30),
+    dedup_key: `BENCH:${i}`,
+    context: { ema20: 576.1, rsi14: 57.3, atr14: 6.1, vol_ratio: 1.5 },
+    role_bars: {},
+    tentative: false,
+    priority: i % 3 ? "normal" : "high",
+    trading_day: "2026-10-15",
+  }));
+}
+
+function manyPositions(n: number): Position[] {
+  return Array.from({ length: n }, (_, i) => ({
+    symbol: `OPT${i}`,
+    code: `sc2612C${600 + i}`,
+    name: "原油购",
+    direction: "long",
+    qty: 1 + (i % 5),
+    avg_price: 12,
+    last_price: 12 + (i % 7) - 3,
+    unrealized_pnl: ((i % 7) - 3) * 1000,
+    unrealized_pct: (i % 7) - 3,
+    instrument: "option",
+    is_call: i % 2 === 0,
+    underlying: "CN.INE.sc2612",
+    mark_underlying: 575,
+    entry_underlying: 570,
+    stop: 560,
+    targets: [{ price: 590 + (i % 10), ratio: 0.5, armed: true }],
+  }));
+}
+
+function manyFills(n: number) {
+  return Array.from({ length: n }, (_, i) => ({
+    id: i + 1,
+    ts: day0 - i * 60,
+    symbol: ["CN.INE.sc2612", "CN.CZCE.TA601"][i % 2],
+    instrument: "futures",
+    kind: i % 2 ? "exit" : "entry",
+    side: i % 2 ? "sell" : "buy",
+    qty: 1,
+    price: 570 + (i % 20),
+    fee: 5,
+    realized: i % 2 ? ((i % 9) - 4) * 100 : null,
+    rule_id: `rule-${i % 40}`,
+    signal_key: `BENCH:${i}`,
+  }));
+}
+
+interface Case {
+  name: string;
+  serve(engine: FakeEngine): void | Promise<void>;
+  /** Clicks the tab the list lives on, once the page is up. */
+  tab?: "paper";
+}
+
+const cases: Case[] = [
+  { name: "ordinary replies", serve: () => {} },
+  {
+    name: `${count} signals`,
+    serve: (engine) => {
+      engine.state.signals = manySignals(count);
+      // An engine may answer more than the page asked for.
+      engine.on("GET", "/api/signals", () =>
+        json({
+          total: count,
+          offset: 0,
+          limit: count,
+          has_older: false,
+          signals: engine.state.signals,
+          first_at: engine.state.signals.at(-1)!.fired_at,
+          last_at: engine.state.signals[0]!.fired_at,
+          unread: count,
+        }),
+      );
+    },
+  },
+  {
+    name: `${count} fills`,
+    tab: "paper",
+    serve: async (engine) => {
+      const fills = manyFills(count);
+      const ordinary = (await (await fetch(`${engine.url}/api/trade`)).json()) as object;
+      engine.on("GET", "/api/trade", () => json({ ...ordinary, fills, total_fills: count }));
+    },
+  },
+  {
+    name: `${count} positions`,
+    tab: "paper",
+    serve: (engine) => {
+      engine.state.trade.positions = manyPositions(count);
+    },
+  },
+];
+
+async function taskMs(cdp: CDPSession): Promise<number> {
+  const { metrics } = (await cdp.send("Performance.getMetrics")) as {
+    metrics: { name: string; value: number }[];
+  };
+  return (metrics.find((m) => m.name === "TaskDuration")?.value ?? 0) * 1000;
+}
+
+const [engine, dist, browser] = await Promise.all([
+  startFakeEngine(),
+  serveDist(),
+  launchBrowser(),
+]);
+try {
+  console.log(
+    "Trade page against                longest task   long tasks   main-thread total   errors",
+  );
+  for (const c of cases) {
+    if (process.env.BENCH_ONLY && !c.name.includes(process.env.BENCH_ONLY)) continue;
+    engine.reset();
+    await c.serve(engine);
+    const context = await browser.newContext({
+      viewport: { width: 1440, height: 900 },
+      locale: "zh-CN",
+    });
+    await context.addInitScript(
+      ([base]) => {
+        if (!sessionStorage.getItem("seeded")) {
+          sessionStorage.setItem("seeded", "1");
+          localStorage.setItem("desk.apiBase", base!);
+          localStorage.setItem("desk.token", "test-token-admin");
+        }
+        const w = window as unknown as { longTasks: number[]; lastLong: number };
+        w.longTasks = [];
+        w.lastLong = 0;
+        new PerformanceObserver((list) => {
+          for (const e of list.getEntries()) {
+            w.longTasks.push(e.duration);
+            w.lastLong = performance.now();
+          }
+        }).observe({ type: "longtask", buffered: true });
+      },
+      [engine.url],
+    );
+    const page = await context.newPage();
+    const cdp = await context.newCDPSession(page);
+    await cdp.send("Performance.enable");
+    const errors: string[] = [];
+    page.on("pageerror", (e) => {
+      errors.push(e.message);
+      if (process.env.BENCH_STACKS) console.log(e.stack);
+    });
+    if (process.env.BENCH_STACKS)
+      page.on("console", (m) => m.type() === "error" && console.log(m.text()));
+    const started = Date.now();
+    const before = await taskMs(cdp);
+    await page.goto(`${dist.url}/#/trade`);
+    await page.getByTestId("trade.tab.live").waitFor({ timeout: giveUpMs });
+    if (c.tab)
+      await page
+        .getByTestId(`trade.tab.${c.tab}`)
+        .click({ timeout: giveUpMs })
+        .catch((e: Error) => errors.push(e.message.split("\n")[0]!));
+    // Quiet: no long task for a while, and the page still answers.
+    for (;;) {
+      await page.waitForTimeout(quietMs / 3);
+      const { last, now } = await page.evaluate(() => ({
+        last: (window as unknown as { lastLong: number }).lastLong,
+        now: performance.now(),
+      }));
+      if (now - last >= quietMs || Date.now() - started > giveUpMs || errors.length > 0) break;
+    }
+    const total = (await taskMs(cdp)) - before;
+    const long = await page.evaluate(
+      () => (window as unknown as { longTasks: number[] }).longTasks,
+    );
+    const longest = long.length ? Math.max(...long) : 0;
+    console.log(
+      `${c.name.padEnd(32)} ${longest.toFixed(0).padStart(9)} ms ${String(long.length).padStart(12)} ${(total / 1000).toFixed(2).padStart(17)} s   ${errors[0] ?? "—"}`,
+    );
+    await context.close();
+  }
+  console.log("(from the page's first request until 1.5 s without a task over 50 ms)");
+} finally {
+  await browser.close();
+  await Promise.all([engine.close(), dist.close()]);
+}
