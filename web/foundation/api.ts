@@ -14,8 +14,9 @@ import {
   type Outcome,
   type SendOptions,
 } from "./connection";
-import type {
-  BarSeriesRequest,
+import * as v from "valibot";
+import { decode, listOf } from "./decode";
+import {
   BarsResponse,
   ChainsReply,
   CurrentUser,
@@ -27,22 +28,22 @@ import type {
   NewsDigest,
   NewsItem,
   ScreenFilter,
-  SignalFilters,
   SignalPage,
   Subscription,
   TradeSnapshot,
+  type BarSeriesRequest,
+  type RuleChain,
+  type Signal,
+  type SignalFilters,
 } from "./records";
-import type {
+import {
   AccountsReply,
   ArchivesReply,
   AshareKlineReply,
   AshareSectorsReply,
   AshareStocksReply,
   CalendarReply,
-  ChatSessionInfo,
   ChatSessionsReply,
-  ClearSessionsReply,
-  CloseAllResult,
   ClusterPage,
   CompanyLookup,
   FinancialComparison,
@@ -51,22 +52,25 @@ import type {
   MacroBarsReply,
   MacroBoard,
   MarkerSet,
-  PaperQuery,
   PaperReport,
-  PaperStats,
-  PinReply,
-  PositionActionResult,
-  Prefs,
   PrefsReply,
   ScreenResult,
   SectorBoard,
   SpreadBoard,
-  SpreadDef,
   StorageUsage,
   TradeLogPage,
-  TradeLogQuery,
   VixSeries,
   Watchlist,
+  type ChatSessionInfo,
+  type ClearSessionsReply,
+  type CloseAllResult,
+  type PaperQuery,
+  type PaperStats,
+  type PinReply,
+  type PositionActionResult,
+  type Prefs,
+  type SpreadDef,
+  type TradeLogQuery,
 } from "./replies";
 import {
   sampleChains,
@@ -83,29 +87,10 @@ import {
 } from "./sampleData";
 
 // ---------------------------------------------------------------------------------------------
-// Reply guards. The engine is another program: a reply of the wrong shape must degrade to the
-// fallback (or to an empty list) rather than crash the page that reads it.
+// Replies are decoded here, once, into the records the pages read. One that cannot be read at all
+// counts as a failure of its path and takes the operation's fallback.
 
 const SHAPE_MESSAGE = "回复格式不符";
-
-type Shape = "object" | "list";
-
-interface Expect {
-  shape: Shape;
-  /** Keys that must hold lists; a missing or wrong one reads as an empty list. */
-  lists?: readonly string[];
-}
-
-const isRecord = (v: unknown): v is Record<string, unknown> =>
-  typeof v === "object" && v !== null && !Array.isArray(v);
-
-/** The reply when it fits, with missing lists filled in; undefined when it does not fit. */
-function fit(data: unknown, expect: Expect): unknown {
-  if (expect.shape === "list") return Array.isArray(data) ? data : undefined;
-  if (!isRecord(data)) return undefined;
-  for (const key of expect.lists ?? []) if (!Array.isArray(data[key])) data[key] = [];
-  return data;
-}
 
 /** Fallbacks are handed out as fresh copies so that a caller's change never leaks. */
 function fresh<T>(value: unknown): T {
@@ -114,49 +99,53 @@ function fresh<T>(value: unknown): T {
 
 const misfit: Failure = { kind: "down", message: SHAPE_MESSAGE, status: 200 };
 
-async function settle<T, F>(
+async function settle<S extends v.GenericSchema, F>(
   path: string,
   init: RequestInit,
-  expect: Expect,
+  schema: S,
   fallback: () => F,
   timeoutMs?: number,
-): Promise<T | F> {
+): Promise<v.InferOutput<S> | F> {
   const outcome = await requestEngine(path, init, timeoutMs ? { timeoutMs } : {});
   if (!outcome.ok) return markFallback(fallback(), outcome.failure);
-  const data = fit(outcome.data, expect);
-  if (data === undefined) {
+  const decoded = decode(schema, outcome.data);
+  if (!decoded.ok) {
     recordApiError(path, SHAPE_MESSAGE);
     return markFallback(fallback(), misfit);
   }
-  return data as T;
+  return decoded.value;
 }
 
 /** A read with a fallback. */
-function read<T>(path: string, expect: Expect, fallback: () => T, timeoutMs?: number): Promise<T> {
-  return settle<T, T>(path, { headers: authHeaders() }, expect, fallback, timeoutMs);
+function read<S extends v.GenericSchema>(
+  path: string,
+  schema: S,
+  fallback: () => v.InferOutput<S>,
+  timeoutMs?: number,
+): Promise<v.InferOutput<S>> {
+  return settle(path, { headers: authHeaders() }, schema, fallback, timeoutMs);
 }
 
-/** A shape-checked read that answers null on any failure. */
-function readOrNull<T>(path: string, expect?: Expect, timeoutMs?: number): Promise<T | null> {
-  return settle<T, null>(
-    path,
-    { headers: authHeaders() },
-    expect ?? { shape: "object" },
-    () => null,
-    timeoutMs,
-  );
+/** A decoded read that answers null on any failure. */
+function readOrNull<S extends v.GenericSchema>(
+  path: string,
+  schema: S,
+  timeoutMs?: number,
+): Promise<v.InferOutput<S> | null> {
+  return settle(path, { headers: authHeaders() }, schema, () => null, timeoutMs);
 }
 
-/** A write whose reply, when it has one, must fit the shape. */
-async function writeExpecting<T>(
+/** A write whose reply, when it has one, is decoded like a read's. */
+async function writeExpecting<S extends v.GenericSchema>(
   path: string,
   options: SendOptions,
-  expect: Expect,
-): Promise<Outcome<T | null>> {
-  const outcome = await sendJson<T>(path, options);
-  if (!outcome.ok || outcome.data === null) return outcome;
-  const data = fit(outcome.data, expect);
-  if (data !== undefined) return { ok: true, data: data as T };
+  schema: S,
+): Promise<Outcome<v.InferOutput<S> | null>> {
+  const outcome = await sendJson(path, options);
+  if (!outcome.ok) return outcome;
+  if (outcome.data === null) return { ok: true, data: null };
+  const decoded = decode(schema, outcome.data);
+  if (decoded.ok) return { ok: true, data: decoded.value };
   recordApiError(path, SHAPE_MESSAGE);
   return { ok: false, failure: misfit };
 }
@@ -264,34 +253,15 @@ function offlineTrade(): TradeSnapshot {
   return snapshot;
 }
 
-const SPREAD_LISTS: Expect = { shape: "object", lists: ["pairs", "skipped"] };
-
-const PAPER_LISTS = [
-  "fills",
-  "trades",
-  "by_instrument",
-  "by_rule",
-  "by_symbol",
-  "equity_curve",
-  "equity_daily",
-] as const;
-
 // ---------------------------------------------------------------------------------------------
 // The engine client: one operation per engine request. None of them throws or rejects.
 
 export const api = {
   // Health, account and users
-  health: () =>
-    read<HealthReport>("/api/health", { shape: "object", lists: ["feeds", "symbols"] }, () =>
-      fresh(sampleHealth),
-    ),
-  me: () =>
-    read<CurrentUser>("/api/me", { shape: "object" }, () => fresh(offlineUser)).then((user) => {
-      if (!isRecord(user.perms)) user.perms = { rules: 0, paper: 0, ai: 0, capital: 0 };
-      return user;
-    }),
+  health: () => read("/api/health", HealthReport, () => fresh(sampleHealth)),
+  me: () => read("/api/me", CurrentUser, () => fresh(offlineUser)),
   accounts: () =>
-    read<AccountsReply>("/api/admin/users", { shape: "object", lists: ["users"] }, () => ({
+    read("/api/admin/users", AccountsReply, () => ({
       users: [],
     })),
   createAccount: (fields: Record<string, unknown>) =>
@@ -308,11 +278,7 @@ export const api = {
   deleteAccount: (uid: string, confirmText: string) =>
     sendJson(`/api/admin/users/${seg(uid)}`, withJson("DELETE", { confirm: confirmText })),
   bookArchives: (uid: string) =>
-    read<ArchivesReply>(
-      `/api/admin/users/${seg(uid)}/archives`,
-      { shape: "object", lists: ["archives"] },
-      () => ({ archives: [] }),
-    ),
+    read(`/api/admin/users/${seg(uid)}/archives`, ArchivesReply, () => ({ archives: [] })),
   changeMyPassword: (fields: Record<string, unknown>) =>
     sendJson<{ token?: string } & Record<string, unknown>>(
       "/api/me/password",
@@ -321,16 +287,13 @@ export const api = {
 
   // Rules, signals and screeners
   chains: () =>
-    read<ChainsReply>("/api/chains", { shape: "object", lists: ["chains"] }, () => ({
+    read("/api/chains", ChainsReply, () => ({
       live: true,
-      chains: fresh(sampleChains),
+      chains: fresh<RuleChain[]>(sampleChains),
     })),
-  engine: () =>
-    read<EngineStatus>("/api/workbench/engine", { shape: "object", lists: ["silent_rules"] }, () =>
-      fresh(sampleEngine),
-    ),
+  engine: () => read("/api/workbench/engine", EngineStatus, () => fresh(sampleEngine)),
   signals: (limit = 50, filters: SignalFilters = {}) =>
-    read<SignalPage>(
+    read(
       formQuery("/api/signals", [
         ["limit", limit, true],
         ["rule_id", filters.rule_id, nonEmpty(filters.rule_id)],
@@ -339,13 +302,13 @@ export const api = {
         ["until", filters.until, given(filters.until)],
         ["offset", filters.offset, nonZero(filters.offset)],
       ]),
-      { shape: "object", lists: ["signals"] },
+      SignalPage,
       () => ({
         total: 3,
         offset: 0,
         limit,
         has_older: false,
-        signals: fresh(sampleSignals),
+        signals: fresh<Signal[]>(sampleSignals),
         first_at: null,
         last_at: null,
       }),
@@ -354,12 +317,11 @@ export const api = {
     sendJson("/api/workbench/signals/read", withJson("POST", { keys })),
   markAllSignalsRead: () =>
     sendJson("/api/workbench/signals/read", withJson("POST", { all: true })),
-  filters: () =>
-    read<ScreenFilter[]>("/api/workbench/filters", { shape: "list" }, () => fresh(sampleFilters)),
+  filters: () => read("/api/workbench/filters", listOf(ScreenFilter), () => fresh(sampleFilters)),
   screen: (filterId: string, options: { full?: boolean } = {}) =>
-    read<ScreenResult>(
+    read(
       `${uriQuery("/api/workbench/screen", [["filter", filterId]])}${options.full ? "&full=1" : ""}`,
-      { shape: "object", lists: ["rows"] },
+      ScreenResult,
       () => {
         const result: ScreenResult = {
           filter_id: filterId,
@@ -375,28 +337,19 @@ export const api = {
 
   // Trade desk and paper account
   watchlist: () =>
-    read<Watchlist>("/api/watchlist", { shape: "object", lists: ["markets"] }, () => ({
+    read("/api/watchlist", Watchlist, () => ({
       slots: 9,
       markets: [],
     })),
   pin: (symbol: string) => sendJson<PinReply>("/api/watchlist/pin", withJson("POST", { symbol })),
   unpin: (symbol: string) =>
     sendJson<PinReply>(uriQuery("/api/watchlist/pin", [["symbol", symbol]]), { method: "DELETE" }),
-  trade: () =>
-    read<TradeSnapshot>(
-      "/api/workbench/trade",
-      { shape: "object", lists: ["positions"] },
-      offlineTrade,
-    ),
+  trade: () => read("/api/workbench/trade", TradeSnapshot, offlineTrade),
   fills: (limit = 200) =>
-    read<FillsReply>(
-      uriQuery("/api/trade", [["limit", limit]]),
-      { shape: "object", lists: ["fills"] },
-      () => ({
-        total_fills: 0,
-        fills: [],
-      }),
-    ),
+    read(uriQuery("/api/trade", [["limit", limit]]), FillsReply, () => ({
+      total_fills: 0,
+      fills: [],
+    })),
   setPositionLines: (key: string, lines: Record<string, unknown>) =>
     sendJson<PositionActionResult>(
       `/api/workbench/trade/positions/${seg(key)}/lines`,
@@ -424,7 +377,7 @@ export const api = {
       slowTimeoutMs,
     ),
   tradeLog: (options: TradeLogQuery = {}) =>
-    read<TradeLogPage>(
+    read(
       formQuery("/api/workbench/trade-log", [
         ["days", options.days ?? 1, true],
         ["result", options.result, nonEmpty(options.result)],
@@ -433,11 +386,11 @@ export const api = {
         ["symbol", options.symbol, nonEmpty(options.symbol)],
         ["limit", options.limit ?? 300, true],
       ]),
-      { shape: "object", lists: ["rows"] },
+      TradeLogPage,
       () => ({ ok: false, since: 0, rows: [], total: 0, stats: null, detail: "" }),
     ),
   paper: (options: PaperQuery = {}) =>
-    read<PaperReport>(
+    read(
       formQuery("/api/trade", [
         ["days", options.days, nonZero(options.days)],
         ["symbol", options.symbol, nonEmpty(options.symbol)],
@@ -446,16 +399,13 @@ export const api = {
         ["instrument", options.instrument, nonEmpty(options.instrument)],
         ["limit", options.limit ?? 1000, true],
       ]),
-      { shape: "object", lists: PAPER_LISTS },
+      PaperReport,
       emptyPaperReport,
-    ).then((report) => {
-      if (!isRecord(report.stats)) report.stats = fresh(emptyPaperStats);
-      return report;
-    }),
+    ),
 
   // Market data
   bars: (symbol: string, timeframe = "1m", limit = 1500, series: BarSeriesRequest = {}) =>
-    read<BarsResponse>(
+    read(
       formQuery("/api/bars", [
         ["symbol", symbol, true],
         ["timeframe", timeframe, true],
@@ -465,33 +415,34 @@ export const api = {
         ["ref_ma", series.ref_ma, nonEmpty(series.ref_ma)],
         ["macd", series.macd, nonEmpty(series.macd)],
       ]),
-      { shape: "object", lists: ["bars", "ma", "vma", "ref_ma"] },
+      BarsResponse,
       () => ({ symbol, timeframe, total: 0, bars: [], ma: [], vma: [], ref_ma: [], macd: null }),
     ),
   intraday: (symbol: string) =>
-    read<IntradayResponse>(
-      formQuery("/api/intraday", [["symbol", symbol, true]]),
-      { shape: "object", lists: ["points"] },
-      () => ({ symbol, trading_day: null, multiplier: 1, points: [] }),
-    ),
+    read(formQuery("/api/intraday", [["symbol", symbol, true]]), IntradayResponse, () => ({
+      symbol,
+      trading_day: null,
+      multiplier: 1,
+      points: [],
+    })),
   markers: (symbol: string, timeframe = "1m") =>
-    read<MarkerSet>(
+    read(
       uriQuery("/api/markers", [
         ["symbol", symbol],
         ["timeframe", timeframe],
       ]),
-      { shape: "object", lists: ["markers", "fills", "trades", "dropped"] },
+      MarkerSet,
       () => ({ symbol, timeframe, signals: 0, markers: [], fills: [], trades: [], dropped: [] }),
     ),
   meta: () =>
-    read<MetaInfo>("/api/meta", { shape: "object", lists: ["symbols", "timeframes"] }, () => ({
+    read("/api/meta", MetaInfo, () => ({
       live: false,
       now_ts: 0,
       symbols: [],
       timeframes: ["1m", "5m", "15m", "1h", "1d"],
     })),
   session: () =>
-    read<MarketSession>("/api/workbench/session?scope=commodity", { shape: "object" }, () => ({
+    read("/api/workbench/session?scope=commodity", MarketSession, () => ({
       state: "unknown",
       label: "时段未知",
       scope: "commodity",
@@ -499,20 +450,10 @@ export const api = {
     })),
 
   // News
-  digest: () =>
-    read<NewsDigest>(
-      "/api/workbench/news/digest",
-      { shape: "object", lists: ["clusters", "hotspots", "keyword_hits", "read_later"] },
-      () => fresh(sampleDigest),
-    ),
-  events: () =>
-    read<CalendarReply>(
-      "/api/workbench/news/events",
-      { shape: "object", lists: ["events"] },
-      () => ({ events: [] }),
-    ),
+  digest: () => read("/api/workbench/news/digest", NewsDigest, () => fresh(sampleDigest)),
+  events: () => read("/api/workbench/news/events", CalendarReply, () => ({ events: [] })),
   subscriptions: () =>
-    read<Subscription[]>("/api/workbench/news/subscriptions", { shape: "list" }, () =>
+    read("/api/workbench/news/subscriptions", listOf(Subscription), () =>
       fresh(sampleSubscriptions),
     ),
   toggleSubscription: (id: string, enabled: boolean) =>
@@ -524,38 +465,27 @@ export const api = {
     sendJson("/api/workbench/news/read", withJson("POST", { uids })),
   markAllNewsRead: () => sendJson("/api/workbench/news/read", withJson("POST", { all: true })),
   clusterItems: (category: string, offset = 0, limit = 40) =>
-    read<ClusterPage>(
+    read(
       uriQuery("/api/workbench/news/cluster", [
         ["category", category],
         ["offset", offset],
         ["limit", limit],
       ]),
-      { shape: "object", lists: ["items"] },
+      ClusterPage,
       () => ({ category, total: 0, offset, limit, items: [] }),
     ),
   newsItem: (id: string) => fetchNewsItem(id),
   morning: () =>
-    read<MorningBrief>(
-      "/api/workbench/digest",
-      { shape: "object", lists: ["items"] },
-      () => fresh(sampleMorningBrief),
-      slowTimeoutMs,
-    ),
+    read("/api/workbench/digest", MorningBrief, () => fresh(sampleMorningBrief), slowTimeoutMs),
 
   // Preferences and storage
-  prefs: () => read<PrefsReply | null>("/api/workbench/prefs", { shape: "object" }, () => null),
+  prefs: () => readOrNull("/api/workbench/prefs", PrefsReply),
   savePrefs: (prefs: Prefs) =>
     sendJson<{ prefs: Prefs }>("/api/workbench/prefs", withJson("PUT", prefs)),
-  storage: () =>
-    read<StorageUsage | null>("/api/workbench/storage", { shape: "object" }, () => null),
+  storage: () => readOrNull("/api/workbench/storage", StorageUsage),
 
   // Chat sessions kept by the engine
-  chatSessions: () =>
-    read<ChatSessionsReply | null>(
-      "/api/workbench/chat/sessions",
-      { shape: "object", lists: ["sessions"] },
-      () => null,
-    ),
+  chatSessions: () => readOrNull("/api/workbench/chat/sessions", ChatSessionsReply),
   saveChatSession: (session: ChatSessionInfo) =>
     sendJson("/api/workbench/chat/sessions", withJson("POST", session)),
   deleteChatSession: (id: string) =>
@@ -565,18 +495,18 @@ export const api = {
 
   // Research data
   resolveFinancials: (terms: readonly string[]) =>
-    read<CompanyLookup>(
+    read(
       uriQuery("/api/workbench/financials/resolve", [["terms", terms.join(",")]]),
-      { shape: "object", lists: ["items"] },
+      CompanyLookup,
       () => ({ items: [] }),
     ),
   financials: (codes: readonly string[], periods = 8) =>
-    read<FinancialComparison>(
+    read(
       uriQuery("/api/workbench/financials", [
         ["codes", codes.join(",")],
         ["periods", periods],
       ]),
-      { shape: "object", lists: ["companies", "periods", "report_dates", "metrics"] },
+      FinancialComparison,
       () => ({
         companies: [],
         periods: [],
@@ -589,54 +519,42 @@ export const api = {
       slowTimeoutMs,
     ),
   macro: (force = false) =>
-    readOrNull<MacroBoard>(
-      `/api/workbench/macro${force ? "?force=true" : ""}`,
-      { shape: "object", lists: ["assets", "missing"] },
-      slowTimeoutMs,
-    ),
+    readOrNull(`/api/workbench/macro${force ? "?force=true" : ""}`, MacroBoard, slowTimeoutMs),
   vix: (uid: string, limit = 130) =>
-    readOrNull<VixSeries>(
+    readOrNull(
       uriQuery("/api/workbench/vix", [
         ["uid", uid],
         ["limit", limit],
       ]),
-      { shape: "object", lists: ["bars"] },
+      VixSeries,
     ),
   macroBars: (key: string) =>
-    readOrNull<MacroBarsReply>(uriQuery("/api/workbench/macro/bars", [["key", key]]), {
-      shape: "object",
-      lists: ["bars"],
-    }),
-  sectors: () =>
-    readOrNull<SectorBoard>("/api/workbench/sectors", { shape: "object", lists: ["sectors"] }),
+    readOrNull(uriQuery("/api/workbench/macro/bars", [["key", key]]), MacroBarsReply),
+  sectors: () => readOrNull("/api/workbench/sectors", SectorBoard),
   ashareSectors: (kind: "industry" | "concept" = "industry") =>
-    readOrNull<AshareSectorsReply>(uriQuery("/api/workbench/ashare/sectors", [["kind", kind]])),
+    readOrNull(uriQuery("/api/workbench/ashare/sectors", [["kind", kind]]), AshareSectorsReply),
   ashareKline: (code: string, klt = "101", limit = 250) =>
-    readOrNull<AshareKlineReply>(
+    readOrNull(
       uriQuery("/api/workbench/ashare/kline", [
         ["code", code],
         ["klt", klt],
         ["limit", limit],
       ]),
-      { shape: "object", lists: ["bars"] },
+      AshareKlineReply,
     ),
   ashareStocks: (code: string, limit = 100) =>
-    readOrNull<AshareStocksReply>(
+    readOrNull(
       uriQuery("/api/workbench/ashare/stocks", [
         ["code", code],
         ["limit", limit],
       ]),
-      { shape: "object", lists: ["stocks"] },
+      AshareStocksReply,
     ),
-  spreads: () => readOrNull<SpreadBoard>("/api/workbench/spreads", SPREAD_LISTS),
+  spreads: () => readOrNull("/api/workbench/spreads", SpreadBoard),
   saveSpreadDefs: (list: readonly SpreadDef[]) =>
-    writeExpecting<SpreadBoard>(
-      "/api/workbench/spreads/defs",
-      withJson("PUT", { spreads: list }),
-      SPREAD_LISTS,
-    ),
+    writeExpecting("/api/workbench/spreads/defs", withJson("PUT", { spreads: list }), SpreadBoard),
   resetSpreadDefs: () =>
-    writeExpecting<SpreadBoard>("/api/workbench/spreads/defs", { method: "DELETE" }, SPREAD_LISTS),
+    writeExpecting("/api/workbench/spreads/defs", { method: "DELETE" }, SpreadBoard),
 };
 
 export type Api = typeof api;
@@ -654,10 +572,10 @@ async function fetchNewsItem(id: string): Promise<NewsItem | null> {
       void res.body?.cancel().catch(() => undefined);
       throw new Error(`${res.status} ${res.statusText}`);
     }
-    const data: unknown = JSON.parse(await res.text());
-    if (!isRecord(data)) throw new Error(SHAPE_MESSAGE);
+    const decoded = decode(NewsItem, JSON.parse(await res.text()));
+    if (!decoded.ok) throw new Error(SHAPE_MESSAGE);
     clearApiError(path);
-    return data as unknown as NewsItem;
+    return decoded.value;
   } catch (error) {
     recordApiError(path, error);
     return null;

@@ -1,6 +1,26 @@
-// The engine's shared JSON records as the pages read them. Keys are the engine's own; times are
-// Unix seconds. Nothing here is validated at run time: a missing field reads as absent.
+// The engine's shared JSON records as the pages read them, each declared as the decoder that
+// reads it at the edge (api.ts); the record's type is what the decoder gives. Keys are the
+// engine's own; times are Unix seconds.
 
+import * as v from "valibot";
+import {
+  count,
+  dict,
+  finite,
+  flag,
+  instant,
+  list,
+  looseRecord,
+  maybe,
+  num,
+  opt,
+  record,
+  series,
+  text,
+  textOrNull,
+  time,
+  upTo,
+} from "./decode";
 import { colors } from "./theme";
 
 export type Direction = "long" | "short" | "neutral";
@@ -9,133 +29,137 @@ export type Direction = "long" | "short" | "neutral";
 // Current user and health
 
 /** One flag per permission, each 0 or 1. */
-export interface Permissions {
-  rules: number;
-  paper: number;
-  ai: number;
-  capital: number;
-}
+export const Permissions = record({ rules: count, paper: count, ai: count, capital: count });
+export type Permissions = v.InferOutput<typeof Permissions>;
 
-export interface BookSummary {
-  equity: number | null;
-  initial_cash: number;
-  positions: number;
-  live: boolean;
-}
+const noPermissions = (): Permissions => ({ rules: 0, paper: 0, ai: 0, capital: 0 });
 
-export interface CurrentUser {
-  uid: string | null;
-  username: string;
-  role: string;
-  is_admin: boolean;
-  perms: Permissions;
-  labels: Record<string, unknown>;
-  book?: BookSummary | null;
-}
+export const BookSummary = record({
+  equity: num,
+  initial_cash: num,
+  positions: count,
+  live: flag,
+});
+export type BookSummary = v.InferOutput<typeof BookSummary>;
 
-export interface FeedHealth {
-  name: string;
-  connected: boolean;
-  reconnects: number;
-  gaps: number;
-  backfills: number;
-  last_error: string;
-}
+export const CurrentUser = record({
+  uid: textOrNull,
+  username: text,
+  role: text,
+  is_admin: flag,
+  perms: v.fallback(Permissions, noPermissions),
+  labels: dict(v.unknown()),
+  book: opt(v.nullable(BookSummary)),
+});
+export type CurrentUser = v.InferOutput<typeof CurrentUser>;
 
-export interface SymbolHealth {
-  symbol: string;
-  last_close_ts: number;
-  lag_s: number;
-  bars_seen: number;
-  in_session: boolean;
-  stale: boolean;
-  idle: boolean;
-  expired: boolean;
-  dormant: boolean;
-  suspect: boolean;
-  recent_volume: number;
-  gaps: { from: number; to: number }[];
-  note?: { reason: string; expires_at: number };
-  quality_note?: string;
-  quarantine_cut?: number;
-}
+export const FeedHealth = record({
+  name: v.string(),
+  connected: flag,
+  reconnects: count,
+  gaps: count,
+  backfills: count,
+  last_error: text,
+});
+export type FeedHealth = v.InferOutput<typeof FeedHealth>;
+
+export const SymbolHealth = record({
+  symbol: v.string(),
+  last_close_ts: time,
+  lag_s: num,
+  bars_seen: count,
+  in_session: flag,
+  stale: flag,
+  idle: flag,
+  expired: flag,
+  dormant: flag,
+  suspect: flag,
+  recent_volume: num,
+  gaps: list(record({ from: instant, to: instant })),
+  note: opt(record({ reason: text, expires_at: time })),
+  quality_note: opt(v.string()),
+  quarantine_cut: opt(instant),
+});
+export type SymbolHealth = v.InferOutput<typeof SymbolHealth>;
 
 /** Which login methods the engine accepts. */
-export interface EngineAuth {
-  password: boolean;
-  token: boolean;
-}
+export const EngineAuth = record({ password: flag, token: flag });
+export type EngineAuth = v.InferOutput<typeof EngineAuth>;
 
-export interface HealthReport {
-  live: boolean;
-  healthy: boolean;
-  note?: string;
-  now_ts: number;
-  started_at: number;
-  uptime_s: number;
-  problems: string[];
-  signals_fired: number;
-  bar_errors: number;
-  total_gaps: number;
-  sse_subscribers: number;
-  sse_dropped: number;
-  feeds: FeedHealth[];
-  symbols: SymbolHealth[];
-  auth?: EngineAuth;
-}
+export const HealthReport = record({
+  live: flag,
+  healthy: flag,
+  note: opt(v.string()),
+  now_ts: time,
+  started_at: time,
+  uptime_s: num,
+  problems: list(v.string()),
+  signals_fired: num,
+  bar_errors: num,
+  total_gaps: num,
+  sse_subscribers: num,
+  sse_dropped: num,
+  feeds: list(FeedHealth),
+  symbols: list(SymbolHealth),
+  auth: opt(EngineAuth),
+});
+export type HealthReport = v.InferOutput<typeof HealthReport>;
 
-export interface SilentRule {
-  rule_id: string;
-  symbol: string;
-  last_fired_at: number;
-  quiet_h: number;
-  note: string;
-}
+export const SilentRule = record({
+  rule_id: v.string(),
+  symbol: text,
+  last_fired_at: time,
+  quiet_h: num,
+  note: text,
+});
+export type SilentRule = v.InferOutput<typeof SilentRule>;
 
-export interface EngineStatus {
-  alive: boolean;
-  last_beat: number;
-  enabled_rules: number;
-  silent_rules: SilentRule[];
-}
+export const EngineStatus = record({
+  alive: flag,
+  /** null when the engine reports no heartbeat: a lost heartbeat. */
+  last_beat: time,
+  enabled_rules: num,
+  silent_rules: list(SilentRule),
+});
+export type EngineStatus = v.InferOutput<typeof EngineStatus>;
 
 // ---------------------------------------------------------------------------------------------
 // Rule chains and signals
 
 export type ChainPhase = "idle" | "progressing" | "armed" | "fired" | "cooldown" | "expired";
 
-export interface ChainStep {
-  role: string;
-  timeframe: string;
-  mode: string;
-  within: number;
-  when: string;
-  done: boolean;
+export const ChainStep = record({
+  role: text,
+  timeframe: text,
+  mode: text,
+  within: num,
+  when: text,
+  done: flag,
   /** null while undecided. */
-  satisfied: boolean | null;
-  last_ts: number | null;
-}
+  satisfied: v.fallback(v.nullable(v.boolean()), null),
+  last_ts: time,
+});
+export type ChainStep = v.InferOutput<typeof ChainStep>;
 
-export interface RuleChain {
-  symbol: string;
-  rule_id: string;
+export const RuleChain = record({
+  symbol: v.string(),
+  rule_id: v.string(),
   /** Usually a `ChainPhase`; the engine may add phases this page does not know. */
-  phase: ChainPhase | (string & {});
-  stage: number;
-  chain_len: number;
-  ttl_left: number;
-  ttl_bars: number;
-  armed_at: number | null;
-  cooldown_until: number | null;
-  cooldown_s: number;
-  last_fired_ts: number | null;
-  steps: ChainStep[];
-}
+  phase: text,
+  stage: upTo(1000),
+  chain_len: upTo(1000),
+  ttl_left: count,
+  ttl_bars: count,
+  armed_at: time,
+  cooldown_until: time,
+  cooldown_s: count,
+  last_fired_ts: time,
+  steps: list(ChainStep),
+});
+export type RuleChain = v.InferOutput<typeof RuleChain>;
 
-export interface ChainsReply {
-  live: boolean;
-  chains: RuleChain[];
-}
+export const ChainsReply = record({ live: flag, chains: list(RuleChain) });
+export type ChainsReply = v.InferOutput<typeof ChainsReply>;
 
 export const chainPhases: Readonly<Record<ChainPhase, { label: string; color: string }>> =
   Object.freeze({
@@ -162,33 +186,35 @@ export function cooldownLeft(
   return Math.max(0, Math.ceil(until - nowSeconds));
 }
 
-export interface Signal {
-  rule_id: string;
-  symbol: string;
-  direction: Direction | (string & {});
-  timeframe: string;
-  fired_at: number;
-  trigger_price: number;
-  dedup_key: string;
-  context: Record<string, number | null>;
-  role_bars?: Record<string, number>;
-  tentative?: boolean;
-  priority: string;
-  trading_day?: string;
+export const Signal = record({
+  rule_id: text,
+  symbol: v.string(),
+  direction: text,
+  timeframe: text,
+  fired_at: instant,
+  trigger_price: num,
+  dedup_key: v.string(),
+  context: dict(num),
+  role_bars: opt(dict(instant)),
+  tentative: opt(v.boolean()),
+  priority: text,
+  trading_day: opt(v.string()),
   /** Absent means unread. */
-  read?: boolean;
-}
+  read: opt(v.boolean()),
+});
+export type Signal = v.InferOutput<typeof Signal>;
 
-export interface SignalPage {
-  total: number;
-  offset: number;
-  limit: number;
-  has_older: boolean;
-  signals: Signal[];
-  first_at: number | null;
-  last_at: number | null;
-  unread?: number;
-}
+export const SignalPage = record({
+  total: count,
+  offset: count,
+  limit: count,
+  has_older: flag,
+  signals: list(Signal),
+  first_at: time,
+  last_at: time,
+  unread: opt(v.pipe(finite, v.minValue(0))),
+});
+export type SignalPage = v.InferOutput<typeof SignalPage>;
 
 export interface SignalFilters {
   rule_id?: string;
@@ -201,57 +227,82 @@ export interface SignalFilters {
 // ---------------------------------------------------------------------------------------------
 // Market data
 
-export interface SymbolInfo {
-  uid: string;
-  code: string;
-  name: string;
-  py: string;
-  exchange: string;
-  is_continuous: boolean;
-  price_tick?: number;
-}
+export const SymbolInfo = record({
+  uid: v.string(),
+  code: v.string(),
+  name: text,
+  py: text,
+  exchange: text,
+  is_continuous: flag,
+  price_tick: opt(v.pipe(finite, v.gtValue(0))),
+});
+export type SymbolInfo = v.InferOutput<typeof SymbolInfo>;
 
-export interface MetaInfo {
-  live: boolean;
-  now_ts: number;
-  symbols: SymbolInfo[];
-  timeframes: string[];
-}
+export const MetaInfo = record({
+  live: flag,
+  now_ts: time,
+  symbols: list(SymbolInfo),
+  timeframes: list(v.string()),
+});
+export type MetaInfo = v.InferOutput<typeof MetaInfo>;
 
-export interface Bar {
-  close_ts: number;
-  open_ts?: number;
-  open: number;
-  high: number;
-  low: number;
-  close: number;
-  volume: number;
-  trading_day: string;
-}
+/** A bar without its time or one of its four prices cannot be drawn, so it is left out. */
+export const Bar = record({
+  close_ts: instant,
+  open_ts: opt(instant),
+  open: finite,
+  high: finite,
+  low: finite,
+  close: finite,
+  volume: num,
+  trading_day: text,
+});
+export type Bar = v.InferOutput<typeof Bar>;
 
-export interface BarSeries {
-  label: string;
-  values: (number | null)[];
-}
+export const BarSeries = record({ label: text, values: series });
+export type BarSeries = v.InferOutput<typeof BarSeries>;
 
-export interface MacdSeries {
-  label: string;
-  dif: (number | null)[];
-  dea: (number | null)[];
-  hist: (number | null)[];
-}
+export const MacdSeries = record({ label: text, dif: series, dea: series, hist: series });
+export type MacdSeries = v.InferOutput<typeof MacdSeries>;
 
-export interface BarsResponse {
-  symbol: string;
-  timeframe: string;
-  total: number;
-  bars: Bar[];
-  ma: BarSeries[];
-  vma: BarSeries[];
-  ref_ma: BarSeries[];
-  macd: MacdSeries | null;
-  quality?: { ok: boolean; reason: string };
-}
+/** Keeps a series drawn against the bars in step with them where bars were left out. */
+const keepPlaces = <T>(values: T[], kept: readonly boolean[]): T[] =>
+  values.filter((_, i) => kept[i] ?? true);
+
+export const BarsResponse = v.pipe(
+  record({
+    symbol: text,
+    timeframe: text,
+    total: count,
+    bars: v.fallback(v.array(v.unknown()), () => []),
+    ma: list(BarSeries),
+    vma: list(BarSeries),
+    ref_ma: list(BarSeries),
+    macd: maybe(MacdSeries),
+    quality: opt(record({ ok: flag, reason: text })),
+  }),
+  v.transform(({ bars: raw, ...reply }) => {
+    const decoded = raw.map((x) => v.safeParse(Bar, x));
+    const kept = decoded.map((r) => r.success);
+    const bars = decoded.flatMap((r) => (r.success ? [r.output] : []));
+    const align = (s: BarSeries): BarSeries => ({ ...s, values: keepPlaces(s.values, kept) });
+    const { macd } = reply;
+    return {
+      ...reply,
+      bars,
+      ma: reply.ma.map(align),
+      vma: reply.vma.map(align),
+      ref_ma: reply.ref_ma.map(align),
+      macd: macd && {
+        label: macd.label,
+        dif: keepPlaces(macd.dif, kept),
+        dea: keepPlaces(macd.dea, kept),
+        hist: keepPlaces(macd.hist, kept),
+      },
+    };
+  }),
+);
+export type BarsResponse = v.InferOutput<typeof BarsResponse>;
 
 /** Engine-computed series asked for with the bars; empty texts ask for nothing. */
 export interface BarSeriesRequest {
@@ -261,193 +312,204 @@ export interface BarSeriesRequest {
   macd?: string;
 }
 
-export interface MarketSession {
-  state: "open" | "break" | "holiday" | "unknown" | (string & {});
-  label: string;
-  scope: string;
-  note: string;
-  next_change_in_s?: number;
-  next_label?: string;
-  trading_day?: string;
-  night_opens_ts?: number;
-}
+export const MarketSession = record({
+  /** "open", "break", "holiday", "unknown"; other values are shown neutrally. */
+  state: v.fallback(v.string(), "unknown"),
+  label: text,
+  scope: text,
+  note: text,
+  next_change_in_s: opt(finite),
+  next_label: opt(v.string()),
+  trading_day: opt(v.string()),
+  night_opens_ts: opt(instant),
+});
+export type MarketSession = v.InferOutput<typeof MarketSession>;
 
 // ---------------------------------------------------------------------------------------------
 // Paper account
 
-export interface Position {
-  symbol: string;
-  name: string;
-  direction: "long" | "short" | (string & {});
-  qty: number;
-  avg_price: number;
-  last_price: number | null;
-  unrealized_pnl: number | null;
-  unrealized_pct: number | null;
-  code?: string;
-  instrument?: string;
-  is_call?: boolean;
-  strike?: number;
-  expiry?: string;
-  days_left?: number;
-  underlying?: string;
-  mark_stale?: boolean;
-  mark_underlying?: number | null;
-  entry_underlying?: number | null;
-  notional?: number;
-  premium_paid?: number;
-  multiplier?: number;
-  stop?: number | null;
-  target?: number | null;
-  target_armed?: boolean;
-  targets?: unknown[];
-  locked?: boolean;
-  pick_note?: string;
-  rule_id?: string;
-  spikes_blocked?: number;
-}
+/** A position without its size or entry price cannot be shown or acted on, so it is left out. */
+export const Position = record({
+  symbol: v.string(),
+  name: text,
+  direction: text,
+  qty: finite,
+  avg_price: finite,
+  last_price: num,
+  unrealized_pnl: num,
+  unrealized_pct: num,
+  code: opt(v.string()),
+  instrument: opt(v.string()),
+  is_call: opt(v.boolean()),
+  strike: opt(finite),
+  expiry: opt(v.string()),
+  days_left: opt(finite),
+  underlying: opt(v.string()),
+  mark_stale: opt(v.boolean()),
+  mark_underlying: opt(num),
+  entry_underlying: opt(num),
+  notional: opt(finite),
+  premium_paid: opt(finite),
+  multiplier: opt(finite),
+  stop: opt(num),
+  target: opt(num),
+  target_armed: opt(v.boolean()),
+  targets: opt(list(v.unknown())),
+  locked: opt(v.boolean()),
+  pick_note: opt(v.string()),
+  rule_id: opt(v.string()),
+  spikes_blocked: opt(finite),
+});
+export type Position = v.InferOutput<typeof Position>;
 
-export interface TradeSnapshot {
-  live: boolean;
-  cash: number;
-  equity: number;
-  position_value: number;
-  unrealized_pnl: number;
-  realized_pnl_today: number;
-  realized_pnl_total: number;
-  positions: Position[];
-  instrument?: "option" | "futures" | (string & {});
-  available?: number;
-  margin_used?: number;
-  risk_degree?: number;
-  premium_cap_pct?: number;
-  premium_cap?: number;
-  premium_used?: number;
-  premium_room?: number;
-  today?: {
-    basis: string;
-    pnl: number;
-    realized: number;
-    unrealized: number;
-    prev_day: number;
-  };
-  pending?: unknown[];
-  line_guard?: { confirm_bars: number; buffer_pct: number };
-}
+export const TradeSnapshot = record({
+  live: flag,
+  cash: num,
+  equity: num,
+  position_value: num,
+  unrealized_pnl: num,
+  realized_pnl_today: num,
+  realized_pnl_total: num,
+  positions: list(Position),
+  instrument: opt(v.string()),
+  available: opt(finite),
+  margin_used: opt(finite),
+  risk_degree: opt(finite),
+  premium_cap_pct: opt(finite),
+  premium_cap: opt(finite),
+  premium_used: opt(finite),
+  premium_room: opt(finite),
+  today: opt(record({ basis: text, pnl: num, realized: num, unrealized: num, prev_day: num })),
+  pending: opt(list(v.unknown())),
+  line_guard: opt(record({ confirm_bars: num, buffer_pct: num })),
+});
+export type TradeSnapshot = v.InferOutput<typeof TradeSnapshot>;
 
 // ---------------------------------------------------------------------------------------------
 // News
 
 export type NewsCategory = "energy" | "metals" | "macro" | "tech" | "finance" | "general";
 
-export interface NewsItem {
-  id: string;
-  title: string;
-  source: string;
-  channel: string;
-  category: NewsCategory | (string & {});
-  published_at: number;
-  body: string;
-  symbols?: string[];
-  importance?: number;
-  also_on?: string[];
-}
+export const NewsItem = record({
+  id: v.string(),
+  title: text,
+  source: text,
+  channel: text,
+  category: text,
+  published_at: time,
+  body: text,
+  symbols: opt(list(v.string())),
+  importance: opt(finite),
+  also_on: opt(list(v.string())),
+});
+export type NewsItem = v.InferOutput<typeof NewsItem>;
 
-export interface NewsCluster {
-  category: string;
-  label: string;
-  relevance: string;
-  relevance_kind: "rule" | "llm" | (string & {});
-  unread: number;
-  items: NewsItem[];
-  total?: number;
-}
+export const NewsCluster = record({
+  category: v.string(),
+  label: text,
+  relevance: text,
+  relevance_kind: text,
+  unread: count,
+  items: list(NewsItem),
+  total: opt(v.pipe(finite, v.minValue(0))),
+});
+export type NewsCluster = v.InferOutput<typeof NewsCluster>;
 
-export interface NewsSource {
-  source: string;
-  label: string;
-  ok: boolean;
-  fetched: number;
-  fresh: number;
-  duration_ms: number;
-  error: string | null;
-  fail_streak: number;
-  stale: boolean;
-}
+export const NewsSource = record({
+  source: v.string(),
+  label: text,
+  ok: flag,
+  fetched: count,
+  fresh: count,
+  duration_ms: num,
+  error: textOrNull,
+  fail_streak: count,
+  stale: flag,
+});
+export type NewsSource = v.InferOutput<typeof NewsSource>;
 
-export interface NewsDigest {
-  clusters: NewsCluster[];
-  hotspots: { title: string; heat: number; source: string }[];
-  keyword_hits: { keyword: string; count: number }[];
-  read_later: NewsItem[];
-  sources?: NewsSource[];
-  generated_at: number;
-  note?: string;
-}
+export const NewsDigest = record({
+  clusters: list(NewsCluster),
+  hotspots: list(record({ title: v.string(), heat: num, source: text })),
+  keyword_hits: list(record({ keyword: v.string(), count: num })),
+  read_later: list(NewsItem),
+  sources: opt(list(NewsSource)),
+  generated_at: time,
+  note: opt(v.string()),
+});
+export type NewsDigest = v.InferOutput<typeof NewsDigest>;
 
-export interface Subscription {
-  id: string;
-  label: string;
-  kind: "category" | "channel" | (string & {});
-  enabled: boolean;
-  unread: number;
-}
+export const Subscription = record({
+  id: v.string(),
+  label: text,
+  kind: text,
+  enabled: flag,
+  unread: count,
+});
+export type Subscription = v.InferOutput<typeof Subscription>;
 
-export interface BriefIssue {
-  code: string;
-  text: string;
-  symbol?: string;
-  rule_id?: string;
-  feed?: string;
-  lag_s?: number;
-  age_s?: number;
-  last_error?: string;
-}
+export const BriefIssue = record({
+  code: text,
+  text: text,
+  symbol: opt(v.string()),
+  rule_id: opt(v.string()),
+  feed: opt(v.string()),
+  lag_s: opt(finite),
+  age_s: opt(finite),
+  last_error: opt(v.string()),
+});
+export type BriefIssue = v.InferOutput<typeof BriefIssue>;
 
-export interface BriefItem {
-  domain: "trade" | "research" | "content" | (string & {});
-  title: string;
-  detail: string;
-  href?: string;
-  urgent?: boolean;
-  issues?: BriefIssue[];
-}
+export const BriefItem = record({
+  /** "trade", "research" or "content". */
+  domain: text,
+  title: text,
+  detail: text,
+  href: opt(v.string()),
+  urgent: opt(v.boolean()),
+  issues: opt(list(BriefIssue)),
+});
+export type BriefItem = v.InferOutput<typeof BriefItem>;
 
-export interface MorningBrief {
-  greeting: string;
-  generated_at: number;
-  items: BriefItem[];
-}
+export const MorningBrief = record({
+  greeting: text,
+  /** null when the engine did not say: the brief then shows no time. */
+  generated_at: time,
+  items: list(BriefItem),
+});
+export type MorningBrief = v.InferOutput<typeof MorningBrief>;
 
 // ---------------------------------------------------------------------------------------------
 // Screeners
 
-export interface ScreenCondition {
-  indicator: string;
-  op: "gt" | "lt";
-  threshold: number;
-  timeframe: string;
-}
+export const ScreenCondition = record({
+  indicator: text,
+  op: v.picklist(["gt", "lt"]),
+  threshold: num,
+  timeframe: text,
+});
+export type ScreenCondition = v.InferOutput<typeof ScreenCondition>;
 
-export interface ScreenFilter {
-  id: string;
-  name: string;
-  builtin: boolean;
-  enabled: boolean;
-  conditions: ScreenCondition[];
-  push: string[];
-}
+export const ScreenFilter = record({
+  id: v.string(),
+  name: text,
+  builtin: flag,
+  enabled: flag,
+  conditions: list(ScreenCondition),
+  push: list(v.string()),
+});
+export type ScreenFilter = v.InferOutput<typeof ScreenFilter>;
 
-export interface ScreenRow {
-  symbol: string;
-  name: string;
-  direction: Direction | (string & {});
-  metric: string;
-  metric_pct?: number;
-  reason: string;
-  filter_id: string;
-  trading_day: string;
-  kind?: "monitored" | (string & {});
-  /** Further columns read by particular screener views. */
-  [column: string]: unknown;
-}
+/** Keeps its further columns, which particular screener views read. */
+export const ScreenRow = looseRecord({
+  symbol: v.string(),
+  name: text,
+  direction: text,
+  metric: text,
+  metric_pct: opt(finite),
+  reason: text,
+  filter_id: text,
+  trading_day: text,
+  kind: opt(v.string()),
+});
+export type ScreenRow = v.InferOutput<typeof ScreenRow>;

@@ -1,266 +1,321 @@
-// Replies of the engine operations that belong to one page area each. Only the fields the pages
-// read are named; anything else the engine sends is carried untyped.
+// Replies of the engine operations that belong to one page area each, each declared as the
+// decoder that reads it at the edge (api.ts). Only the fields the pages read are named.
 
-import type {
-  BookSummary,
-  Direction,
-  NewsItem,
-  Permissions,
-  ScreenRow,
-  TradeSnapshot,
-} from "./records";
+import * as v from "valibot";
+import {
+  count,
+  dict,
+  finite,
+  flag,
+  instant,
+  list,
+  looseRecord,
+  maybe,
+  num,
+  oneOf,
+  opt,
+  record,
+  series,
+  text,
+  textOrNull,
+  time,
+} from "./decode";
+import { BookSummary, NewsItem, ScreenRow, TradeSnapshot } from "./records";
 
-/** One daily candle of the research replies; a price the engine lacks is null. */
-export interface DailyBar {
-  d: string;
-  o: number | null;
-  h: number | null;
-  l: number | null;
-  c: number | null;
+/** One daily candle of the research replies; a price the engine lacks is null. One without its
+ * day cannot be placed, so it is left out. */
+export const DailyBar = record({ d: v.string(), o: num, h: num, l: num, c: num });
+export type DailyBar = v.InferOutput<typeof DailyBar>;
+
+/** Daily bars and the moving averages drawn against them by position. */
+const dailyBars = {
+  bars: v.fallback(v.array(v.unknown()), () => []),
+  ma5: series,
+  ma10: series,
+  ma20: series,
+};
+
+interface RawDaily {
+  bars: unknown[];
+  ma5: (number | null)[];
+  ma10: (number | null)[];
+  ma20: (number | null)[];
 }
+
+/** Decodes the bars; where one is left out, so is each average's value at its place. */
+function alignDaily<R extends RawDaily>(reply: R): Omit<R, "bars"> & { bars: DailyBar[] } {
+  const decoded = reply.bars.map((x) => v.safeParse(DailyBar, x));
+  const keep = <T>(values: T[]) => values.filter((_, i) => decoded[i]?.success ?? true);
+  return {
+    ...reply,
+    bars: decoded.flatMap((r) => (r.success ? [r.output] : [])),
+    ma5: keep(reply.ma5),
+    ma10: keep(reply.ma10),
+    ma20: keep(reply.ma20),
+  };
+}
+
+const ok = flag;
 
 // ---------------------------------------------------------------------------------------------
 // Accounts
 
-export interface Account {
-  uid: string;
-  username: string;
-  is_admin: boolean;
-  disabled: boolean;
-  created_at: number;
-  last_login_at: number | null;
-  perms: Partial<Permissions>;
-  book: BookSummary | null;
-  initial_cash_setting?: number;
-}
+export const Account = record({
+  uid: v.string(),
+  username: text,
+  is_admin: flag,
+  disabled: flag,
+  created_at: time,
+  last_login_at: time,
+  perms: v.fallback(
+    record({ rules: opt(finite), paper: opt(finite), ai: opt(finite), capital: opt(finite) }),
+    () => ({}),
+  ),
+  book: maybe(BookSummary),
+  initial_cash_setting: opt(finite),
+});
+export type Account = v.InferOutput<typeof Account>;
 
-export interface AccountsReply {
-  users: Account[];
-}
+export const AccountsReply = record({ users: list(Account) });
+export type AccountsReply = v.InferOutput<typeof AccountsReply>;
 
-export interface ArchivesReply {
-  archives: unknown[];
-}
+export const ArchivesReply = record({ archives: list(v.unknown()) });
+export type ArchivesReply = v.InferOutput<typeof ArchivesReply>;
 
 // ---------------------------------------------------------------------------------------------
 // Watch grid and chart
 
-export interface WatchEntry {
-  symbol: string;
-  dedup_key?: string;
-  direction: Direction | (string & {});
-  pinned: boolean;
-  known: boolean;
-  watched: boolean;
-  rule_id?: string;
-  fired_at: number | null;
-}
+export const WatchEntry = record({
+  symbol: v.string(),
+  dedup_key: opt(v.string()),
+  direction: text,
+  pinned: flag,
+  known: flag,
+  watched: flag,
+  rule_id: opt(v.string()),
+  fired_at: time,
+});
+export type WatchEntry = v.InferOutput<typeof WatchEntry>;
 
-export interface WatchMarket {
-  key: string;
-  label: string;
-  entries: WatchEntry[];
-  pinned_over_slots: number;
-}
+export const WatchMarket = record({
+  key: v.string(),
+  label: text,
+  entries: list(WatchEntry),
+  pinned_over_slots: count,
+});
+export type WatchMarket = v.InferOutput<typeof WatchMarket>;
 
-export interface Watchlist {
-  slots: number;
-  markets: WatchMarket[];
-}
+export const Watchlist = record({
+  /** How many tiles the grid draws; anything but a sensible whole number reads as 9. */
+  slots: v.fallback(v.pipe(v.number(), v.integer(), v.minValue(1), v.maxValue(60)), 9),
+  markets: list(WatchMarket),
+});
+export type Watchlist = v.InferOutput<typeof Watchlist>;
 
-export interface PinReply {
-  removed?: unknown;
-  watched?: boolean;
-  [key: string]: unknown;
-}
+export const PinReply = looseRecord({ removed: opt(v.unknown()), watched: opt(v.boolean()) });
+export type PinReply = v.InferOutput<typeof PinReply>;
 
-export interface IntradayPoint {
-  ts: number;
-  price: number;
-  avg: number | null;
-}
+export const IntradayPoint = record({ ts: instant, price: finite, avg: num });
+export type IntradayPoint = v.InferOutput<typeof IntradayPoint>;
 
-export interface IntradayResponse {
-  symbol: string;
-  trading_day: string | null;
-  multiplier: number;
-  points: IntradayPoint[];
-}
+export const IntradayResponse = record({
+  symbol: text,
+  trading_day: textOrNull,
+  multiplier: v.fallback(v.pipe(finite, v.gtValue(0)), 1),
+  points: list(IntradayPoint),
+});
+export type IntradayResponse = v.InferOutput<typeof IntradayResponse>;
 
-export interface SignalMarker {
-  bucket_ts: number;
-  trigger_price: number;
-  direction: Direction | (string & {});
-  dedup_key: string;
-  count?: number;
-  members?: { dedup_key: string; trigger_price: number }[];
-  box?: { high: number; low: number; from_ts: number; to_ts: number };
-}
+export const SignalMarker = record({
+  bucket_ts: instant,
+  trigger_price: finite,
+  direction: text,
+  dedup_key: text,
+  count: opt(finite),
+  members: opt(list(record({ dedup_key: text, trigger_price: finite }))),
+  box: opt(record({ high: finite, low: finite, from_ts: instant, to_ts: instant })),
+});
+export type SignalMarker = v.InferOutput<typeof SignalMarker>;
 
-export interface FillMarker {
-  kind: string;
-  bucket_ts: number;
-  price: number;
-  signal_key: string;
-}
+export const FillMarker = record({
+  kind: text,
+  bucket_ts: instant,
+  price: finite,
+  signal_key: text,
+});
+export type FillMarker = v.InferOutput<typeof FillMarker>;
 
-export interface TradeSpan {
-  entry: { bucket_ts: number; price: number };
-  exit: { bucket_ts: number; price: number } | null;
-  pnl_pct: number | null;
-  signal_key: string;
-  open: boolean;
-}
+const TradePoint = record({ bucket_ts: instant, price: finite });
 
-export interface MarkerSet {
-  symbol: string;
-  timeframe: string;
-  signals: number;
-  markers: SignalMarker[];
-  fills: FillMarker[];
-  trades: TradeSpan[];
-  dropped: unknown[];
-}
+/** A round trip without a readable entry cannot be drawn, so it is left out. */
+export const TradeSpan = record({
+  entry: TradePoint,
+  exit: maybe(TradePoint),
+  pnl_pct: num,
+  signal_key: text,
+  open: flag,
+});
+export type TradeSpan = v.InferOutput<typeof TradeSpan>;
+
+export const MarkerSet = record({
+  symbol: text,
+  timeframe: text,
+  signals: count,
+  markers: list(SignalMarker),
+  fills: list(FillMarker),
+  trades: list(TradeSpan),
+  dropped: list(v.unknown()),
+});
+export type MarkerSet = v.InferOutput<typeof MarkerSet>;
 
 /** Implied-volatility history: daily bars whose close is the volatility. */
-export interface VixSeries {
-  ok: boolean;
-  bars: { close: number; [key: string]: unknown }[];
-  error?: string;
-}
+export const VixSeries = record({
+  ok,
+  bars: list(looseRecord({ close: finite })),
+  error: opt(v.string()),
+});
+export type VixSeries = v.InferOutput<typeof VixSeries>;
 
 // ---------------------------------------------------------------------------------------------
 // Paper account
 
-export interface PositionActionResult {
-  ok: boolean;
-  error?: string;
-  trade?: TradeSnapshot;
-  warning?: string;
-  fill?: { qty: number; price: number; fee: number };
-}
+export const PositionActionResult = record({
+  ok,
+  error: opt(v.string()),
+  trade: opt(TradeSnapshot),
+  warning: opt(v.string()),
+  fill: opt(record({ qty: finite, price: finite, fee: finite })),
+});
+export type PositionActionResult = v.InferOutput<typeof PositionActionResult>;
 
-export interface CloseAllResult {
-  trade?: TradeSnapshot;
-  closed: number;
-  skipped: unknown[];
-  results: { ok: boolean; code: string; error?: string }[];
-  error?: string;
-}
+export const CloseAllResult = record({
+  trade: opt(TradeSnapshot),
+  closed: count,
+  skipped: list(v.unknown()),
+  results: list(record({ ok, code: text, error: opt(v.string()) })),
+  error: opt(v.string()),
+});
+export type CloseAllResult = v.InferOutput<typeof CloseAllResult>;
 
-export interface Fill {
-  id: string | number;
-  ts: number;
-  symbol: string;
-  instrument: string;
-  kind: string;
-  side: "buy" | "sell" | (string & {});
-  qty: number;
-  price: number;
-  price_basis?: string;
-  fee: number;
-  realized: number | null;
-  rule_id?: string;
-  signal_key?: string;
-}
+const recordId = v.union([v.string(), finite]);
 
-export interface FillsReply {
-  total_fills: number;
-  fills: Fill[];
-}
+export const Fill = record({
+  id: recordId,
+  ts: time,
+  symbol: text,
+  instrument: text,
+  kind: text,
+  side: text,
+  qty: num,
+  price: num,
+  price_basis: opt(v.string()),
+  fee: num,
+  realized: num,
+  rule_id: opt(v.string()),
+  signal_key: opt(v.string()),
+});
+export type Fill = v.InferOutput<typeof Fill>;
 
-/** Paper statistics over closed round trips; any number may be null. */
-export interface PaperStats {
-  closed_trades: number;
-  instrument?: string;
-  win_rate: number | null;
-  profit_factor: number | null;
-  payoff: number | null;
-  expectancy: number | null;
-  net_pnl: number;
-  gross_pnl: number;
-  total_fees: number;
-  fee_share: number | null;
-  avg_r: number | null;
-  r_kind?: string;
-  avg_return: number | null;
-  avg_premium: number | null;
-  total_premium: number;
-  premium_return: number | null;
-  avg_win: number | null;
-  avg_loss: number | null;
-  largest_win: number | null;
-  largest_loss: number | null;
-  std_pnl: number | null;
-  sharpe: number | null;
-  daily_vol: number | null;
-  trading_days: number;
-  sharpe_note: string;
-  best_day: number | null;
-  worst_day: number | null;
-  drawdown_basis: "equity" | "closed" | (string & {});
-  max_drawdown: number | null;
-  exit_mix: Record<string, number>;
-  target_rate: number | null;
-  stop_rate: number | null;
-  early_rate: number | null;
-  expiry_rate: number | null;
-}
+export const FillsReply = record({ total_fills: count, fills: list(Fill) });
+export type FillsReply = v.InferOutput<typeof FillsReply>;
 
-export interface RuleStats {
-  key: string;
-  rule_id: string;
-  thin: boolean;
-  closed_trades: number;
-  win_rate: number | null;
-  avg_r: number | null;
-  r_kind?: string;
-  net_pnl: number;
-}
+/** Paper statistics over closed round trips; any figure may be missing (null). */
+export const PaperStats = record({
+  closed_trades: count,
+  instrument: opt(v.string()),
+  win_rate: num,
+  profit_factor: num,
+  payoff: num,
+  expectancy: num,
+  net_pnl: num,
+  gross_pnl: num,
+  total_fees: num,
+  fee_share: num,
+  avg_r: num,
+  r_kind: opt(v.string()),
+  avg_return: num,
+  avg_premium: num,
+  total_premium: num,
+  premium_return: num,
+  avg_win: num,
+  avg_loss: num,
+  largest_win: num,
+  largest_loss: num,
+  std_pnl: num,
+  sharpe: num,
+  daily_vol: num,
+  trading_days: count,
+  sharpe_note: text,
+  best_day: num,
+  worst_day: num,
+  /** "equity" or "closed". */
+  drawdown_basis: v.fallback(v.string(), "closed"),
+  max_drawdown: num,
+  exit_mix: dict(finite),
+  target_rate: num,
+  stop_rate: num,
+  early_rate: num,
+  expiry_rate: num,
+});
+export type PaperStats = v.InferOutput<typeof PaperStats>;
 
-export interface SymbolStats {
-  symbol: string;
-  instrument: string;
-  closed_trades: number;
-  wins: number;
-  losses: number;
-  win_rate: number | null;
-  total_fees: number;
-  net_pnl: number;
-  avg_r: number | null;
-  r_kind?: string;
-}
+/** Statistics of no trades at all: what an unreadable `stats` reads as. */
+export const emptyPaperStats = (): PaperStats => v.parse(PaperStats, {});
 
-export interface LedgerCheck {
-  suspicious: boolean;
-  missing_closes: { symbol: string }[];
-  short_positions: {
-    symbol: string;
-    missing_qty: number;
-    opened: number;
-    closed: number;
-    held: number;
-  }[];
-  account_realized: number;
-  flow_realized: number;
-  diff: number;
-}
+export const RuleStats = record({
+  key: text,
+  rule_id: text,
+  thin: flag,
+  closed_trades: count,
+  win_rate: num,
+  avg_r: num,
+  r_kind: opt(v.string()),
+  net_pnl: num,
+});
+export type RuleStats = v.InferOutput<typeof RuleStats>;
 
-export interface PaperReport {
-  live: boolean;
-  fills: Fill[];
-  total_fills: number;
-  trades: unknown[];
-  stats: PaperStats;
-  by_instrument: unknown[];
-  by_rule: RuleStats[];
-  by_symbol: SymbolStats[];
-  equity_curve: { ts: number; equity: number }[];
-  equity_daily: { day: string; equity: number }[];
-  initial_cash: number;
-  summary?: { unrealized_pnl: number };
-  ledger?: LedgerCheck;
-}
+export const SymbolStats = record({
+  symbol: text,
+  instrument: text,
+  closed_trades: count,
+  wins: count,
+  losses: count,
+  win_rate: num,
+  total_fees: num,
+  net_pnl: num,
+  avg_r: num,
+  r_kind: opt(v.string()),
+});
+export type SymbolStats = v.InferOutput<typeof SymbolStats>;
+
+export const LedgerCheck = record({
+  suspicious: flag,
+  missing_closes: list(record({ symbol: text })),
+  short_positions: list(
+    record({ symbol: text, missing_qty: num, opened: num, closed: num, held: num }),
+  ),
+  account_realized: num,
+  flow_realized: num,
+  diff: num,
+});
+export type LedgerCheck = v.InferOutput<typeof LedgerCheck>;
+
+export const PaperReport = record({
+  live: flag,
+  fills: list(Fill),
+  total_fills: count,
+  trades: list(v.unknown()),
+  stats: v.fallback(PaperStats, emptyPaperStats),
+  by_instrument: list(v.unknown()),
+  by_rule: list(RuleStats),
+  by_symbol: list(SymbolStats),
+  equity_curve: list(record({ ts: instant, equity: finite })),
+  equity_daily: list(record({ day: v.string(), equity: finite })),
+  initial_cash: num,
+  summary: opt(record({ unrealized_pnl: num })),
+  ledger: opt(LedgerCheck),
+});
+export type PaperReport = v.InferOutput<typeof PaperReport>;
 
 export interface PaperQuery {
   days?: number;
@@ -271,42 +326,47 @@ export interface PaperQuery {
   limit?: number;
 }
 
-export interface TradeLogEntry {
-  id: string | number;
-  ts: number;
-  first_ts: number;
-  count: number;
-  result: "fill" | "reject" | "fail" | "skip" | (string & {});
-  result_label: string;
-  tone: "red" | "amber" | "gray" | "green" | (string & {});
-  kind_label: string;
-  symbol: string;
-  code: string;
-  source: string;
-  reason: string;
-  reason_label: string;
-  detail: string;
-  metrics: Record<string, number | undefined>;
-}
+export const TradeLogEntry = record({
+  id: recordId,
+  ts: time,
+  first_ts: time,
+  count,
+  /** "fill", "reject", "fail" or "skip". */
+  result: text,
+  result_label: text,
+  /** "red", "amber", "gray" or "green". */
+  tone: text,
+  kind_label: text,
+  symbol: text,
+  code: text,
+  source: text,
+  reason: text,
+  reason_label: text,
+  detail: text,
+  metrics: dict(finite),
+});
+export type TradeLogEntry = v.InferOutput<typeof TradeLogEntry>;
 
-export interface TradeLogStats {
-  rejected_today: number;
-  signals_today: number;
-  filled_today: number;
-  top_reason: { label: string; count: number; share: number } | null;
-  keep_days: number;
-  log_total: number;
-  reasons: { reason: string; label: string; count: number }[];
-}
+export const TradeLogStats = record({
+  rejected_today: count,
+  signals_today: count,
+  filled_today: count,
+  top_reason: maybe(record({ label: text, count, share: num })),
+  keep_days: count,
+  log_total: count,
+  reasons: list(record({ reason: text, label: text, count })),
+});
+export type TradeLogStats = v.InferOutput<typeof TradeLogStats>;
 
-export interface TradeLogPage {
-  ok: boolean;
-  since: number;
-  rows: TradeLogEntry[];
-  total: number;
-  stats: TradeLogStats | null;
-  detail: string;
-}
+export const TradeLogPage = record({
+  ok,
+  since: time,
+  rows: list(TradeLogEntry),
+  total: count,
+  stats: maybe(TradeLogStats),
+  detail: text,
+});
+export type TradeLogPage = v.InferOutput<typeof TradeLogPage>;
 
 export interface TradeLogQuery {
   days?: number;
@@ -320,263 +380,278 @@ export interface TradeLogQuery {
 // ---------------------------------------------------------------------------------------------
 // Screeners and news
 
-export interface ScreenResult {
-  filter_id: string;
-  rows: ScreenRow[];
-  basis?: string;
-  note?: string;
-  products?: Record<string, unknown>[];
-  products_note?: string;
-}
+export const ScreenResult = record({
+  filter_id: text,
+  rows: list(ScreenRow),
+  basis: opt(v.string()),
+  note: opt(v.string()),
+  products: opt(list(looseRecord({}))),
+  products_note: opt(v.string()),
+});
+export type ScreenResult = v.InferOutput<typeof ScreenResult>;
 
-export interface EventActual {
-  status: string;
-  text: string;
-  source: string;
-}
+export const EventActual = record({ status: text, text, source: text });
+export type EventActual = v.InferOutput<typeof EventActual>;
 
-export interface CalendarEvent {
-  at: number | string;
-  at_cn: string;
-  title: string;
-  kind: string;
-  importance: string;
-  passed: boolean;
-  actual?: EventActual;
-  products: string[];
-  note: string;
-}
+export const CalendarEvent = record({
+  at: v.union([instant, v.string()]),
+  at_cn: text,
+  title: text,
+  kind: text,
+  importance: text,
+  passed: flag,
+  actual: opt(EventActual),
+  products: list(v.string()),
+  note: text,
+});
+export type CalendarEvent = v.InferOutput<typeof CalendarEvent>;
 
-export interface CalendarReply {
-  events: CalendarEvent[];
-  note?: string;
-}
+export const CalendarReply = record({ events: list(CalendarEvent), note: opt(v.string()) });
+export type CalendarReply = v.InferOutput<typeof CalendarReply>;
 
-export interface ClusterPage {
-  category: string;
-  total: number;
-  offset: number;
-  limit: number;
-  items: NewsItem[];
-}
+export const ClusterPage = record({
+  category: text,
+  total: count,
+  offset: count,
+  limit: count,
+  items: list(NewsItem),
+});
+export type ClusterPage = v.InferOutput<typeof ClusterPage>;
 
 // ---------------------------------------------------------------------------------------------
 // Preferences, storage and chat sessions
 
-export interface QuietHours {
-  enabled: boolean;
-  start: string;
-  end: string;
-}
+export const QuietHours = record({ enabled: flag, start: text, end: text });
+export type QuietHours = v.InferOutput<typeof QuietHours>;
 
-export interface Prefs {
-  alert_scope: "all" | "watched" | (string & {});
-  alert_levels: string[];
-  quiet_hours: QuietHours;
-  quiet_allow: "none" | "high" | "all" | (string & {});
-  badge_mode: "unread" | "dot" | "off" | (string & {});
-  order_amount: number | null;
-  max_total_premium_pct: number | null;
-}
+export const Prefs = record({
+  /** "all" or "watched". */
+  alert_scope: text,
+  alert_levels: list(v.string()),
+  quiet_hours: v.fallback(QuietHours, () => ({ enabled: false, start: "", end: "" })),
+  /** "none", "high" or "all". */
+  quiet_allow: text,
+  /** "unread", "dot" or "off". */
+  badge_mode: text,
+  order_amount: num,
+  max_total_premium_pct: num,
+});
+export type Prefs = v.InferOutput<typeof Prefs>;
 
-export interface PrefsReply {
-  prefs: Prefs;
-  stored: boolean;
-  trading?: Record<string, unknown>;
-}
+export const PrefsReply = record({
+  prefs: Prefs,
+  stored: flag,
+  trading: opt(looseRecord({})),
+});
+export type PrefsReply = v.InferOutput<typeof PrefsReply>;
 
-export interface StorageUsage {
-  signals: { total: number; read: number };
-  chat_sessions: number;
-  prefs_stored: boolean;
-}
+export const StorageUsage = record({
+  signals: v.fallback(record({ total: count, read: count }), () => ({ total: 0, read: 0 })),
+  chat_sessions: count,
+  prefs_stored: flag,
+});
+export type StorageUsage = v.InferOutput<typeof StorageUsage>;
 
-export interface ChatSessionInfo {
-  id: string;
-  title: string;
-  updated_at: number;
-  msg_count: number;
-  device: string;
-}
+export const ChatSessionInfo = record({
+  id: v.string(),
+  title: text,
+  updated_at: time,
+  msg_count: count,
+  device: text,
+});
+export type ChatSessionInfo = v.InferOutput<typeof ChatSessionInfo>;
 
-export interface ChatSessionsReply {
-  sessions: ChatSessionInfo[];
-  count: number;
-}
+export const ChatSessionsReply = record({ sessions: list(ChatSessionInfo), count });
+export type ChatSessionsReply = v.InferOutput<typeof ChatSessionsReply>;
 
-export interface ClearSessionsReply {
-  deleted: number;
-}
+export const ClearSessionsReply = record({ deleted: count });
+export type ClearSessionsReply = v.InferOutput<typeof ClearSessionsReply>;
 
 // ---------------------------------------------------------------------------------------------
 // Research
 
-export interface CompanyLookupItem {
-  query: string;
-  ok: boolean;
-  name: string;
-  code: string;
-  market?: string;
-  note?: string;
-}
+export const CompanyLookupItem = record({
+  query: text,
+  ok,
+  name: text,
+  code: text,
+  market: opt(v.string()),
+  note: opt(v.string()),
+});
+export type CompanyLookupItem = v.InferOutput<typeof CompanyLookupItem>;
 
-export interface CompanyLookup {
-  items: CompanyLookupItem[];
-}
+export const CompanyLookup = record({ items: list(CompanyLookupItem) });
+export type CompanyLookup = v.InferOutput<typeof CompanyLookup>;
 
-export interface CompanyFinancials {
-  name: string;
-  code: string;
-  market: string;
-  currency: string;
-  valuation?: { price?: number; pe?: number; pb?: number; market_cap?: number };
-  periods: Record<string, Record<string, number | string | null>>;
-  missing: string[];
-}
+export const CompanyFinancials = record({
+  name: text,
+  code: v.string(),
+  market: text,
+  currency: text,
+  valuation: opt(
+    record({
+      price: opt(finite),
+      pe: opt(finite),
+      pb: opt(finite),
+      market_cap: opt(finite),
+    }),
+  ),
+  periods: dict(dict(v.union([finite, v.string(), v.null()]))),
+  missing: list(v.string()),
+});
+export type CompanyFinancials = v.InferOutput<typeof CompanyFinancials>;
 
-export interface FinancialComparison {
-  companies: CompanyFinancials[];
-  periods: string[];
-  comparable_latest?: string;
-  metrics: { key: string; label: string; unit: string }[];
-  basis: string;
-  as_of: string;
-  note?: string;
-  currency_note?: string;
-  report_dates: unknown[];
-}
+export const FinancialComparison = record({
+  companies: list(CompanyFinancials),
+  periods: list(v.string()),
+  comparable_latest: opt(v.string()),
+  metrics: list(record({ key: v.string(), label: text, unit: text })),
+  basis: text,
+  as_of: text,
+  note: opt(v.string()),
+  currency_note: opt(v.string()),
+  report_dates: list(v.unknown()),
+});
+export type FinancialComparison = v.InferOutput<typeof FinancialComparison>;
 
-export interface MacroAsset {
-  key: string;
-  name: string;
-  group: string;
-  src: string;
-  note?: string;
-  last: number;
-  chg1: number | null;
-  chg5: number | null;
-  chg20: number | null;
-  chg60: number | null;
-  chg120: number | null;
-  ytd: number | null;
-  ytd_from: string;
-  ytd_partial: boolean;
-  asof: string;
-  spark: number[];
-  bars: DailyBar[];
-  ma5: (number | null)[];
-  ma10: (number | null)[];
-  ma20: (number | null)[];
-}
+export const MacroAsset = v.pipe(
+  record({
+    key: v.string(),
+    name: text,
+    group: text,
+    src: text,
+    note: opt(v.string()),
+    last: num,
+    chg1: num,
+    chg5: num,
+    chg20: num,
+    chg60: num,
+    chg120: num,
+    ytd: num,
+    ytd_from: text,
+    ytd_partial: flag,
+    asof: text,
+    spark: list(finite),
+    ...dailyBars,
+  }),
+  v.transform(alignDaily),
+);
+export type MacroAsset = v.InferOutput<typeof MacroAsset>;
 
-export interface MacroBoard {
-  assets: MacroAsset[];
-  missing: { key: string; name: string; group: string; error: string }[];
-  asof: string;
-  counts?: { missing: number };
-}
+export const MacroBoard = record({
+  assets: list(MacroAsset),
+  missing: list(record({ key: text, name: text, group: text, error: text })),
+  asof: text,
+  counts: opt(record({ missing: count })),
+});
+export type MacroBoard = v.InferOutput<typeof MacroBoard>;
 
-export interface MacroBarsReply {
-  ok: boolean;
-  bars: DailyBar[];
-  ma5: (number | null)[];
-  ma10: (number | null)[];
-  ma20: (number | null)[];
-}
+export const MacroBarsReply = v.pipe(record({ ok, ...dailyBars }), v.transform(alignDaily));
+export type MacroBarsReply = v.InferOutput<typeof MacroBarsReply>;
 
-export interface CommoditySector {
-  id: string;
-  name: string;
-  members: { key: string; name: string; chg20: number; curve: number[] }[];
-  [key: string]: unknown;
-}
+/** Keeps its further fields, which the momentum view reads. */
+export const CommoditySector = looseRecord({
+  id: v.string(),
+  name: text,
+  members: list(record({ key: text, name: text, chg20: num, curve: list(finite) })),
+});
+export type CommoditySector = v.InferOutput<typeof CommoditySector>;
 
-export interface SectorBoard {
-  sectors: CommoditySector[];
-  error?: string;
-}
+export const SectorBoard = record({ sectors: list(CommoditySector), error: opt(v.string()) });
+export type SectorBoard = v.InferOutput<typeof SectorBoard>;
 
-export interface AshareSector {
-  code: string;
-  name: string;
-  chg: number;
-  main_in: number;
-  up: number;
-  down: number;
-  price: number;
-  ts: number;
-}
+export const AshareSector = record({
+  code: v.string(),
+  name: text,
+  chg: num,
+  main_in: num,
+  up: count,
+  down: count,
+  price: num,
+  ts: time,
+});
+export type AshareSector = v.InferOutput<typeof AshareSector>;
 
-export interface AshareSectorsReply {
-  ok: boolean;
-  total: number;
-  as_of: number;
-  error?: string;
-  sectors?: AshareSector[];
-}
+export const AshareSectorsReply = record({
+  ok,
+  total: count,
+  as_of: time,
+  error: opt(v.string()),
+  sectors: opt(list(AshareSector)),
+});
+export type AshareSectorsReply = v.InferOutput<typeof AshareSectorsReply>;
 
-export interface AshareKlineReply {
-  ok: boolean;
-  error?: string;
-  name: string;
-  bars: DailyBar[];
-  source: string;
-  as_of: number;
-  stale?: boolean;
-}
+export const AshareKlineReply = record({
+  ok,
+  error: opt(v.string()),
+  name: text,
+  bars: list(DailyBar),
+  source: text,
+  as_of: time,
+  stale: opt(v.boolean()),
+});
+export type AshareKlineReply = v.InferOutput<typeof AshareKlineReply>;
 
-export interface AshareStocksReply {
-  ok: boolean;
-  error?: string;
-  total: number;
-  stocks: { code: string; name: string; price: number; chg: number; main_in: number }[];
-  source: string;
-}
+export const AshareStocksReply = record({
+  ok,
+  error: opt(v.string()),
+  total: count,
+  stocks: list(record({ code: v.string(), name: text, price: num, chg: num, main_in: num })),
+  source: text,
+});
+export type AshareStocksReply = v.InferOutput<typeof AshareStocksReply>;
 
-export interface SpreadDef {
-  id: string;
-  name: string;
-  a: string;
-  b: string;
-  kind: "ratio" | "spread";
-  scale_a: number;
-  note: string;
-}
+const spreadKind = oneOf(["ratio", "spread"], "spread");
 
-export interface SpreadStats {
-  cur: number;
-  chg1: number;
-  chg20: number;
-  chg_unit: string;
-  days: number;
-  mean: number;
-  sd: number;
-  pct: number;
-  min: number;
-  max: number;
-}
+export const SpreadDef = record({
+  id: v.string(),
+  name: text,
+  a: text,
+  b: text,
+  kind: spreadKind,
+  scale_a: v.fallback(finite, 1),
+  note: text,
+});
+export type SpreadDef = v.InferOutput<typeof SpreadDef>;
 
-export interface SpreadPair {
-  id: string;
-  name: string;
-  aname: string;
-  bname: string;
-  kind: "ratio" | "spread";
-  note: string;
-  stats: SpreadStats;
-  bars: DailyBar[];
-  ma5: (number | null)[];
-  ma10: (number | null)[];
-  ma20: (number | null)[];
-}
+export const SpreadStats = record({
+  cur: num,
+  chg1: num,
+  chg20: num,
+  chg_unit: text,
+  days: count,
+  mean: num,
+  sd: num,
+  pct: num,
+  min: num,
+  max: num,
+});
+export type SpreadStats = v.InferOutput<typeof SpreadStats>;
 
-export interface SpreadBoard {
-  pairs: SpreadPair[];
-  skipped: { id: string; name: string; why: string }[];
+export const SpreadPair = v.pipe(
+  record({
+    id: v.string(),
+    name: text,
+    aname: text,
+    bname: text,
+    kind: spreadKind,
+    note: text,
+    stats: v.fallback(SpreadStats, () => v.parse(SpreadStats, {})),
+    ...dailyBars,
+  }),
+  v.transform(alignDaily),
+);
+export type SpreadPair = v.InferOutput<typeof SpreadPair>;
+
+export const SpreadBoard = record({
+  pairs: list(SpreadPair),
+  skipped: list(record({ id: text, name: text, why: text })),
   /** Missing when the engine could not read its stored list: not the same as an empty list. */
-  defs?: SpreadDef[];
-  source?: "user" | "builtin" | (string & {});
-  ok?: boolean;
-  error?: string;
-  errors?: string[];
-}
+  defs: opt(list(SpreadDef)),
+  /** "user" or "builtin". */
+  source: opt(v.string()),
+  ok: opt(v.boolean()),
+  error: opt(v.string()),
+  errors: opt(list(v.string())),
+});
+export type SpreadBoard = v.InferOutput<typeof SpreadBoard>;

@@ -34,12 +34,15 @@ export function runModeRows(health: HealthReport | null, engine: EngineStatus | 
     tone: live ? (health?.healthy ? colors.ok : colors.warn) : colors.text4,
   });
   if (health?.started_at) {
-    rows.push({ label: "引擎已运行", value: formatAgo(health.started_at, health.now_ts) });
+    rows.push({
+      label: "引擎已运行",
+      value: formatAgo(health.started_at, health.now_ts ?? undefined),
+    });
   }
   if (engine) {
     rows.push({
       label: "引擎心跳",
-      value: `${engine.alive ? "正常" : "无心跳"} · ${engine.enabled_rules} 条规则启用`,
+      value: `${engine.alive ? "正常" : "无心跳"} · ${engine.enabled_rules ?? "—"} 条规则启用`,
       tone: engine.alive ? colors.ok : colors.warn,
     });
   }

@@ -156,7 +156,7 @@ export function MorningBriefCard({ brief, greeting, onGo, onProcessed }: Morning
     setAction("none");
   };
 
-  const generated = new Date(brief.generated_at * 1000);
+  const generated = brief.generated_at === null ? null : new Date(brief.generated_at * 1000);
   const showStrip = run !== null && !run.running && run.error === null;
 
   return (
@@ -165,7 +165,7 @@ export function MorningBriefCard({ brief, greeting, onGo, onProcessed }: Morning
         <div style={{ display: "flex", alignItems: "center", gap: 10 }}>
           <span style={{ color: colors.purple, fontWeight: 600, fontSize: 14 }}>✦ AI 晨报</span>
           <span data-testid="brief.head" style={{ fontSize: 11, color: colors.text5 }}>
-            {formatLocalHM(generated)}生成 · 已汇总 {brief.items.length} 条数据源
+            {generated && `${formatLocalHM(generated)}生成 · `}已汇总 {brief.items.length} 条数据源
           </span>
           <span style={{ flex: 1 }} />
           <button

@@ -183,7 +183,10 @@ export function NewsHubPage() {
           />
         </div>
         <div style={{ ...column, display: "flex", flexDirection: "column", gap: 12 }}>
-          <SourceHealthBand sources={digest.sources} generatedAt={digest.generated_at} />
+          <SourceHealthBand
+            sources={digest.sources}
+            generatedAt={digest.generated_at ?? undefined}
+          />
           {(figures.hasSources || digest.clusters.length > 0) && (
             <div
               data-testid="news.notice"

@@ -20,7 +20,7 @@ export function todayGreeting(hour: number): string {
 export function todaySubtitle(health: HealthReport, now: Date): string {
   const date = now.toLocaleDateString("zh-CN", { month: "long", day: "numeric", weekday: "long" });
   if (!health.started_at) return date;
-  return `${date} · ${formatAgo(health.started_at, health.now_ts)}更新`;
+  return `${date} · ${formatAgo(health.started_at, health.now_ts ?? undefined)}更新`;
 }
 
 export const lagOf = (s: Pick<SymbolHealth, "lag_s">): number => s.lag_s || 0;
@@ -70,8 +70,10 @@ export function deriveEngineHealth(
   const quarantined = symbols.filter((s) => !!s.quarantine_cut);
   const silent = beat?.silent_rules ?? [];
   const armed = chains.filter((c) => c.phase === "armed" || c.phase === "fired").length;
-  const beatAge = beat ? Math.max(0, Math.floor(nowSeconds) - beat.last_beat) : 0;
-  const heartbeatLost = !beat || beatAge > heartbeatLimitSeconds;
+  // A status without a heartbeat time is a lost heartbeat, not a fresh one.
+  const lastBeat = beat?.last_beat ?? null;
+  const beatAge = lastBeat === null ? 0 : Math.max(0, Math.floor(nowSeconds) - lastBeat);
+  const heartbeatLost = lastBeat === null || beatAge > heartbeatLimitSeconds;
   const summary = [
     `数据链路 ${connected}/${feeds.length} 正常`,
     heartbeatLost ? "预警引擎无心跳" : "预警引擎心跳正常",

@@ -106,14 +106,18 @@ export interface DailyReport {
   filename: string;
 }
 
-/** The report carries the date of the brief's generation on the computer's own clock. */
+/**
+ * The report carries the date of the brief's generation on the computer's own clock; a brief
+ * that does not say when it was made carries no date or time at all.
+ */
 export function buildDailyReport(brief: MorningBrief): DailyReport {
-  const d = new Date(brief.generated_at * 1000);
-  const date = localDate(d);
+  const d = brief.generated_at === null ? null : new Date(brief.generated_at * 1000);
+  const date = d ? localDate(d) : null;
+  const made = d ? `生成于 ${formatLocalHMS(d)} · ` : "";
   const lines = [
-    `# Quenby 日报 · ${date}`,
+    date ? `# Quenby 日报 · ${date}` : "# Quenby 日报",
     "",
-    `> 生成于 ${formatLocalHMS(d)} · 已汇总 ${brief.items.length} 条数据源`,
+    `> ${made}已汇总 ${brief.items.length} 条数据源`,
     "",
   ];
   for (const item of brief.items) {
@@ -124,7 +128,7 @@ export function buildDailyReport(brief: MorningBrief): DailyReport {
       `${item.detail}\n`,
     );
   }
-  return { text: lines.join("\n"), filename: `quenby-日报-${date}.md` };
+  return { text: lines.join("\n"), filename: date ? `quenby-日报-${date}.md` : "quenby-日报.md" };
 }
 
 export function isSameLocalDay(seconds: number, now: Date = new Date()): boolean {

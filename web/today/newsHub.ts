@@ -150,7 +150,7 @@ export function calendarRows(events: readonly CalendarEvent[]): {
 }
 
 /** Each hotspot's bar length as a share of the most mentioned one. */
-export function heatShares(hotspots: readonly { heat: number }[]): number[] {
+export function heatShares(hotspots: readonly { heat: number | null }[]): number[] {
   const top = Math.max(1, ...hotspots.map((h) => h.heat || 0));
   return hotspots.map((h) => (h.heat || 0) / top);
 }

@@ -86,7 +86,7 @@ export function sourceBandFigures(sources: readonly NewsSource[]): SourceBandFig
   for (const s of sources) {
     fetched += s.fetched || 0;
     fresh += s.fresh || 0;
-    if (s.duration_ms > 0) durations.push(s.duration_ms);
+    if (s.duration_ms !== null && s.duration_ms > 0) durations.push(s.duration_ms);
   }
   return {
     fetched,

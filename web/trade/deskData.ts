@@ -78,7 +78,7 @@ export function chartRequest(view: string): ChartRequest {
 /** A reply that matches this one redraws nothing. */
 export function chartSignature(
   pair: string,
-  bars: readonly { close_ts: number; close: number; volume?: number }[],
+  bars: readonly { close_ts: number; close: number; volume?: number | null }[],
 ): string {
   const last = bars[bars.length - 1];
   return [pair, bars.length, last?.close_ts ?? "", last?.close ?? "", last?.volume ?? 0].join("|");

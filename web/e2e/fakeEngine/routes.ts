@@ -150,7 +150,7 @@ function recomputeTrade(state: EngineState): void {
   const t = state.trade;
   t.unrealized_pnl = t.positions.reduce((s, p) => s + (p.unrealized_pnl ?? 0), 0);
   t.position_value = t.positions.reduce((s, p) => s + (p.last_price ?? p.avg_price) * p.qty, 0);
-  t.equity = Number((t.cash + t.position_value).toFixed(2));
+  t.equity = Number(((t.cash ?? 0) + t.position_value).toFixed(2));
 }
 
 function signalPage(state: EngineState, q: URLSearchParams) {
@@ -565,7 +565,7 @@ export function engineRoutes(state: EngineState): Record<string, FakeHandler> {
       if (!(qty > 0)) return json({ ok: false, error: "金额不足一手" });
       position.avg_price = (position.avg_price * position.qty + price * qty) / (position.qty + qty);
       position.qty += qty;
-      state.trade.cash -= price * qty;
+      state.trade.cash = (state.trade.cash ?? 0) - price * qty;
       return actionResult(state, { fill: { qty, price, fee: 5 } });
     },
     "POST /api/workbench/trade/positions/:key/close": ({ params, json: body }) => {
@@ -576,7 +576,7 @@ export function engineRoutes(state: EngineState): Record<string, FakeHandler> {
       const qty = Math.max(1, Math.min(position.qty, Math.round(position.qty * ratio)));
       const price = position.last_price ?? position.avg_price;
       position.qty -= qty;
-      state.trade.cash += price * qty;
+      state.trade.cash = (state.trade.cash ?? 0) + price * qty;
       if (position.qty === 0) {
         state.trade.positions = state.trade.positions.filter((p) => p !== position);
       }
@@ -620,7 +620,7 @@ export function engineRoutes(state: EngineState): Record<string, FakeHandler> {
       const count = Math.min(Number(query.get("limit") ?? 1500) || 0, 3000);
       const bars = makeBars(symbol, timeframe, count, state.now);
       const closes = bars.map((b) => b.close);
-      const volumes = bars.map((b) => b.volume);
+      const volumes = bars.map((b) => b.volume ?? 0);
       const refMa = (query.get("ref_ma") ?? "")
         .split(",")
         .filter(Boolean)

@@ -203,7 +203,7 @@ export function AshareSectorDetail({ sector }: { sector: AshareSector | null }) 
                 <SvgKline
                   bars={shown}
                   visible={shown.length}
-                  digits={sector.price >= 1000 ? 1 : 2}
+                  digits={(sector.price ?? 0) >= 1000 ? 1 : 2}
                 />
               ) : (
                 <EmptyNote

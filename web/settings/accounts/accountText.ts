@@ -147,8 +147,8 @@ export function formatLastLogin(ts: number | null | undefined, now: Date = new D
 
 const shortDate = new Intl.DateTimeFormat("zh-CN", { month: "2-digit", day: "2-digit" });
 
-export const formatCreatedAt = (ts: number): string =>
-  `创建于 ${shortDate.format(new Date(ts * 1000))}`;
+export const formatCreatedAt = (ts: number | null): string =>
+  ts === null ? "创建于 —" : `创建于 ${shortDate.format(new Date(ts * 1000))}`;
 
 /** The "纸上账户" cell's two lines. */
 export function bookLines(row: Account): [string, string] {
@@ -159,7 +159,7 @@ export function bookLines(row: Account): [string, string] {
       : ["无权限", "管理员未开放纸上账户"];
   }
   const equity = typeof book.equity === "number" ? formatYuanInt(book.equity) : "—";
-  const second = `初始 ${formatYuanInt(book.initial_cash)} · ${book.positions} 笔在仓${book.live ? "" : " · 快照"}`;
+  const second = `初始 ${book.initial_cash === null ? "—" : formatYuanInt(book.initial_cash)} · ${book.positions} 笔在仓${book.live ? "" : " · 快照"}`;
   return [equity, second];
 }
 

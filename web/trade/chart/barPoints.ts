@@ -1,4 +1,10 @@
-import type { CandlestickData, HistogramData, Time, UTCTimestamp } from "lightweight-charts";
+import type {
+  CandlestickData,
+  HistogramData,
+  Time,
+  UTCTimestamp,
+  WhitespaceData,
+} from "lightweight-charts";
 
 import type { Bar } from "../../foundation/records";
 import { chartColors, colors } from "../../foundation/theme";
@@ -11,7 +17,14 @@ export function candlePoint(bar: Bar, time: UTCTimestamp): CandlestickData<Time>
   return { time, open: bar.open, high: bar.high, low: bar.low, close: bar.close };
 }
 
-/** A volume column takes the colour of its bar: rising or flat as up, falling as down. */
-export function volumePoint(bar: Bar, time: UTCTimestamp): HistogramData<Time> {
+/**
+ * A volume column takes the colour of its bar: rising or flat as up, falling as down. A bar whose
+ * volume is unknown leaves a gap.
+ */
+export function volumePoint(
+  bar: Bar,
+  time: UTCTimestamp,
+): HistogramData<Time> | WhitespaceData<Time> {
+  if (bar.volume === null) return { time };
   return { time, value: bar.volume, color: bar.close >= bar.open ? volumeUp : volumeDown };
 }

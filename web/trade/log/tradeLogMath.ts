@@ -12,13 +12,15 @@ export const formatYuan = (v: number): string => `¥${whole.format(Math.round(v)
 export const formatPlain = (v: number): string => grouping.format(v);
 
 /** HH:MM:SS on the computer's own clock. */
-export function formatClockLocal(ts: number): string {
+export function formatClockLocal(ts: number | null): string {
+  if (ts === null) return "—";
   const d = new Date(ts * 1000);
   return `${pad2(d.getHours())}:${pad2(d.getMinutes())}:${pad2(d.getSeconds())}`;
 }
 
 /** The zh-CN default date and time, as in 2026/3/14 09:05:07. */
-export function formatDateTimeLocal(ts: number): string {
+export function formatDateTimeLocal(ts: number | null): string {
+  if (ts === null) return "—";
   const d = new Date(ts * 1000);
   return `${d.getFullYear()}/${d.getMonth() + 1}/${d.getDate()} ${formatClockLocal(ts)}`;
 }
@@ -139,7 +141,7 @@ export function logTiles(stats: TradeLogStats | null | undefined): LogTile[] {
       label: "头号原因",
       value: s?.top_reason?.label ?? "—",
       sub: s?.top_reason
-        ? `${s.top_reason.count} 条 · 占 ${Math.round(s.top_reason.share * 100)}%`
+        ? `${s.top_reason.count} 条${s.top_reason.share === null ? "" : ` · 占 ${Math.round(s.top_reason.share * 100)}%`}`
         : "这个区间没有失败记录",
       tone: s?.top_reason ? colors.warn : colors.text2,
       small: true,

@@ -58,7 +58,11 @@ export function todayPnlTile(s: TradeSnapshot): TodayTile {
       sub: `已实现 ${formatSignedYuan(today.realized)} · 浮动变化 ${formatSignedYuan(today.unrealized ?? 0)} · 对 ${today.prev_day || "上个交易日"} 收盘`,
     };
   }
-  const value = isNumber(today?.pnl) ? today.pnl : s.realized_pnl_today + s.unrealized_pnl;
+  const value = isNumber(today?.pnl)
+    ? today.pnl
+    : s.realized_pnl_today === null || s.unrealized_pnl === null
+      ? null
+      : s.realized_pnl_today + s.unrealized_pnl;
   return {
     label: "盈亏（开仓至今）",
     value,
@@ -86,11 +90,14 @@ export function premiumRoomTile(s: TradeSnapshot): PremiumTile {
 }
 
 export function premiumShareText(s: TradeSnapshot): string {
-  if (!isNumber(s.premium_used) || !(s.equity > 0)) return "买权最大亏损 = 权利金";
+  if (!isNumber(s.premium_used) || s.equity === null || !(s.equity > 0)) {
+    return "买权最大亏损 = 权利金";
+  }
   const share = (s.premium_used / s.equity) * 100;
   const text = `占权益 ${formatNumber(share, 1)}%`;
   if (share <= 100) return text;
-  const cause = s.unrealized_pnl < 0 ? `浮亏 ¥${formatWan(-s.unrealized_pnl)}` : "浮亏";
+  const loss = s.unrealized_pnl;
+  const cause = loss !== null && loss < 0 ? `浮亏 ¥${formatWan(-loss)}` : "浮亏";
   return `${text} · ${cause}所致`;
 }
 

@@ -15,7 +15,8 @@ export const formatRate = (v: MaybeNumber): string =>
 export const formatRatio = (v: MaybeNumber): string => (isNumber(v) ? formatNumber(v, 2) : "--");
 
 /** MM-DD HH:MM on the computer's own clock. */
-export function formatFillTime(ts: number): string {
+export function formatFillTime(ts: number | null): string {
+  if (ts === null) return "--";
   const d = new Date(ts * 1000);
   return `${pad2(d.getMonth() + 1)}-${pad2(d.getDate())} ${pad2(d.getHours())}:${pad2(d.getMinutes())}`;
 }
@@ -50,7 +51,9 @@ export const isOptionFill = (f: Pick<Fill, "instrument" | "symbol">): boolean =>
 
 export function sortFills(fills: readonly Fill[]): Fill[] {
   const id = (f: Fill) => (typeof f.id === "number" ? f.id : Number(f.id) || 0);
-  return [...fills].sort((a, b) => b.ts - a.ts || id(b) - id(a));
+  // A fill without a time sorts last.
+  const at = (f: Fill) => f.ts ?? -Infinity;
+  return [...fills].sort((a, b) => at(b) - at(a) || id(b) - id(a));
 }
 
 export function fillAction(f: Fill): string {

@@ -1,0 +1,126 @@
+// The pieces every engine record is decoded with. A decoded record holds what its readers can
+// draw: a number that is not a finite number reads as null, a text that is not text as "", a list
+// that is not a list as empty, and a list item that does not decode is left out, not the list.
+
+import * as v from "valibot";
+
+const isPlainObject = (x: unknown): x is Record<string, unknown> =>
+  typeof x === "object" && x !== null && !Array.isArray(x);
+
+/** A finite number; anything else fails (use where the record means nothing without it). */
+export const finite = v.pipe(v.number(), v.finite());
+
+/** A finite number, or null for anything else. */
+export const num = v.fallback(v.nullable(finite), null);
+
+/** A count: a finite number not below 0, or 0 for anything else. */
+export const count = v.fallback(v.pipe(v.number(), v.finite(), v.minValue(0)), 0);
+
+/** A whole count up to `max` (a length something is drawn with), or 0 for anything else. */
+export const upTo = (max: number) =>
+  v.fallback(v.pipe(v.number(), v.integer(), v.minValue(0), v.maxValue(max)), 0);
+
+// Far enough for any real date, near enough that every date function can still format it.
+const LAST_SECOND = 253_402_300_799; // 9999-12-31 23:59:59 UTC
+
+/** A time in Unix seconds that a date can be made of, or null. */
+export const time = v.fallback(
+  v.nullable(v.pipe(v.number(), v.finite(), v.minValue(-LAST_SECOND), v.maxValue(LAST_SECOND))),
+  null,
+);
+
+/** A time in Unix seconds that a date can be made of; anything else fails. */
+export const instant = v.pipe(
+  v.number(),
+  v.finite(),
+  v.minValue(-LAST_SECOND),
+  v.maxValue(LAST_SECOND),
+);
+
+/** Text, or "" for anything else. */
+export const text = v.fallback(v.string(), "");
+
+/** Text or null (null also for anything that is not text). */
+export const textOrNull = v.fallback(v.nullable(v.string()), null);
+
+/** A yes/no, or false for anything else. */
+export const flag = v.fallback(v.boolean(), false);
+
+/** A field that may be absent; a value of the wrong kind reads as absent. */
+export const opt = <T extends v.GenericSchema>(schema: T) =>
+  v.fallback(v.optional(schema), undefined);
+
+/** A nested record or null; a value that does not decode reads as null. */
+export const maybe = <T extends v.GenericSchema>(schema: T) => v.fallback(v.nullable(schema), null);
+
+/** A keyed record; a list, null or a scalar does not decode. Keys it does not name are dropped. */
+export const record = <E extends v.ObjectEntries>(entries: E) =>
+  v.pipe(
+    v.custom<Record<string, unknown>>(isPlainObject, "Invalid type: Expected Object"),
+    v.object(entries),
+  );
+
+/** Like `record`, but keeps the keys it does not name (for records read column by column). */
+export const looseRecord = <E extends v.ObjectEntries>(entries: E) =>
+  v.pipe(
+    v.custom<Record<string, unknown>>(isPlainObject, "Invalid type: Expected Object"),
+    v.looseObject(entries),
+  );
+
+/** The items of a list that decode; anything but a list fails. */
+export const listOf = <T extends v.GenericSchema>(item: T) =>
+  v.pipe(
+    v.array(v.unknown()),
+    v.transform((xs): v.InferOutput<T>[] =>
+      xs.flatMap((x) => {
+        const r = v.safeParse(item, x);
+        return r.success ? [r.output] : [];
+      }),
+    ),
+  );
+
+/** The items of a list that decode; anything but a list reads as an empty list. */
+export const list = <T extends v.GenericSchema>(item: T) => v.fallback(listOf(item), () => []);
+
+/** A series drawn against another list by position: a bad value becomes a gap, keeping places. */
+export const series = v.fallback(
+  v.pipe(
+    v.array(v.unknown()),
+    v.transform((xs) => xs.map((x) => (typeof x === "number" && Number.isFinite(x) ? x : null))),
+  ),
+  [],
+);
+
+/** A map of name to value; entries whose value does not decode are dropped. */
+export const dict = <T extends v.GenericSchema>(value: T) =>
+  v.fallback(
+    v.pipe(
+      v.custom<Record<string, unknown>>(isPlainObject),
+      v.transform((input) => {
+        const out: Record<string, v.InferOutput<T>> = {};
+        for (const [name, x] of Object.entries(input)) {
+          const r = v.safeParse(value, x);
+          if (r.success) out[name] = r.output;
+        }
+        return out;
+      }),
+    ),
+    () => ({}),
+  );
+
+/** A text among the given ones, else the default. */
+export const oneOf = <const T extends readonly [string, ...string[]]>(
+  options: T,
+  otherwise: T[number],
+) => v.fallback(v.picklist(options), otherwise);
+
+export type Decoded<T> = { ok: true; value: T } | { ok: false };
+
+/** Decodes a whole reply; a reply whose top level does not fit is not decoded at all. */
+export function decode<T extends v.GenericSchema>(
+  schema: T,
+  data: unknown,
+): Decoded<v.InferOutput<T>> {
+  const r = v.safeParse(schema, data);
+  return r.success ? { ok: true, value: r.output } : { ok: false };
+}
