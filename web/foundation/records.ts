@@ -354,7 +354,7 @@ export const Position = record({
   stop: opt(num),
   target: opt(num),
   target_armed: opt(v.boolean()),
-  targets: opt(list(v.unknown())),
+  targets: opt(list(record({ price: finite, ratio: opt(finite), armed: opt(v.boolean()) }))),
   locked: opt(v.boolean()),
   pick_note: opt(v.string()),
   rule_id: opt(v.string()),
@@ -380,7 +380,7 @@ export const TradeSnapshot = record({
   premium_used: opt(finite),
   premium_room: opt(finite),
   today: opt(record({ basis: text, pnl: num, realized: num, unrealized: num, prev_day: num })),
-  pending: opt(list(v.unknown())),
+  pending: opt(list(looseRecord({}))),
   line_guard: opt(record({ confirm_bars: num, buffer_pct: num })),
 });
 export type TradeSnapshot = v.InferOutput<typeof TradeSnapshot>;

@@ -79,7 +79,7 @@ export type Account = v.InferOutput<typeof Account>;
 export const AccountsReply = record({ users: list(Account) });
 export type AccountsReply = v.InferOutput<typeof AccountsReply>;
 
-export const ArchivesReply = record({ archives: list(v.unknown()) });
+export const ArchivesReply = record({ archives: list(looseRecord({})) });
 export type ArchivesReply = v.InferOutput<typeof ArchivesReply>;
 
 // ---------------------------------------------------------------------------------------------

@@ -1,0 +1,495 @@
+import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
+import { json, startFakeEngine, type FakeEngine } from "../e2e/fakeEngine/server";
+import { api } from "./api";
+import { apiErrors, getApiErrors, setApiBase } from "./connection";
+
+let engine: FakeEngine;
+
+beforeAll(async () => {
+  engine = await startFakeEngine();
+});
+afterAll(() => engine.close());
+beforeEach(() => {
+  engine.reset();
+  localStorage.clear();
+  apiErrors.set([]);
+  setApiBase(engine.url);
+});
+
+/** Far beyond any date a page can format ("Invalid time value"). */
+const FAR = 1e15;
+const bar = (t: number) => ({ close_ts: t, open: 1, high: 2, low: 0.5, close: 1.5, volume: 10 });
+const day = (d: string) => ({ d, o: 1, h: 2, l: 0.5, c: 1.5 });
+
+interface Case {
+  op: string;
+  call: () => Promise<unknown>;
+  method?: string;
+  route: string;
+  /** Holds a malformed item and a wrong-typed field next to good ones. */
+  reply: unknown;
+  /** What the readers get: bad items gone, wrong fields as null, "" or empty. */
+  want: unknown;
+  /** Top-level shape that is wrong for this operation. */
+  wrongShape?: unknown;
+}
+
+const cases: Case[] = [
+  {
+    op: "health",
+    call: () => api.health(),
+    route: "/api/health",
+    reply: {
+      live: true,
+      healthy: "yes",
+      now_ts: FAR,
+      problems: [1, "au"],
+      feeds: [null, { name: "OKX", connected: true, reconnects: "2" }],
+      symbols: [{ lag_s: 3 }, { symbol: "SC", lag_s: "12", gaps: [null, { from: 1, to: 2 }] }],
+    },
+    want: {
+      healthy: false,
+      now_ts: null,
+      problems: ["au"],
+      feeds: [{ name: "OKX", connected: true, reconnects: 0 }],
+      symbols: [{ symbol: "SC", lag_s: null, gaps: [{ from: 1, to: 2 }] }],
+    },
+  },
+  {
+    op: "me",
+    call: () => api.me(),
+    route: "/api/me",
+    reply: { uid: 7, username: {}, is_admin: "true", perms: { paper: 1, ai: "1" } },
+    want: {
+      uid: null,
+      username: "",
+      is_admin: false,
+      perms: { rules: 0, paper: 1, ai: 0, capital: 0 },
+    },
+  },
+  {
+    op: "accounts",
+    call: () => api.accounts(),
+    route: "/api/admin/users",
+    reply: {
+      users: [null, { uid: "u1", created_at: FAR, last_login_at: "x", book: { equity: "1" } }],
+    },
+    want: { users: [{ uid: "u1", created_at: null, last_login_at: null, book: { equity: null } }] },
+  },
+  {
+    op: "bookArchives",
+    call: () => api.bookArchives("u1"),
+    route: "/api/admin/users/u1/archives",
+    reply: { archives: [null, { id: "a1" }] },
+    want: { archives: [{ id: "a1" }] },
+  },
+  {
+    op: "chains",
+    call: () => api.chains(),
+    route: "/api/chains",
+    reply: {
+      live: true,
+      chains: [
+        null,
+        { rule_id: "r" },
+        {
+          symbol: "SC",
+          rule_id: "r",
+          stage: 1e12,
+          chain_len: 3,
+          cooldown_until: "x",
+          steps: [null],
+        },
+      ],
+    },
+    want: { chains: [{ symbol: "SC", stage: 0, chain_len: 3, cooldown_until: null, steps: [] }] },
+  },
+  {
+    op: "engine",
+    call: () => api.engine(),
+    route: "/api/workbench/engine",
+    reply: {
+      alive: true,
+      enabled_rules: "12",
+      silent_rules: [null, { rule_id: "r", quiet_h: null }],
+    },
+    want: {
+      alive: true,
+      last_beat: null,
+      enabled_rules: null,
+      silent_rules: [{ rule_id: "r", quiet_h: null }],
+    },
+  },
+  {
+    op: "signals",
+    call: () => api.signals(),
+    route: "/api/signals",
+    reply: {
+      total: "3",
+      signals: [
+        null,
+        {
+          symbol: "SC",
+          dedup_key: "k",
+          fired_at: 100,
+          trigger_price: "5",
+          context: { a: 1, b: "x" },
+        },
+        { symbol: "SC", dedup_key: "k2", fired_at: FAR },
+      ],
+    },
+    want: {
+      total: 0,
+      signals: [{ dedup_key: "k", trigger_price: null, context: { a: 1, b: null } }],
+    },
+  },
+  {
+    op: "filters",
+    call: () => api.filters(),
+    route: "/api/workbench/filters",
+    reply: [
+      null,
+      { id: "f", conditions: null },
+      {
+        id: "g",
+        conditions: [null, { op: "gt", indicator: "量比", threshold: "2" }, { op: "eq" }],
+      },
+    ],
+    want: [
+      { id: "f", conditions: [] },
+      { id: "g", conditions: [{ op: "gt", indicator: "量比", threshold: null }] },
+    ],
+    wrongShape: { filters: [] },
+  },
+  {
+    op: "screen",
+    call: () => api.screen("momentum"),
+    route: "/api/workbench/screen",
+    reply: { filter_id: "momentum", rows: [null, { symbol: "SC", name: 5, score: 7 }] },
+    want: { rows: [{ symbol: "SC", name: "", score: 7 }] },
+  },
+  {
+    op: "watchlist",
+    call: () => api.watchlist(),
+    route: "/api/watchlist",
+    reply: {
+      slots: 1e12,
+      markets: [null, { key: "cn", entries: [null, { symbol: "SC", fired_at: "x" }] }],
+    },
+    want: { slots: 9, markets: [{ key: "cn", entries: [{ symbol: "SC", fired_at: null }] }] },
+  },
+  {
+    op: "trade",
+    call: () => api.trade(),
+    route: "/api/workbench/trade",
+    reply: {
+      live: true,
+      cash: "5",
+      positions: [
+        null,
+        { symbol: "SC", qty: 2, avg_price: 573, last_price: "580" },
+        { symbol: "TA", qty: null, avg_price: 1 },
+      ],
+    },
+    want: { live: true, cash: null, positions: [{ symbol: "SC", qty: 2, last_price: null }] },
+  },
+  {
+    op: "fills",
+    call: () => api.fills(),
+    route: "/api/trade",
+    reply: { total_fills: -1, fills: [null, { id: 1, ts: FAR, qty: "2" }] },
+    want: { total_fills: 0, fills: [{ id: 1, ts: null, qty: null }] },
+  },
+  {
+    op: "tradeLog",
+    call: () => api.tradeLog(),
+    route: "/api/workbench/trade-log",
+    reply: {
+      ok: true,
+      rows: [null, { id: 1, ts: "x", metrics: { a: 1, b: "2" } }],
+      stats: { top_reason: { label: "权利金上限", share: null } },
+    },
+    want: {
+      rows: [{ id: 1, ts: null, metrics: { a: 1 } }],
+      stats: { top_reason: { label: "权利金上限", share: null } },
+    },
+  },
+  {
+    op: "paper",
+    call: () => api.paper(),
+    route: "/api/trade",
+    reply: {
+      live: true,
+      stats: null,
+      fills: [null],
+      by_rule: [null, { rule_id: "r", win_rate: "x" }],
+      equity_curve: [null, { ts: 1, equity: 5 }, { ts: 2, equity: null }],
+    },
+    want: {
+      stats: { closed_trades: 0, win_rate: null, net_pnl: null },
+      fills: [],
+      by_rule: [{ rule_id: "r", win_rate: null }],
+      equity_curve: [{ ts: 1, equity: 5 }],
+    },
+  },
+  {
+    op: "bars",
+    call: () => api.bars("SC"),
+    route: "/api/bars",
+    reply: {
+      bars: [bar(1), { ...bar(2), close: null }, { ...bar(3), volume: "9" }],
+      ma: [null, { label: "MA5", values: [1, 2, "3"] }],
+      macd: { label: "MACD", dif: null, dea: [1, 2, 3], hist: [1, 2, 3] },
+    },
+    want: {
+      bars: [bar(1), { ...bar(3), volume: null }],
+      ma: [{ label: "MA5", values: [1, null] }],
+      macd: { dif: [], dea: [1, 3], hist: [1, 3] },
+    },
+  },
+  {
+    op: "intraday",
+    call: () => api.intraday("SC"),
+    route: "/api/intraday",
+    reply: { multiplier: 0, points: [null, { ts: 1, price: 5, avg: "x" }, { ts: 2, price: null }] },
+    want: { multiplier: 1, points: [{ ts: 1, price: 5, avg: null }] },
+  },
+  {
+    op: "markers",
+    call: () => api.markers("SC"),
+    route: "/api/markers",
+    reply: {
+      markers: [null, { bucket_ts: 1, trigger_price: 5, dedup_key: "k" }],
+      fills: "none",
+      trades: [
+        { entry: null, signal_key: "a" },
+        { entry: { bucket_ts: 1, price: 2 }, exit: { bucket_ts: "x" }, signal_key: "b" },
+      ],
+    },
+    want: {
+      markers: [{ dedup_key: "k" }],
+      fills: [],
+      trades: [{ signal_key: "b", exit: null }],
+    },
+  },
+  {
+    op: "meta",
+    call: () => api.meta(),
+    route: "/api/meta",
+    reply: {
+      now_ts: FAR,
+      symbols: [null, { uid: "u", code: 5 }, { uid: "v", code: "SC", name: null }],
+      timeframes: ["1m", null],
+    },
+    want: { now_ts: null, symbols: [{ uid: "v", code: "SC", name: "" }], timeframes: ["1m"] },
+  },
+  {
+    op: "session",
+    call: () => api.session(),
+    route: "/api/workbench/session",
+    reply: { state: 5, label: { text: "开盘" }, note: null },
+    want: { state: "unknown", label: "", note: "" },
+  },
+  {
+    op: "digest",
+    call: () => api.digest(),
+    route: "/api/workbench/news/digest",
+    reply: {
+      clusters: [
+        null,
+        { category: "energy" },
+        { category: "tech", items: [null, { id: "n1", published_at: FAR }] },
+      ],
+      hotspots: [{ title: "原油", heat: "9" }],
+      generated_at: "x",
+    },
+    want: {
+      clusters: [
+        { category: "energy", items: [] },
+        { category: "tech", items: [{ id: "n1", published_at: null }] },
+      ],
+      hotspots: [{ title: "原油", heat: null }],
+      generated_at: null,
+    },
+  },
+  {
+    op: "events",
+    call: () => api.events(),
+    route: "/api/workbench/news/events",
+    reply: { events: [null, { at: 100, title: 5, products: null }, { at: null }] },
+    want: { events: [{ at: 100, title: "", products: [] }] },
+  },
+  {
+    op: "subscriptions",
+    call: () => api.subscriptions(),
+    route: "/api/workbench/news/subscriptions",
+    reply: [null, { id: "category:energy", unread: "3", enabled: 1 }],
+    want: [{ id: "category:energy", unread: 0, enabled: false }],
+    wrongShape: { subscriptions: [] },
+  },
+  {
+    op: "clusterItems",
+    call: () => api.clusterItems("energy"),
+    route: "/api/workbench/news/cluster",
+    reply: { total: "x", items: [null, { id: "n1", title: null }] },
+    want: { total: 0, items: [{ id: "n1", title: "" }] },
+  },
+  {
+    op: "newsItem",
+    call: () => api.newsItem("n1"),
+    route: "/api/workbench/news/n1",
+    reply: { id: "n1", title: 5, symbols: [null, "sc"] },
+    want: { id: "n1", title: "", symbols: ["sc"] },
+  },
+  {
+    op: "morning",
+    call: () => api.morning(),
+    route: "/api/workbench/digest",
+    reply: { greeting: 5, items: [null, { title: "x", issues: [null, { code: "c" }] }] },
+    want: { greeting: "", generated_at: null, items: [{ title: "x", issues: [{ code: "c" }] }] },
+  },
+  {
+    op: "prefs",
+    call: () => api.prefs(),
+    route: "/api/workbench/prefs",
+    reply: {
+      prefs: { alert_levels: ["high", null], order_amount: "5", quiet_hours: null },
+      stored: true,
+    },
+    want: {
+      prefs: { alert_levels: ["high"], order_amount: null, quiet_hours: { enabled: false } },
+      stored: true,
+    },
+  },
+  {
+    op: "storage",
+    call: () => api.storage(),
+    route: "/api/workbench/storage",
+    reply: { signals: null, chat_sessions: "2" },
+    want: { signals: { total: 0, read: 0 }, chat_sessions: 0 },
+  },
+  {
+    op: "chatSessions",
+    call: () => api.chatSessions(),
+    route: "/api/workbench/chat/sessions",
+    reply: { sessions: [null, { id: "c1", updated_at: FAR }], count: 1 },
+    want: { sessions: [{ id: "c1", updated_at: null }] },
+  },
+  {
+    op: "resolveFinancials",
+    call: () => api.resolveFinancials(["浦发"]),
+    route: "/api/workbench/financials/resolve",
+    reply: { items: [null, { code: "600000", ok: "yes" }] },
+    want: { items: [{ code: "600000", ok: false }] },
+  },
+  {
+    op: "financials",
+    call: () => api.financials(["600000"]),
+    route: "/api/workbench/financials",
+    reply: {
+      companies: [null, { code: "600000", periods: { "2024": { rev: 1, eps: {} } } }],
+      metrics: [null, { key: "rev" }],
+    },
+    want: {
+      companies: [{ code: "600000", periods: { "2024": { rev: 1 } } }],
+      metrics: [{ key: "rev" }],
+    },
+  },
+  {
+    op: "macro",
+    call: () => api.macro(),
+    route: "/api/workbench/macro",
+    reply: {
+      assets: [
+        null,
+        { key: "gold", last: "x", bars: [day("a"), { o: 1 }, day("c")], ma5: [1, 2, 3] },
+      ],
+    },
+    want: { assets: [{ key: "gold", last: null, bars: [day("a"), day("c")], ma5: [1, 3] }] },
+  },
+  {
+    op: "vix",
+    call: () => api.vix("u"),
+    route: "/api/workbench/vix",
+    reply: { ok: true, bars: [null, { close: "x" }, { close: 20, d: "a" }] },
+    want: { bars: [{ close: 20, d: "a" }] },
+  },
+  {
+    op: "macroBars",
+    call: () => api.macroBars("gold"),
+    route: "/api/workbench/macro/bars",
+    reply: { ok: true, bars: [day("a"), null], ma5: [1, 2] },
+    want: { bars: [day("a")], ma5: [1] },
+  },
+  {
+    op: "sectors",
+    call: () => api.sectors(),
+    route: "/api/workbench/sectors",
+    reply: {
+      sectors: [null, { id: "s", members: [null, { key: "k", chg20: "x" }], dates: ["d"] }],
+    },
+    want: { sectors: [{ id: "s", members: [{ key: "k", chg20: null }], dates: ["d"] }] },
+  },
+  {
+    op: "ashareSectors",
+    call: () => api.ashareSectors(),
+    route: "/api/workbench/ashare/sectors",
+    reply: { ok: true, sectors: [null, { code: "BK1", price: "x", ts: FAR }] },
+    want: { sectors: [{ code: "BK1", price: null, ts: null }] },
+  },
+  {
+    op: "ashareKline",
+    call: () => api.ashareKline("BK1"),
+    route: "/api/workbench/ashare/kline",
+    reply: { ok: true, bars: [null, day("a"), { o: 1 }], as_of: "x" },
+    want: { bars: [day("a")], as_of: null },
+  },
+  {
+    op: "ashareStocks",
+    call: () => api.ashareStocks("BK1"),
+    route: "/api/workbench/ashare/stocks",
+    reply: { ok: true, stocks: [null, { code: "600000", price: "x" }] },
+    want: { stocks: [{ code: "600000", price: null }] },
+  },
+  {
+    op: "spreads",
+    call: () => api.spreads(),
+    route: "/api/workbench/spreads",
+    reply: {
+      pairs: [null, { id: "p", stats: { pct: null, cur: "x" }, bars: [day("a"), { d: 5 }] }],
+      defs: [null, { id: "d", kind: "weird", scale_a: "x" }],
+    },
+    want: {
+      pairs: [{ id: "p", stats: { pct: null, cur: null }, bars: [day("a")] }],
+      defs: [{ id: "d", kind: "spread", scale_a: 1 }],
+    },
+  },
+  {
+    op: "saveSpreadDefs",
+    call: () => api.saveSpreadDefs([]),
+    method: "PUT",
+    route: "/api/workbench/spreads/defs",
+    reply: { pairs: [{ id: "p", stats: null }], defs: "x" },
+    want: { pairs: [{ id: "p", stats: { pct: null } }], defs: [] },
+  },
+];
+
+describe("every read decodes its reply into what its readers can show", () => {
+  it.each(cases)("$op: bad items dropped, wrong fields read as missing", async (c) => {
+    engine.on(c.method ?? "GET", c.route, () => json(c.reply));
+    expect(await c.call()).toMatchObject(c.want as object);
+    expect(getApiErrors()).toEqual([]);
+  });
+
+  it.each(cases)("$op: null, a wrong top level or a scalar take the fallback", async (c) => {
+    engine.faults.serverError = true;
+    const fallback = await c.call();
+    engine.faults.serverError = false;
+    for (const reply of [null, c.wrongShape ?? [c.reply], 7]) {
+      apiErrors.set([]);
+      engine.on(c.method ?? "GET", c.route, () => json(reply));
+      expect(await c.call()).toEqual(fallback);
+      expect(getApiErrors().map((e) => e.message)).toEqual(["回复格式不符"]);
+    }
+  });
+});
