@@ -469,7 +469,7 @@ const cases: Case[] = [
     call: () => api.saveSpreadDefs([]),
     method: "PUT",
     route: "/api/workbench/spreads/defs",
-    reply: { pairs: [{ id: "p", stats: null }], defs: "x" },
+    reply: { pairs: [{ id: "p", stats: null }], defs: [null, 5] },
     want: { pairs: [{ id: "p", stats: { pct: null } }], defs: [] },
   },
 ];
