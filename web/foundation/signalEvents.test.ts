@@ -71,6 +71,10 @@ describe("useSignalEvents", () => {
     engine.pushEvent("heartbeat", "{not json either");
     engine.pushEvent("signal", "[1,2]");
     await waitFor(() => expect(getApiErrors()[0]?.message).toBe("信号事件格式不符"));
+    apiErrors.set([]);
+    // A record, but without the symbol and key every reader of a signal needs.
+    engine.pushEvent("signal", JSON.stringify({ rule_id: "r", symbol: null, context: null }));
+    await waitFor(() => expect(getApiErrors()[0]?.message).toBe("信号事件格式不符"));
     expect(handler).not.toHaveBeenCalled();
 
     engine.pushSignal();

@@ -1,6 +1,7 @@
 import { useEffect, useRef } from "react";
 import { clearApiError, getApiBase, getToken, recordApiError } from "./connection";
-import type { Signal } from "./records";
+import { decode } from "./decode";
+import { Signal } from "./records";
 
 const EVENTS_PATH = "/api/events";
 
@@ -19,13 +20,14 @@ export function dispatchSignalData(data: string, handler: (signal: Signal) => vo
     recordApiError(EVENTS_PATH, "信号事件不是合法 JSON");
     return;
   }
-  // A well-formed event that is not a record would only crash the page reading it.
-  if (typeof parsed !== "object" || parsed === null || Array.isArray(parsed)) {
+  // A well-formed event that is not a signal would only crash the page reading it.
+  const signal = decode(Signal, parsed);
+  if (!signal.ok) {
     recordApiError(EVENTS_PATH, "信号事件格式不符");
     return;
   }
   clearApiError(EVENTS_PATH);
-  handler(parsed as Signal);
+  handler(signal.value);
 }
 
 /**
