@@ -466,7 +466,8 @@ const cases: Case[] = [
   },
   {
     op: "saveSpreadDefs",
-    call: () => api.saveSpreadDefs([]),
+    // A write: what the editor shows is the decoded board of a successful save.
+    call: () => api.saveSpreadDefs([]).then((o) => (o.ok ? o.data : null)),
     method: "PUT",
     route: "/api/workbench/spreads/defs",
     reply: { pairs: [{ id: "p", stats: null }], defs: [null, 5] },
@@ -485,7 +486,9 @@ describe("every read decodes its reply into what its readers can show", () => {
     engine.faults.serverError = true;
     const fallback = await c.call();
     engine.faults.serverError = false;
-    for (const reply of [null, c.wrongShape ?? [c.reply], 7]) {
+    // A write answered with a bare null has no reply content, which is not a misfit.
+    const wrong = [c.wrongShape ?? [c.reply], 7];
+    for (const reply of c.method ? wrong : [null, ...wrong]) {
       apiErrors.set([]);
       engine.on(c.method ?? "GET", c.route, () => json(reply));
       expect(await c.call()).toEqual(fallback);
