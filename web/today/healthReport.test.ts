@@ -44,7 +44,7 @@ const report = (over: Partial<HealthReport> = {}): HealthReport => ({
 });
 
 const NOW = 1_700_000_000;
-const status = (lastBeat: number, over: Partial<EngineStatus> = {}): EngineStatus => ({
+const status = (lastBeat: number | null, over: Partial<EngineStatus> = {}): EngineStatus => ({
   alive: true,
   last_beat: lastBeat,
   enabled_rules: 7,
@@ -86,6 +86,7 @@ describe("deriveEngineHealth heartbeat", () => {
     ["121 s old is lost", status(NOW - 121), true, 121],
     ["a beat from the future counts as 0", status(NOW + 30), false, 0],
     ["no status at all", null, true, 0],
+    ["a status without a heartbeat time is lost", status(null), true, 0],
   ] as const)("%s", (_, beat, lost, age) => {
     const view = deriveEngineHealth(report(), beat, [], NOW + 0.7);
     expect(view.heartbeatLost).toBe(lost);

@@ -8,7 +8,7 @@ import {
   isSameLocalDay,
 } from "./morningBrief";
 
-const brief = (items: BriefItem[], generated_at = 1_792_134_000): MorningBrief => ({
+const brief = (items: BriefItem[], generated_at: number | null = 1_792_134_000): MorningBrief => ({
   greeting: "ignored",
   generated_at,
   items,
@@ -74,6 +74,12 @@ describe("buildDailyReport", () => {
     const r = buildDailyReport(brief([], local(2026, 10, 16, 9, 5, 7)));
     expect(r.text).toBe("# Quenby 日报 · 2026-10-16\n\n> 生成于 09:05:07 · 已汇总 0 条数据源\n");
     expect(r.filename).toBe("quenby-日报-2026-10-16.md");
+  });
+
+  it("carries no date or time when the brief does not say when it was made", () => {
+    const r = buildDailyReport(brief([], null));
+    expect(r.text).toBe("# Quenby 日报\n\n> 已汇总 0 条数据源\n");
+    expect(r.filename).toBe("quenby-日报.md");
   });
 
   it("writes every item, urgent ones marked, separated by one empty line", () => {
