@@ -5,6 +5,7 @@
 import { performance } from "node:perf_hooks";
 import type { Page } from "playwright-core";
 import {
+  markdownBlocks,
   parseMarkdownBlocks,
   parseMarkdownIncremental,
   type MarkdownCache,
@@ -36,7 +37,7 @@ function buildAnswer(): string {
   return parts.join("").slice(0, answerLength);
 }
 
-/** The text the page shows for one block, to know when a batch has been drawn. */
+/** The text the page shows for the last block, to know when a batch has been drawn. */
 function blockText(text: string): { count: number; last: string } {
   const blocks = parseMarkdownBlocks(text);
   const b = blocks.at(-1);
@@ -47,6 +48,7 @@ function blockText(text: string): { count: number; last: string } {
   let last = "";
   if (b?.kind === "p" || b?.kind === "quote" || b?.kind === "h") last = strip(b.text);
   else if (b?.kind === "ul" || b?.kind === "ol") last = b.items.map(strip).join("");
+  else if (b?.kind === "code") last = b.text;
   else if (b?.kind === "table") {
     last = [...b.head, ...b.rows.flatMap((r) => b.head.map((_, i) => r[i] ?? ""))]
       .map(strip)
@@ -61,9 +63,14 @@ function parseFigures(answer: string, tokens: string[]): { full: number; increme
   let t = performance.now();
   for (let i = tail; i < tokens.length; i++) parseMarkdownBlocks(prefix(i + 1));
   const full = (performance.now() - t) / batch;
-  let cache: MarkdownCache | null = parseMarkdownIncremental(null, prefix(tail));
+  let cache: MarkdownCache = parseMarkdownIncremental(null, prefix(tail));
   t = performance.now();
-  for (let i = tail; i < tokens.length; i++) cache = parseMarkdownIncremental(cache, prefix(i + 1));
+  for (let i = tail; i < tokens.length; i++) {
+    cache = parseMarkdownIncremental(cache, prefix(i + 1), true);
+  }
+  if (markdownBlocks(cache).length !== parseMarkdownBlocks(answer).length) {
+    throw new Error("the incremental parse lost blocks");
+  }
   return { full, incremental: (performance.now() - t) / batch };
 }
 
@@ -71,6 +78,7 @@ function parseFigures(answer: string, tokens: string[]): { full: number; increme
 const visibleSource = `(root) => {
   const walk = (node) => {
     if (!(node instanceof HTMLElement)) return node.textContent ?? "";
+    if (node.classList.contains("cursor-blink")) return "";
     const style = [...node.style].sort().map((p) => p + ":" + node.style.getPropertyValue(p));
     return "<" + node.tagName + " " + style.join(";") + ">" + [...node.childNodes].map(walk).join("") + "</>";
   };
@@ -129,11 +137,11 @@ async function main() {
       const before = await sample();
       await chat.play(slice.map((text) => ({ frame: { type: "token", text } })));
       await page.waitForFunction(
-        ([sel, count, last]) => {
-          const view = document.querySelector(sel);
-          return view?.childElementCount === count && view.lastElementChild?.textContent === last;
+        ([sel, last]) => {
+          const text = document.querySelector(sel)?.textContent ?? "";
+          return text.replace(/▍$/, "").endsWith(last);
         },
-        [markdown, want.count, want.last] as const,
+        [markdown, want.last] as const,
         { polling: 20 },
       );
       const after = await sample();
@@ -160,7 +168,7 @@ async function main() {
     console.log(
       `main-thread time per token, last ${batch} tokens: ${last.toFixed(3)} ms (${split(perToken.at(-1)!)})`,
     );
-    console.log(`last / first: ${(last / first).toFixed(2)} (goal: at most 2)`);
+    console.log(`last / first: ${(last / first).toFixed(2)} (goal: at most 1.5)`);
     console.log(`per thousand: ${perToken.map((v) => v[0]!.toFixed(3)).join(" ")} ms`);
     console.log(
       `parsing alone at the end of the answer (node): whole text ${(parse.full * 1000).toFixed(1)} µs/token, incremental ${(parse.incremental * 1000).toFixed(1)} µs/token`,

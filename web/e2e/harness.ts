@@ -34,9 +34,13 @@ export function closeServer(server: Server): Promise<void> {
   return new Promise((done) => server.close(() => done()));
 }
 
-/** Serves the built front end (dist/) on a free loopback port, as a plain browser would see it. */
-export async function serveDist(): Promise<Served> {
-  if (!existsSync(join(distDir, "index.html"))) throw new Error("dist/ is not built");
+/**
+ * Serves the built front end (dist/, or another build in `root`) on a free loopback port, as a
+ * plain browser would see it.
+ */
+export async function serveDist(root = distDir): Promise<Served> {
+  const distDir = root;
+  if (!existsSync(join(distDir, "index.html"))) throw new Error(`${distDir} is not built`);
   const server = createServer((req, res) => {
     const path = decodeURIComponent(new URL(req.url ?? "/", "http://x").pathname);
     const file = normalize(join(distDir, path === "/" ? "index.html" : path));
