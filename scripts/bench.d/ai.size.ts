@@ -29,8 +29,12 @@ function buildAnswer(length: number): string {
     parts.push(part);
     total += part.length;
   }
-  return parts.join("").slice(0, length);
+  // A last paragraph of its own tells when everything has been drawn.
+  const end = `\n\n${endMark}${length}`;
+  return parts.join("").slice(0, length - end.length) + end;
 }
+
+const endMark = "全文完";
 
 interface Run {
   seconds: number;
@@ -78,10 +82,10 @@ async function streamOnce(
     for (let i = 0; i < answer.length; i += tokenSize) {
       steps.push({ frame: { type: "token", text: answer.slice(i, i + tokenSize) } });
     }
-    const last = answer.slice(-tokenSize).replace(/[\s`|>*#-]/g, "");
+    const last = answer.slice(answer.lastIndexOf(endMark));
     const started = performance.now();
     await chat.play(steps);
-    // Drawn: the answer's last characters are on screen (the Markdown marks are not).
+    // Drawn: the closing mark is on screen.
     await page.waitForFunction(
       ([sel, tail]) => {
         const text = (document.querySelector(sel)?.textContent ?? "").replace(/[\s▍]/g, "");
