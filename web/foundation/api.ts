@@ -72,19 +72,6 @@ import {
   type SpreadDef,
   type TradeLogQuery,
 } from "./replies";
-import {
-  sampleChains,
-  sampleDigest,
-  sampleEngine,
-  sampleFilters,
-  sampleHealth,
-  sampleMorningBrief,
-  sampleScreenBasis,
-  sampleScreenRows,
-  sampleSignals,
-  sampleSubscriptions,
-  sampleTrade,
-} from "./sampleData";
 
 // ---------------------------------------------------------------------------------------------
 // Replies are decoded here, once, into the records the pages read. One that cannot be read at all
@@ -97,21 +84,31 @@ function fresh<T>(value: unknown): T {
   return structuredClone(value) as T;
 }
 
+type SampleSets = typeof import("./sampleData");
+
+/**
+ * A fresh copy of one built-in sample set. The sets are wanted only once a read has failed, so
+ * they load then, off the first frame's path.
+ */
+async function sample<T>(pick: (sets: SampleSets) => unknown): Promise<T> {
+  return fresh<T>(pick(await import("./sampleData")));
+}
+
 const misfit: Failure = { kind: "down", message: SHAPE_MESSAGE, status: 200 };
 
 async function settle<S extends v.GenericSchema, F>(
   path: string,
   init: RequestInit,
   schema: S,
-  fallback: () => F,
+  fallback: () => F | Promise<F>,
   timeoutMs?: number,
 ): Promise<v.InferOutput<S> | F> {
   const outcome = await requestEngine(path, init, timeoutMs ? { timeoutMs } : {});
-  if (!outcome.ok) return markFallback(fallback(), outcome.failure);
+  if (!outcome.ok) return markFallback(await fallback(), outcome.failure);
   const decoded = decode(schema, outcome.data);
   if (!decoded.ok) {
     recordApiError(path, SHAPE_MESSAGE);
-    return markFallback(fallback(), misfit);
+    return markFallback(await fallback(), misfit);
   }
   return decoded.value;
 }
@@ -120,7 +117,7 @@ async function settle<S extends v.GenericSchema, F>(
 function read<S extends v.GenericSchema>(
   path: string,
   schema: S,
-  fallback: () => v.InferOutput<S>,
+  fallback: () => v.InferOutput<S> | Promise<v.InferOutput<S>>,
   timeoutMs?: number,
 ): Promise<v.InferOutput<S>> {
   return settle(path, { headers: authHeaders() }, schema, fallback, timeoutMs);
@@ -246,8 +243,8 @@ function emptyPaperReport(): PaperReport {
   };
 }
 
-function offlineTrade(): TradeSnapshot {
-  const snapshot = fresh<TradeSnapshot>(sampleTrade);
+async function offlineTrade(): Promise<TradeSnapshot> {
+  const snapshot = await sample<TradeSnapshot>((s) => s.sampleTrade);
   snapshot.live = true;
   snapshot.realized_pnl_total = snapshot.realized_pnl_today;
   return snapshot;
@@ -258,7 +255,7 @@ function offlineTrade(): TradeSnapshot {
 
 export const api = {
   // Health, account and users
-  health: () => read("/api/health", HealthReport, () => fresh(sampleHealth)),
+  health: () => read("/api/health", HealthReport, () => sample((s) => s.sampleHealth)),
   me: () => read("/api/me", CurrentUser, () => fresh(offlineUser)),
   accounts: () =>
     read("/api/admin/users", AccountsReply, () => ({
@@ -287,11 +284,11 @@ export const api = {
 
   // Rules, signals and screeners
   chains: () =>
-    read("/api/chains", ChainsReply, () => ({
+    read("/api/chains", ChainsReply, async () => ({
       live: true,
-      chains: fresh<RuleChain[]>(sampleChains),
+      chains: await sample<RuleChain[]>((s) => s.sampleChains),
     })),
-  engine: () => read("/api/workbench/engine", EngineStatus, () => fresh(sampleEngine)),
+  engine: () => read("/api/workbench/engine", EngineStatus, () => sample((s) => s.sampleEngine)),
   signals: (limit = 50, filters: SignalFilters = {}) =>
     read(
       formQuery("/api/signals", [
@@ -303,12 +300,12 @@ export const api = {
         ["offset", filters.offset, nonZero(filters.offset)],
       ]),
       SignalPage,
-      () => ({
+      async () => ({
         total: 3,
         offset: 0,
         limit,
         has_older: false,
-        signals: fresh<Signal[]>(sampleSignals),
+        signals: await sample<Signal[]>((s) => s.sampleSignals),
         first_at: null,
         last_at: null,
       }),
@@ -317,12 +314,14 @@ export const api = {
     sendJson("/api/workbench/signals/read", withJson("POST", { keys })),
   markAllSignalsRead: () =>
     sendJson("/api/workbench/signals/read", withJson("POST", { all: true })),
-  filters: () => read("/api/workbench/filters", listOf(ScreenFilter), () => fresh(sampleFilters)),
+  filters: () =>
+    read("/api/workbench/filters", listOf(ScreenFilter), () => sample((s) => s.sampleFilters)),
   screen: (filterId: string, options: { full?: boolean } = {}) =>
     read(
       `${uriQuery("/api/workbench/screen", [["filter", filterId]])}${options.full ? "&full=1" : ""}`,
       ScreenResult,
-      () => {
+      async () => {
+        const { sampleScreenRows, sampleScreenBasis } = await import("./sampleData");
         const result: ScreenResult = {
           filter_id: filterId,
           rows: fresh(sampleScreenRows.filter((row) => row.filter_id === filterId)),
@@ -450,11 +449,11 @@ export const api = {
     })),
 
   // News
-  digest: () => read("/api/workbench/news/digest", NewsDigest, () => fresh(sampleDigest)),
+  digest: () => read("/api/workbench/news/digest", NewsDigest, () => sample((s) => s.sampleDigest)),
   events: () => read("/api/workbench/news/events", CalendarReply, () => ({ events: [] })),
   subscriptions: () =>
     read("/api/workbench/news/subscriptions", listOf(Subscription), () =>
-      fresh(sampleSubscriptions),
+      sample((s) => s.sampleSubscriptions),
     ),
   toggleSubscription: (id: string, enabled: boolean) =>
     sendJson<Subscription[]>(
@@ -476,7 +475,12 @@ export const api = {
     ),
   newsItem: (id: string) => fetchNewsItem(id),
   morning: () =>
-    read("/api/workbench/digest", MorningBrief, () => fresh(sampleMorningBrief), slowTimeoutMs),
+    read(
+      "/api/workbench/digest",
+      MorningBrief,
+      () => sample((s) => s.sampleMorningBrief),
+      slowTimeoutMs,
+    ),
 
   // Preferences and storage
   prefs: () => readOrNull("/api/workbench/prefs", PrefsReply),
