@@ -82,10 +82,6 @@ export class Sweep {
     await settle(this.desk, this.page);
     await this.dismissLogin();
     const at = this.where(route);
-    if (stillFailing[this.variant]?.includes(route.path.split(" ")[0]!)) {
-      this.errors.length = 0;
-      return;
-    }
     const failed = await this.page
       .getByTestId("page.error")
       .evaluateAll((els) => els.map((e) => e.querySelector(".mono")?.textContent ?? ""));
@@ -167,21 +163,6 @@ export class Sweep {
     await this.arrive(route);
   }
 }
-
-/**
- * Pages that still fail under a variant because the engine client does not yet decode the
- * replies they read. Their failures are left out of the check; the tour still passes through
- * them, so the frame must work there all the same. Entries go as the decoding arrives.
- */
-const stillFailing: Partial<Record<HostileVariant, readonly string[]>> = {
-  nullItems: ["/", "/ai", "/trade", "/news", "/research", "/settings", "/positions-mini"],
-  nullFields: ["/trade"],
-  emptyItems: ["/", "/trade", "/news", "/settings"],
-  textNumbers: ["/research"],
-  objectsForText: ["/", "/trade", "/news", "/settings"],
-  hugeNumbers: ["/settings"],
-  farFuture: ["/settings"],
-};
 
 /** The tour for each variant, and the positions window on its own, each as a test. */
 export function sweepVariants(desk: Desk, variants: readonly HostileVariant[]): void {
