@@ -2,6 +2,7 @@
 // fails after a good one, an answered refusal, a reply without a body, a hung engine, and the
 // engine coming back.
 import type { Page } from "playwright-core";
+import { sampleHealth } from "../foundation/sampleData";
 import { json } from "./fakeEngine/server";
 import { Frame } from "./framePage";
 import { useDesk } from "./harness";
@@ -97,6 +98,37 @@ describe("a read that fails after a good one", () => {
     serveTrade(engine, [realPosition]);
     await page.getByRole("button", { name: "刷新" }).click();
     await page.getByTestId("monitor.down").waitFor({ state: "detached" });
+  });
+  it("keeps the Today panels on screen through a failed refresh, marked stale", async () => {
+    // The engine's answer must differ from the sample health, or keeping it proves nothing.
+    engine.on("GET", "/api/health", () =>
+      json({
+        ...sampleHealth,
+        now_ts: engine.state.now,
+        feeds: sampleHealth.feeds.map((feed) => ({ ...feed, name: `实盘${feed.name}` })),
+      }),
+    );
+    page = await openPage("#/", { clock: true });
+    await page.getByTestId("today.health.summary").waitFor();
+    await expect.poll(() => page.getByTestId("today.links.row").count()).toBeGreaterThan(0);
+    // "12 秒前" counts on with the clock: the age of a held answer grows, its content does not.
+    const text = async (id: string) =>
+      (await page.getByTestId(id).textContent())?.replace(/\d+ 秒前/g, "… 秒前");
+    const shown = async () => ({
+      health: await text("today.health"),
+      links: await text("today.links"),
+    });
+    const good = await shown();
+    expect(good.health).toContain("实盘OKX 合约");
+    expect(await page.getByTestId("today.stale").count()).toBe(0);
+
+    failRead("/api/health");
+    failRead("/api/workbench/engine");
+    await nextRefresh("/api/health");
+    expect(await shown()).toEqual(good);
+    expect(await page.getByTestId("today.stale").textContent()).toMatch(
+      /^刷新失败 · 显示的是 \d\d:\d\d 取到的数据$/,
+    );
   });
 });
 

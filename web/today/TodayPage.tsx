@@ -4,17 +4,19 @@ import { api } from "../foundation/api";
 import { EnginePill } from "../foundation/layout/EnginePill";
 import { PageLoading } from "../foundation/layout/PageLoading";
 import { TopBar } from "../foundation/layout/TopBar";
+import { keepLastGood, type Held } from "../foundation/lastGood";
 import type {
+  ChainsReply,
   EngineStatus,
   HealthReport,
   MorningBrief,
   NewsDigest,
-  RuleChain,
   ScreenFilter,
   ScreenRow,
 } from "../foundation/records";
 import { navigate } from "../foundation/router";
 import { colors, railWidth } from "../foundation/theme";
+import { StaleNote } from "../foundation/ui/StaleNote";
 import { EngineHealthPanel } from "./EngineHealthPanel";
 import { KeyInstrumentsPanel } from "./KeyInstrumentsPanel";
 import { LinkHealthPanel } from "./LinkHealthPanel";
@@ -32,11 +34,11 @@ const healthPollMs = 15_000;
 const processedDelayMs = 800;
 
 export function TodayPage() {
-  const [health, setHealth] = useState<HealthReport | null>(null);
-  const [beat, setBeat] = useState<EngineStatus | null>(null);
-  const [chains, setChains] = useState<RuleChain[]>([]);
+  const [heldHealth, setHeldHealth] = useState<Held<HealthReport> | null>(null);
+  const [heldBeat, setHeldBeat] = useState<Held<EngineStatus> | null>(null);
+  const [heldChains, setHeldChains] = useState<Held<ChainsReply> | null>(null);
   const [filters, setFilters] = useState<ScreenFilter[]>([]);
-  const [brief, setBrief] = useState<MorningBrief | null>(null);
+  const [heldBrief, setHeldBrief] = useState<Held<MorningBrief> | null>(null);
   const [digest, setDigest] = useState<NewsDigest | null>(null);
   const [greeting] = useState(() => todayGreeting(new Date().getHours()));
   const screener = useScreener();
@@ -50,11 +52,25 @@ export function TodayPage() {
       },
     [],
   );
+  // The panels are read again on a timer and after a brief run: once the engine has answered,
+  // a failed read keeps its answer on screen, marked stale, instead of the sample data.
+  const setHealth = useCallback((next: HealthReport) => {
+    setHeldHealth((held) => keepLastGood(held, next));
+  }, []);
+  const setBeat = useCallback((next: EngineStatus) => {
+    setHeldBeat((held) => keepLastGood(held, next));
+  }, []);
+  const setChains = useCallback((next: ChainsReply) => {
+    setHeldChains((held) => keepLastGood(held, next));
+  }, []);
+  const setBrief = useCallback((next: MorningBrief) => {
+    setHeldBrief((held) => keepLastGood(held, next));
+  }, []);
 
   useEffect(() => {
     alive.current = true;
     void api.health().then(keep(setHealth));
-    void api.chains().then(keep((r) => setChains(r.chains)));
+    void api.chains().then(keep(setChains));
     void api.filters().then(keep(setFilters));
     void api.morning().then(keep(setBrief));
     void api.digest().then(keep(setDigest));
@@ -67,20 +83,29 @@ export function TodayPage() {
       alive.current = false;
       clearInterval(timer);
     };
-  }, [keep]);
+  }, [keep, setHealth, setBeat, setChains, setBrief]);
 
   const onProcessed = useCallback(async () => {
     await new Promise((done) => setTimeout(done, processedDelayMs));
     await Promise.all([
       api.health().then(keep(setHealth)),
-      api.chains().then(keep((r) => setChains(r.chains))),
+      api.chains().then(keep(setChains)),
       api.morning().then(keep(setBrief)),
       api.engine().then(keep(setBeat)),
     ]);
-  }, [keep]);
+  }, [keep, setHealth, setBeat, setChains, setBrief]);
 
   const onGo = useCallback((to: string) => navigate(to), []);
   const deepDive = useCallback((row: ScreenRow) => navigate(screenerChatLink(row)), []);
+
+  const health = heldHealth?.value;
+  const beat = heldBeat?.value ?? null;
+  const chains = heldChains?.value.chains ?? [];
+  const brief = heldBrief?.value ?? null;
+  // One note for the page: the oldest answer still on screen says how old the page may be.
+  const staleSince = [heldHealth, heldBeat, heldChains, heldBrief]
+    .filter((held) => held?.stale && held.at !== null)
+    .map((held) => held?.at ?? 0);
 
   if (!health) {
     return <PageLoading title="今日" subtitle="正在加载…" testId="today.loading" />;
@@ -94,7 +119,14 @@ export function TodayPage() {
       <TopBar
         title="今日"
         subtitle={todaySubtitle(health, new Date())}
-        right={<EnginePill healthy={health.live ? health.healthy : null} />}
+        right={
+          <>
+            {staleSince.length > 0 && (
+              <StaleNote at={Math.min(...staleSince)} testId="today.stale" />
+            )}
+            <EnginePill healthy={health.live ? health.healthy : null} />
+          </>
+        }
       />
       <div data-testid="today" style={{ flex: 1, minHeight: 0, display: "flex" }}>
         <main style={{ flex: 1, minWidth: 0, overflow: "auto", padding: 16 }}>
