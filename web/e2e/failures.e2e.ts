@@ -111,9 +111,9 @@ describe("a read that fails after a good one", () => {
     page = await openPage("#/", { clock: true });
     await page.getByTestId("today.health.summary").waitFor();
     await expect.poll(() => page.getByTestId("today.links.row").count()).toBeGreaterThan(0);
-    // "12 秒前" counts on with the clock: the age of a held answer grows, its content does not.
+    // "12 秒前" and a cool-down's "19 分" count on with the clock; the answer held stays the same.
     const text = async (id: string) =>
-      (await page.getByTestId(id).textContent())?.replace(/\d+ 秒前/g, "… 秒前");
+      (await page.getByTestId(id).textContent())?.replace(/\d+ (秒前|分)/g, "… $1");
     const shown = async () => ({
       health: await text("today.health"),
       links: await text("today.links"),
