@@ -119,8 +119,11 @@ export function BriefRunCard({ run, onGo, onApprove, onReject, confirmed }: Brie
             fontSize: 12.5,
           }}
         >
-          <MarkdownView text={run.answer.content} />
-          {run.running && <span className="cursor-blink">▍</span>}
+          <MarkdownView
+            text={run.answer.content}
+            growing={run.running}
+            trailing={run.running ? <span className="cursor-blink">▍</span> : undefined}
+          />
         </div>
       )}
       {failed && <div style={{ marginTop: 6, fontSize: 12, color: colors.up }}>{run.error}</div>}
