@@ -1,6 +1,6 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 
-import type { Outcome } from "../foundation/connection";
+import { markFallback, type Outcome } from "../foundation/connection";
 import type { NewsDigest, NewsItem, Subscription } from "../foundation/records";
 import { NewsHubPage } from "./NewsHubPage";
 
@@ -145,6 +145,22 @@ describe("marking all read", () => {
     expect(button().textContent).toBe("全部标记已读");
     // Nothing left unread: the button rests.
     expect(button().disabled).toBe(true);
+  });
+
+  it("keeps the shown digest, marked stale, when the read after the mark fails", async () => {
+    await openPage();
+    api.markAllNewsRead.mockResolvedValue(sent({ ok: true }));
+    // What a failed read hands back: a stand-in without the engine's clusters.
+    const standIn = markFallback(
+      { ...digest(0), clusters: [] },
+      { kind: "down", message: "x", status: null },
+    );
+    api.digest.mockResolvedValue(standIn);
+    await act(async () => {
+      fireEvent.click(button());
+    });
+    expect(screen.getByTestId("news.cluster").textContent).toContain("5 未读");
+    expect(screen.getByTestId("news.stale")).toBeTruthy();
   });
 
   it("leaves everything as it was when the engine refuses, and can be tried again", async () => {

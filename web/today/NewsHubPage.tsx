@@ -3,12 +3,14 @@ import { useCallback, useEffect, useRef, useState, type ReactNode } from "react"
 import { api } from "../foundation/api";
 import { PageLoading } from "../foundation/layout/PageLoading";
 import { TopBar } from "../foundation/layout/TopBar";
+import { keepLastGood, type Held } from "../foundation/lastGood";
 import { newsChatLink } from "../foundation/links";
 import type { NewsCluster, NewsDigest, NewsItem, Subscription } from "../foundation/records";
 import type { CalendarEvent } from "../foundation/replies";
 import { navigate } from "../foundation/router";
 import { colors } from "../foundation/theme";
 import { EmptyState } from "../foundation/ui/EmptyState";
+import { StaleNote } from "../foundation/ui/StaleNote";
 import { Tag } from "../foundation/ui/Tag";
 import { NewsClusterCard } from "./NewsClusterCard";
 import { NewsRightRail } from "./NewsRightRail";
@@ -59,7 +61,13 @@ const ruleNotice =
 const modelNotice = "每簇那句相关性说明由模型生成 —— 是推断不是事实，请对照原文核对。";
 
 export function NewsHubPage() {
-  const [digest, setDigest] = useState<NewsDigest | null>(null);
+  // A failed reload keeps the digest the engine last gave, marked stale, over the stand-in.
+  const [heldDigest, setHeldDigest] = useState<Held<NewsDigest> | null>(null);
+  const setDigest = useCallback(
+    (next: NewsDigest) => setHeldDigest((held) => keepLastGood(held, next)),
+    [],
+  );
+  const digest = heldDigest?.value ?? null;
   const [subscriptions, setSubscriptions] = useState<Subscription[]>([]);
   const [events, setEvents] = useState<CalendarEvent[] | null>(null);
   const [eventsNote, setEventsNote] = useState<string | null>(null);
@@ -162,7 +170,15 @@ export function NewsHubPage() {
 
   return (
     <>
-      <TopBar title="资讯中枢" subtitle={newsHubSubtitle(digest)} />
+      <TopBar
+        title="资讯中枢"
+        subtitle={newsHubSubtitle(digest)}
+        right={
+          heldDigest?.stale && heldDigest.at !== null ? (
+            <StaleNote at={heldDigest.at} testId="news.stale" />
+          ) : undefined
+        }
+      />
       <div
         data-testid="news"
         style={{
