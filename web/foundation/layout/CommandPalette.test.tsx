@@ -165,7 +165,8 @@ describe("CommandPalette", () => {
     act(() => palette.close());
     await act(async () => palette.open());
     await engine.answerOpening("r1", 502);
-    expect(screen.getByTestId("palette.incomplete")).toBeTruthy();
+    // The sample sets that stand in for the failed reads load on demand.
+    expect(await screen.findByTestId("palette.incomplete")).toBeTruthy();
   });
 
   it("checks the registry again when the query changes", async () => {
