@@ -1,4 +1,3 @@
-import "./effectTiming";
 import "./styles.css";
 
 import { lazy, StrictMode, Suspense } from "react";
