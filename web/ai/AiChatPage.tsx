@@ -73,10 +73,13 @@ function useFollowEnd(listRef: RefObject<HTMLDivElement | null>): () => void {
     if (!list) return;
     let lastTop = list.scrollTop;
     const onScroll = () => {
-      const atEnd = list.scrollHeight - list.scrollTop - list.clientHeight <= endSlackPx;
-      // A smooth scroll on its way down still follows; a move up is the user's (a restarted
-      // animation may land a fraction of a pixel back, which is not).
-      following.current = atEnd || (following.current && list.scrollTop > lastTop - 2);
+      const gap = list.scrollHeight - list.scrollTop - list.clientHeight;
+      // A move down that lands near the end resumes the following: the answer may have grown
+      // between the reader's scroll and this event. A move up is the reader's (a fraction of a
+      // pixel back is not).
+      const down = list.scrollTop > lastTop - 2;
+      following.current =
+        gap <= endSlackPx || (down && (following.current || gap <= list.clientHeight / 3));
       lastTop = list.scrollTop;
     };
     list.addEventListener("scroll", onScroll, { passive: true });
@@ -90,7 +93,9 @@ function useFollowEnd(listRef: RefObject<HTMLDivElement | null>): () => void {
     frame.current = requestAnimationFrame(() => {
       frame.current = 0;
       const list = listRef.current;
-      if (following.current) list?.scrollTo({ top: list.scrollHeight, behavior: "smooth" });
+      // At once, not smoothly: an animation still running when the reader scrolls up would
+      // carry them back down.
+      if (following.current && list) list.scrollTop = list.scrollHeight;
     });
   }, [listRef]);
 }
@@ -112,7 +117,9 @@ function MessageList({
     <div
       ref={listRef}
       data-testid="chat.messages"
-      style={{ flex: 1, overflowY: "auto", minHeight: 0, paddingTop: 20 }}
+      // No scroll anchoring: its adjustments read as the reader scrolling up and stop the
+      // following, and an answer only grows below what is being read.
+      style={{ flex: 1, overflowY: "auto", minHeight: 0, paddingTop: 20, overflowAnchor: "none" }}
     >
       <div style={{ ...column, display: "flex", flexDirection: "column", gap: 16 }}>
         {stream.messages.length === 0 ? (
