@@ -108,9 +108,9 @@ bool engine_quiet() {
 }
 
 TEST_F(SignedInPage, ShowsTheLiveUserAndNoBanner) {
-  EXPECT_EQ(text_of("[data-testid=\"sidebar.role\"]"), "管理员");
   // The frame's first round of requests is over, answers and failures included.
   ASSERT_TRUE(engine_quiet());
+  EXPECT_EQ(text_of("[data-testid=\"sidebar.role\"]"), "管理员");
   const auto body = page_eval(main_window(), "return document.body.innerText;");
   ASSERT_TRUE(body["ok"]) << body.dump();
   EXPECT_EQ(body["value"].get<std::string>().find("后端未连接"), std::string::npos);
