@@ -17,6 +17,7 @@ import { getRecentSymbols } from "../recentSymbols";
 import { navigate } from "../router";
 import { colors } from "../theme";
 import { isComposing } from "./modal";
+import { PaletteFrame } from "./PaletteFrame";
 import {
   buildPaletteEntries,
   paletteGroups,
@@ -146,131 +147,109 @@ export function CommandPalette() {
     .filter((g) => g.rows.length > 0);
 
   return (
-    <div
-      data-testid="palette"
-      data-loading={loading}
-      onMouseDown={(event) => {
-        if (event.target === event.currentTarget) palette.close();
-      }}
-      style={{
-        position: "fixed",
-        inset: 0,
-        zIndex: 900,
-        background: "rgba(8,10,14,0.55)",
-        display: "flex",
-        justifyContent: "center",
-        alignItems: "flex-start",
-        paddingTop: "14vh",
+    <PaletteFrame
+      testId="palette"
+      role="dialog"
+      loading={loading}
+      box={{
+        width: 580,
+        maxWidth: "calc(100vw - 48px)",
+        boxShadow: "0 28px 80px rgba(0,0,0,0.55), 0 2px 8px rgba(0,0,0,0.35)",
+        overflow: "hidden",
       }}
     >
       <div
-        role="dialog"
-        aria-label="全局搜索"
         style={{
-          width: 580,
-          maxWidth: "calc(100vw - 48px)",
           display: "flex",
-          flexDirection: "column",
-          background: colors.card,
-          border: `1px solid ${colors.line}`,
-          borderRadius: 14,
-          boxShadow: "0 28px 80px rgba(0,0,0,0.55), 0 2px 8px rgba(0,0,0,0.35)",
-          overflow: "hidden",
+          alignItems: "center",
+          gap: 10,
+          padding: "0 14px",
+          height: 50,
+          borderBottom: `1px solid ${colors.line}`,
         }}
       >
-        <div
-          style={{
-            display: "flex",
-            alignItems: "center",
-            gap: 10,
-            padding: "0 14px",
-            height: 50,
-            borderBottom: `1px solid ${colors.line}`,
-          }}
-        >
-          <span aria-hidden="true" style={{ fontSize: 18, color: colors.text4 }}>
-            ⌕
-          </span>
-          <input
-            ref={fieldRef}
-            data-testid="palette.search"
-            aria-label="搜索"
-            value={query}
-            onChange={(e) => setQuery(e.target.value)}
-            onKeyDown={onKeyDown}
-            placeholder="搜标的、信号、资讯、页面…"
-            spellCheck={false}
-            style={{ flex: 1, minWidth: 0, fontSize: 14, height: "100%" }}
-          />
-          <KeyCap>Esc</KeyCap>
-        </div>
-
-        <div
-          data-testid="palette.list"
-          role="listbox"
-          style={{ maxHeight: "52vh", overflowY: "auto", padding: "6px 0" }}
-        >
-          {loading && entries.length === 0 && (
-            <div
-              data-testid="palette.loading"
-              style={{ ...centred, display: "flex", gap: 8, justifyContent: "center" }}
-            >
-              <span className="spinner" />
-              正在加载信号与标的…
-            </div>
-          )}
-          {groups.map(({ group, rows }) => (
-            <div key={group} data-testid="palette.group" data-group={group}>
-              <Caption>{group}</Caption>
-              {rows.map(({ entry, index }) => (
-                <Row key={index} entry={entry} {...rowProps(index)} />
-              ))}
-            </div>
-          ))}
-          {incomplete && (
-            <div
-              data-testid="palette.incomplete"
-              style={{ padding: "8px 16px", fontSize: 11.5, color: colors.warn }}
-            >
-              {
-                "部分数据没拉到（信号/链路/资讯/标的其中之一），所以这里可能少几组结果。 多半是引擎刚起或令牌失效，重开一次搜索会重试。"
-              }
-            </div>
-          )}
-          {askRow && (
-            <div data-testid="palette.ask">
-              <Caption>没找到？交给 AI</Caption>
-              <Row
-                entry={{ title: `把「${question}」拿去问 AI →` }}
-                tone={colors.primarySoft}
-                {...rowProps(entries.length)}
-              />
-            </div>
-          )}
-          {rowCount === 0 && !loading && (
-            <div data-testid="palette.empty" style={centred}>
-              {sources.signals === null ? "正在读取数据…" : "没有匹配的结果"}
-            </div>
-          )}
-        </div>
-
-        <div
-          style={{
-            display: "flex",
-            gap: 14,
-            padding: "8px 14px",
-            borderTop: `1px solid ${colors.line}`,
-            fontSize: 11,
-            color: colors.text5,
-          }}
-        >
-          <span>↑↓ 选择</span>
-          <span>Enter 跳转</span>
-          <span>Esc 关闭</span>
-          <span style={{ marginLeft: "auto" }}>对话历史待会话落库后加入</span>
-        </div>
+        <span aria-hidden="true" style={{ fontSize: 18, color: colors.text4 }}>
+          ⌕
+        </span>
+        <input
+          ref={fieldRef}
+          data-testid="palette.search"
+          aria-label="搜索"
+          value={query}
+          onChange={(e) => setQuery(e.target.value)}
+          onKeyDown={onKeyDown}
+          placeholder="搜标的、信号、资讯、页面…"
+          spellCheck={false}
+          style={{ flex: 1, minWidth: 0, fontSize: 14, height: "100%" }}
+        />
+        <KeyCap>Esc</KeyCap>
       </div>
-    </div>
+
+      <div
+        data-testid="palette.list"
+        role="listbox"
+        style={{ maxHeight: "52vh", overflowY: "auto", padding: "6px 0" }}
+      >
+        {loading && entries.length === 0 && (
+          <div
+            data-testid="palette.loading"
+            style={{ ...centred, display: "flex", gap: 8, justifyContent: "center" }}
+          >
+            <span className="spinner" />
+            正在加载信号与标的…
+          </div>
+        )}
+        {groups.map(({ group, rows }) => (
+          <div key={group} data-testid="palette.group" data-group={group}>
+            <Caption>{group}</Caption>
+            {rows.map(({ entry, index }) => (
+              <Row key={index} entry={entry} {...rowProps(index)} />
+            ))}
+          </div>
+        ))}
+        {incomplete && (
+          <div
+            data-testid="palette.incomplete"
+            style={{ padding: "8px 16px", fontSize: 11.5, color: colors.warn }}
+          >
+            {
+              "部分数据没拉到（信号/链路/资讯/标的其中之一），所以这里可能少几组结果。 多半是引擎刚起或令牌失效，重开一次搜索会重试。"
+            }
+          </div>
+        )}
+        {askRow && (
+          <div data-testid="palette.ask">
+            <Caption>没找到？交给 AI</Caption>
+            <Row
+              entry={{ title: `把「${question}」拿去问 AI →` }}
+              tone={colors.primarySoft}
+              {...rowProps(entries.length)}
+            />
+          </div>
+        )}
+        {rowCount === 0 && !loading && (
+          <div data-testid="palette.empty" style={centred}>
+            {sources.signals === null ? "正在读取数据…" : "没有匹配的结果"}
+          </div>
+        )}
+      </div>
+
+      <div
+        style={{
+          display: "flex",
+          gap: 14,
+          padding: "8px 14px",
+          borderTop: `1px solid ${colors.line}`,
+          fontSize: 11,
+          color: colors.text5,
+        }}
+      >
+        <span>↑↓ 选择</span>
+        <span>Enter 跳转</span>
+        <span>Esc 关闭</span>
+        <span style={{ marginLeft: "auto" }}>对话历史待会话落库后加入</span>
+      </div>
+    </PaletteFrame>
   );
 }
 
