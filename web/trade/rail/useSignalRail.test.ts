@@ -64,4 +64,26 @@ describe("useSignalRail", () => {
     expect(result.current.replacing).toBe(false);
     expect(result.current.page?.signals.map((s) => s.dedup_key)).toEqual(["new"]);
   });
+
+  it.each([
+    ["before", true],
+    ["after", false],
+  ])(
+    "reads the first page again when an event's reload answers %s a page handed in",
+    async (_when, reloadFirst) => {
+      const replies: ((page: SignalPage) => void)[] = [];
+      vi.spyOn(api, "signals").mockImplementation(
+        () => new Promise<SignalPage>((resolve) => replies.push(resolve)),
+      );
+      const { result } = renderHook(() => useSignalRail());
+      // The desk's initial read is on its way when a signal event asks for a reload.
+      act(() => result.current.loadFirstPage());
+      if (reloadFirst) await act(async () => replies[0]!(page(["fresh", "old"])));
+      act(() => result.current.setPage(page(["old"])));
+      if (!reloadFirst) await act(async () => replies[0]!(page(["fresh", "old"])));
+      expect(replies).toHaveLength(2);
+      await act(async () => replies[1]!(page(["fresh", "old"])));
+      expect(result.current.page?.signals.map((s) => s.dedup_key)).toEqual(["fresh", "old"]);
+    },
+  );
 });

@@ -93,20 +93,19 @@ export function useSignalRail(): SignalRail {
   const generation = useRef(0);
   // Replacing loads may overlap (a filter change during a poll); the flag drops with the last.
   const replacingLoads = useRef(0);
-
-  const setPage = useCallback((page: SignalPage) => {
-    generation.current++;
-    const next = orderedPage(page);
-    pageRef.current = next;
-    setPageState(next);
-  }, []);
+  // A page handed in was asked for before it arrived: a reload begun meanwhile (a signal event
+  // during the desk's first read) may know of newer signals, so it is asked again afterwards.
+  const reloadedSinceHandIn = useRef(false);
 
   const load = useCallback(async (offset: number, mode: "replace" | "prepend") => {
     const f = filtersRef.current;
     const [since, until] = dateRangeFor(f.preset, f.startDay, f.endDay);
     const replace = mode === "replace";
     const gen = replace ? ++generation.current : generation.current;
-    if (replace) replacingLoads.current++;
+    if (replace) {
+      replacingLoads.current++;
+      reloadedSinceHandIn.current = true;
+    }
     (replace ? setReplacing : setLoadingOlder)(true);
     try {
       const reply = await api.signals(signalsPageSize, {
@@ -129,6 +128,17 @@ export function useSignalRail(): SignalRail {
   }, []);
 
   const loadFirstPage = useCallback(() => void load(0, "replace"), [load]);
+  const setPage = useCallback(
+    (page: SignalPage) => {
+      generation.current++;
+      const next = orderedPage(page);
+      pageRef.current = next;
+      setPageState(next);
+      if (reloadedSinceHandIn.current) loadFirstPage();
+      reloadedSinceHandIn.current = false;
+    },
+    [loadFirstPage],
+  );
   const loadOlder = useCallback(
     () => void load(pageRef.current?.signals.length ?? 0, "prepend"),
     [load],
