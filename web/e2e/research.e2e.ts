@@ -179,6 +179,74 @@ describe("market structure", () => {
   });
 });
 
+describe("a failed reload after a good read", () => {
+  const failRead = (path: string) => engine.on("GET", path, () => json({ error: "boom" }, 500));
+
+  it("keeps the boards on screen through a failed refresh, marked stale", async () => {
+    await openResearch();
+    await openMarketTab("大类资产");
+    const rows = page.getByTestId("market.assetRow");
+    await expect.poll(() => rows.count()).toBeGreaterThan(1);
+    const good = await rows.allTextContents();
+    const name = await page.getByTestId("market.assetName").textContent();
+    expect(await page.getByTestId("market.stale").count()).toBe(0);
+
+    for (const path of [
+      "/api/workbench/macro",
+      "/api/workbench/sectors",
+      "/api/workbench/spreads",
+    ]) {
+      failRead(path);
+    }
+    await page.getByTestId("market.asset").getByRole("button", { name: "刷新" }).click();
+    await page.getByTestId("market.stale").waitFor();
+    expect(requestsTo("/api/workbench/macro")).toHaveLength(2);
+    expect(await rows.allTextContents()).toEqual(good);
+    expect(await page.getByTestId("market.assetName").textContent()).toBe(name);
+    expect(await page.getByTestId("market.stale").textContent()).toMatch(
+      /^刷新失败 · 显示的是 \d\d:\d\d 取到的数据$/,
+    );
+
+    await openMarketTab("板块动量");
+    await expect.poll(() => page.getByTestId("market.sectorRow").count()).toBeGreaterThan(0);
+    await page.getByTestId("market.stale").waitFor();
+  });
+
+  it("keeps an asset's fetched history when asking for it again fails", async () => {
+    await openResearch();
+    await openMarketTab("大类资产");
+    const count = page.getByText(/^共 \d+ 根/);
+    // The history read on its own is longer than the board's bars.
+    await expect.poll(() => count.textContent()).toBe("共 250 根");
+    const rows = page.getByTestId("market.assetRow");
+    await rows.nth(1).click();
+    await expect.poll(() => queryOf("/api/workbench/macro/bars").length).toBe(2);
+    await expect.poll(() => count.textContent()).toBe("共 250 根");
+
+    failRead("/api/workbench/macro/bars");
+    await rows.nth(0).click();
+    await page.getByTestId("market.barsStale").waitFor();
+    expect(queryOf("/api/workbench/macro/bars")).toHaveLength(3);
+    expect(await count.textContent()).toBe("共 250 根");
+  });
+
+  it("keeps the A-share list through a failed poll, marked stale", async () => {
+    page = await openPage("#/research", { clock: true });
+    await page.getByTestId("research.page").waitFor();
+    await openMarketTab("A股行业");
+    const rows = page.getByTestId("ashare.row");
+    await expect.poll(() => rows.count()).toBe(3);
+    const good = await rows.allTextContents();
+
+    failRead("/api/workbench/ashare/sectors");
+    await page.clock.fastForward(60_000);
+    await page.getByTestId("market.stale").waitFor();
+    expect(requestsTo("/api/workbench/ashare/sectors")).toHaveLength(2);
+    expect(await rows.allTextContents()).toEqual(good);
+    await page.getByTestId("ashare.detail").waitFor();
+  });
+});
+
 describe("spread definitions", () => {
   async function openEditor() {
     await openResearch();

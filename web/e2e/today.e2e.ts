@@ -1,5 +1,6 @@
 import { readFile } from "node:fs/promises";
 import type { Page } from "playwright-core";
+import { sampleScreenRows } from "../foundation/sampleData";
 import { json } from "./fakeEngine/server";
 import { useDesk } from "./harness";
 
@@ -137,6 +138,29 @@ describe("Today page", () => {
     answer();
     await page.waitForTimeout(200);
     expect(await today.full().count()).toBe(0);
+  });
+
+  it("keeps a screener's rows through a failed read once the engine has answered", async () => {
+    // The engine's rows must differ from the sample rows, or keeping them proves nothing.
+    const real = { ...sampleScreenRows[0]!, symbol: "CN.REAL.x2612", name: "实盘行" };
+    engine.on("GET", "/api/workbench/screen", ({ query }) =>
+      json({ filter_id: query.get("filter"), rows: [real] }),
+    );
+    await openToday();
+    await expect.poll(() => today.screenerRows().allTextContents()).toHaveLength(1);
+    const good = await today.screenerRows().allTextContents();
+    expect(good[0]).toContain("实盘行");
+    expect(await page.getByTestId("today.screener.stale").count()).toBe(0);
+
+    engine.on("GET", "/api/workbench/screen", () => json({ error: "boom" }, 500));
+    await today.screenerTab("动量").click();
+    await expect.poll(() => today.screenerTitle().textContent()).toBe("期货多空动量榜");
+    await today.screenerTab("重点").click();
+    await page.getByTestId("today.screener.stale").waitFor();
+    expect(await today.screenerRows().allTextContents()).toEqual(good);
+    expect(await page.getByTestId("today.screener.stale").textContent()).toMatch(
+      /^刷新失败 · 显示的是 \d\d:\d\d 取到的数据$/,
+    );
   });
 
   it("hands a screener row to the AI page", async () => {

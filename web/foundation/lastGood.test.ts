@@ -1,5 +1,5 @@
 import { markFallback } from "./connection";
-import { keepLastGood, type Held } from "./lastGood";
+import { keepLastGood, keepLastReply, staleSince, type Held } from "./lastGood";
 
 const down = { kind: "down", message: "Failed to fetch", status: null } as const;
 const fromEngine = { positions: ["real"] };
@@ -35,4 +35,35 @@ describe("keepLastGood", () => {
   ])("%s", (_, held, next, want) => {
     expect(keepLastGood(held, next(), 5)).toEqual(want);
   });
+});
+
+describe("keepLastReply, for reads that answer null when they fail", () => {
+  const board = { assets: ["SPX"] };
+  it.each<[string, Held<object | null> | null, object | null, Held<object | null>]>([
+    ["a first answer", null, board, { value: board, stale: false, at: 5 }],
+    ["a failed first read shows nothing", null, null, { value: null, stale: true, at: null }],
+    [
+      "a failed reload keeps the board",
+      { value: board, stale: false, at: 2 },
+      null,
+      { value: board, stale: true, at: 2 },
+    ],
+    [
+      "an answer after a failure is fresh again",
+      { value: board, stale: true, at: 2 },
+      { assets: [] },
+      { value: { assets: [] }, stale: false, at: 5 },
+    ],
+  ])("%s", (_, held, next, want) => {
+    expect(keepLastReply(held, next, 5)).toEqual(want);
+  });
+});
+
+it.each<[string, Held<unknown> | null, number | null]>([
+  ["nothing held", null, null],
+  ["a fresh answer", { value: 1, stale: false, at: 2 }, null],
+  ["a kept answer", { value: 1, stale: true, at: 2 }, 2],
+  ["a stand-in", { value: 1, stale: true, at: null }, null],
+])("staleSince of %s", (_, held, want) => {
+  expect(staleSince(held)).toBe(want);
 });

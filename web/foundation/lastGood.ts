@@ -9,13 +9,31 @@ export interface Held<T> {
   at: number | null;
 }
 
+function hold<T>(held: Held<T> | null, next: T, failed: boolean, now: number): Held<T> {
+  if (!failed) return { value: next, stale: false, at: now };
+  if (held && held.at !== null) return { ...held, stale: true };
+  return { value: next, stale: true, at: null };
+}
+
 /**
  * The next value to show after a read. Once the engine has answered, a failed read keeps that
  * answer (marked stale) instead of the read's stand-in: sample or empty data must never replace
  * what the user was looking at.
  */
 export function keepLastGood<T>(held: Held<T> | null, next: T, now = Date.now()): Held<T> {
-  if (failureOf(next) === null) return { value: next, stale: false, at: now };
-  if (held && held.at !== null) return { ...held, stale: true };
-  return { value: next, stale: true, at: null };
+  return hold(held, next, failureOf(next) !== null, now);
+}
+
+/** The same for the reads that answer null when they fail. */
+export function keepLastReply<T>(
+  held: Held<T | null> | null,
+  next: T | null,
+  now = Date.now(),
+): Held<T | null> {
+  return hold(held, next, next === null, now);
+}
+
+/** When the engine answered what is shown, while a later read has failed; else null. */
+export function staleSince(held: Held<unknown> | null | undefined): number | null {
+  return held?.stale ? held.at : null;
 }

@@ -30,6 +30,7 @@ const state = (over: Partial<ScreenerState>): ScreenerState => ({
   products: [],
   productsNote: null,
   loading: false,
+  staleAt: null,
   ...over,
 });
 

@@ -4,6 +4,7 @@ import type { ScreenFilter, ScreenRow } from "../foundation/records";
 import { colors, radii } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
 import { EmptyState } from "../foundation/ui/EmptyState";
+import { StaleNote } from "../foundation/ui/StaleNote";
 import { MomentumBoard } from "./MomentumBoard";
 import { NearExpiryTable } from "./NearExpiryTable";
 import { ScreenHitRow } from "./ScreenHitRow";
@@ -79,7 +80,7 @@ export function KeyInstrumentsPanel({
   onDeepDive,
   onShowAll,
 }: KeyInstrumentsPanelProps) {
-  const { active, rows, note, basis, products, productsNote, loading } = screener;
+  const { active, rows, note, basis, products, productsNote, loading, staleAt } = screener;
   const header = screenerHeaders(active);
   const selected = filters.find((f) => f.id === active);
   const conditions = selected?.conditions.length ?? 0;
@@ -94,6 +95,7 @@ export function KeyInstrumentsPanel({
           </span>
           <span style={{ fontSize: 11, color: colors.text5 }}>{header.hint}</span>
           <span style={{ flex: 1 }} />
+          {!loading && <StaleNote at={staleAt} testId="today.screener.stale" />}
           {onShowAll && (
             <button
               type="button"

@@ -4,6 +4,7 @@ import { pushEscapeHandler } from "../foundation/escape";
 import type { ScreenRow } from "../foundation/records";
 import { colors, radii } from "../foundation/theme";
 import { EmptyState } from "../foundation/ui/EmptyState";
+import { StaleNote } from "../foundation/ui/StaleNote";
 import { ScreenerBody } from "./KeyInstrumentsPanel";
 import { filterScreenRows } from "./screeners";
 
@@ -12,6 +13,8 @@ export interface ScreenerFullModalProps {
   rows: readonly ScreenRow[];
   note: string | null;
   loading: boolean;
+  /** When the rows shown were read, while a later read has failed; else null. */
+  staleAt?: number | null;
   active: string;
   onClose: () => void;
   onDeepDive: (row: ScreenRow) => void;
@@ -22,6 +25,7 @@ export function ScreenerFullModal({
   rows,
   note,
   loading,
+  staleAt = null,
   active,
   onClose,
   onDeepDive,
@@ -83,6 +87,7 @@ export function ScreenerFullModal({
             共 {rows.length} 行{matching.length !== rows.length && ` · 筛选后 ${matching.length}`}
           </span>
           <span style={{ flex: 1 }} />
+          <StaleNote at={staleAt} testId="screener.full.stale" />
           <input
             autoFocus
             data-testid="screener.full.search"

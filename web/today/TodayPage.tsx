@@ -191,6 +191,7 @@ export function TodayPage() {
           rows={screener.full.rows}
           note={screener.full.note}
           loading={screener.full.loading}
+          staleAt={screener.full.staleAt}
           active={active}
           onClose={screener.closeFull}
           onDeepDive={deepDive}

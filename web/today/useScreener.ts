@@ -1,12 +1,16 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 
 import { api } from "../foundation/api";
+import { keepLastGood, staleSince, type Held } from "../foundation/lastGood";
+import type { ScreenResult } from "../foundation/replies";
 import type { ScreenRow } from "../foundation/records";
 
 export interface ScreenerFullView {
   rows: ScreenRow[];
   note: string | null;
   loading: boolean;
+  /** When the rows shown were read, while a later read has failed; else null. */
+  staleAt: number | null;
 }
 
 export interface ScreenerState {
@@ -17,6 +21,8 @@ export interface ScreenerState {
   products: ScreenRow[];
   productsNote: string | null;
   loading: boolean;
+  /** When the rows shown were read, while a later read has failed; else null. */
+  staleAt: number | null;
 }
 
 const initial: ScreenerState = {
@@ -27,6 +33,7 @@ const initial: ScreenerState = {
   products: [],
   productsNote: null,
   loading: false,
+  staleAt: null,
 };
 
 /** The Today page's screener: the selected filter's rows and the full list's view. */
@@ -36,6 +43,14 @@ export function useScreener() {
   const fullCounter = useRef(0);
   const fullOpen = useRef(false);
   const alive = useRef(true);
+  // The last answer of each filter (and of each full list): a failed read of a filter shown
+  // before keeps its rows, marked stale, instead of the sample rows.
+  const answers = useRef(new Map<string, Held<ScreenResult>>());
+  const hold = useCallback((key: string, reply: ScreenResult): Held<ScreenResult> => {
+    const held = keepLastGood(answers.current.get(key) ?? null, reply);
+    answers.current.set(key, held);
+    return held;
+  }, []);
 
   useEffect(() => {
     alive.current = true;
@@ -48,8 +63,10 @@ export function useScreener() {
   useEffect(() => {
     let current = true;
     setState((s) => ({ ...s, loading: true }));
-    void api.screen(active).then((reply) => {
+    void api.screen(active).then((answer) => {
       if (!current) return;
+      const held = hold(active, answer);
+      const reply = held.value;
       setState((s) => ({
         ...s,
         rows: reply.rows,
@@ -58,13 +75,14 @@ export function useScreener() {
         products: (reply.products ?? []) as ScreenRow[],
         productsNote: reply.products_note ?? null,
         loading: false,
+        staleAt: staleSince(held),
       }));
     });
     return () => {
       // A reply for a filter no longer selected must not land on the new one.
       current = false;
     };
-  }, [active]);
+  }, [active, hold]);
 
   // The previous filter's rows, count and basis must not stand under the new tab while it loads.
   const select = useCallback(
@@ -76,12 +94,19 @@ export function useScreener() {
   const openFull = useCallback(() => {
     const ticket = ++fullCounter.current;
     fullOpen.current = true;
-    setFull({ rows: [], note: null, loading: true });
-    void api.screen(active, { full: true }).then((reply) => {
+    setFull({ rows: [], note: null, loading: true, staleAt: null });
+    void api.screen(active, { full: true }).then((answer) => {
       if (!alive.current || !fullOpen.current || ticket !== fullCounter.current) return;
-      setFull({ rows: reply.rows, note: reply.note ?? null, loading: false });
+      const held = hold(`${active}\u0000full`, answer);
+      const reply = held.value;
+      setFull({
+        rows: reply.rows,
+        note: reply.note ?? null,
+        loading: false,
+        staleAt: staleSince(held),
+      });
     });
-  }, [active]);
+  }, [active, hold]);
 
   const closeFull = useCallback(() => {
     fullOpen.current = false;

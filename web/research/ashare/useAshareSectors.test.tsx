@@ -104,6 +104,25 @@ describe("A-share sector list", () => {
     expect(api.ashareSectors).toHaveBeenCalledTimes(2);
     expect(hook.result.current.selected).toBe("C");
   });
+
+  it("keeps the list through a failed poll, marked stale, but not for the other kind", async () => {
+    api.ashareSectors.mockResolvedValueOnce(list("A", "B")).mockResolvedValue(null);
+    const hook = renderHook(() => useAshareSectors());
+    await act(async () => {});
+    act(() => hook.result.current.setSelected("B"));
+
+    await act(async () => vi.advanceTimersByTime(60_000));
+    expect(api.ashareSectors).toHaveBeenCalledTimes(2);
+    expect(hook.result.current.rows.map((r) => r.code)).toEqual(["A", "B"]);
+    expect(hook.result.current.selected).toBe("B");
+    expect(hook.result.current.staleAt).toEqual(expect.any(Number));
+
+    // The industry list is no stand-in for the concept list that failed.
+    act(() => hook.result.current.setKind("concept"));
+    await act(async () => {});
+    expect(hook.result.current.reply).toBeNull();
+    expect(hook.result.current.staleAt).toBeNull();
+  });
 });
 
 describe("A-share sector detail", () => {

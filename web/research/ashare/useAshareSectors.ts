@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 
 import { api } from "../../foundation/api";
+import { keepLastReply, staleSince, type Held } from "../../foundation/lastGood";
 import type { AshareSector, AshareSectorsReply } from "../../foundation/replies";
 import {
   ashareRefreshMs,
@@ -15,6 +16,8 @@ export interface AshareSectorsState {
   kind: AshareKind;
   setKind: (kind: AshareKind) => void;
   reply: AshareSectorsReply | null;
+  /** When the list shown was read, while a later poll has failed; else null. */
+  staleAt: number | null;
   loading: boolean;
   rows: AshareSector[];
   current: AshareSector | null;
@@ -29,7 +32,11 @@ export interface AshareSectorsState {
 /** The A-share sector list, polled while the page is open and the window is visible. */
 export function useAshareSectors(): AshareSectorsState {
   const [kind, setKind] = useState<AshareKind>("industry");
-  const [reply, setReply] = useState<AshareSectorsReply | null>(null);
+  // The list belongs to its kind: a list of the other kind is never kept for this one.
+  const [held, setHeld] = useState<{
+    kind: AshareKind;
+    list: Held<AshareSectorsReply | null>;
+  } | null>(null);
   const [loading, setLoading] = useState(true);
   const [selected, setSelectedCode] = useState("");
   const [search, setSearch] = useState("");
@@ -42,7 +49,10 @@ export function useAshareSectors(): AshareSectorsState {
     void api.ashareSectors(which).then((next) => {
       // A late reply, to an earlier kind or to an older poll, changes nothing.
       if (id !== counter.current) return;
-      setReply(next);
+      setHeld((h) => ({
+        kind: which,
+        list: keepLastReply(h?.kind === which ? h.list : null, next),
+      }));
       setLoading(false);
     });
   }, []);
@@ -57,6 +67,8 @@ export function useAshareSectors(): AshareSectorsState {
       counter.current += 1;
     };
   }, [kind, load]);
+
+  const reply = held?.list.value ?? null;
 
   // The selection follows the list: kept while present, else the first sector.
   const effective = keptSelection(reply, selected);
@@ -74,6 +86,7 @@ export function useAshareSectors(): AshareSectorsState {
     kind,
     setKind,
     reply,
+    staleAt: staleSince(held?.list),
     loading,
     rows,
     current,

@@ -1,8 +1,10 @@
 import { useEffect, useState } from "react";
 
 import { api } from "../../foundation/api";
+import { staleSince, type Held } from "../../foundation/lastGood";
 import type { DailyBar, MacroAsset } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
+import { StaleNote } from "../../foundation/ui/StaleNote";
 import { Tag } from "../../foundation/ui/Tag";
 import { defaultVisibleBars, type MaList } from "../kline/klineLayout";
 import { MaLegend, SvgKline } from "../kline/SvgKline";
@@ -26,7 +28,6 @@ import {
 import { chartPanel, EmptyNote, FooterCells, toggleLook, ViewButtons } from "./marketUi";
 
 interface History {
-  key: string;
   bars: DailyBar[];
   ma5: MaList;
   ma10: MaList;
@@ -65,28 +66,35 @@ export function AssetDetail({
   missingCount,
 }: AssetDetailProps) {
   const [visible, setVisible] = useState(defaultVisibleBars);
-  const [history, setHistory] = useState<History | null>(null);
+  // Every history fetched while the tab is open, by asset: returning to an asset asks again, and
+  // a failed or not-ok answer then keeps the one fetched before, marked stale.
+  const [histories, setHistories] = useState<Readonly<Record<string, Held<History>>>>({});
   const key = asset?.key;
-  const cachedKey = history?.key;
 
   useEffect(() => {
-    if (!key || key === cachedKey) return;
+    if (!key) return;
     let current = true;
     void api.macroBars(key).then((reply) => {
-      if (!current || !reply?.ok) return;
-      setHistory({
-        key,
-        bars: reply.bars,
-        ma5: reply.ma5 ?? [],
-        ma10: reply.ma10 ?? [],
-        ma20: reply.ma20 ?? [],
+      // A reply for an asset that is no longer current must not be stored.
+      if (!current) return;
+      setHistories((all) => {
+        const kept = all[key];
+        if (reply?.ok) {
+          const value = {
+            bars: reply.bars,
+            ma5: reply.ma5 ?? [],
+            ma10: reply.ma10 ?? [],
+            ma20: reply.ma20 ?? [],
+          };
+          return { ...all, [key]: { value, stale: false, at: Date.now() } };
+        }
+        return kept ? { ...all, [key]: { ...kept, stale: true } } : all;
       });
     });
-    // A reply for an asset that is no longer current must not be cached.
     return () => {
       current = false;
     };
-  }, [key, cachedKey]);
+  }, [key]);
 
   if (!asset) {
     return (
@@ -97,9 +105,9 @@ export function AssetDetail({
   const peers = groups.find((g) => g.name === asset.group)?.assets ?? [];
   const rank = peerRank(peers, asset);
   const digits = priceDigits(asset.last);
-  const own = history?.key === asset.key;
-  const series = own
-    ? history
+  const history = histories[asset.key];
+  const series = history
+    ? history.value
     : { bars: asset.bars ?? [], ma5: asset.ma5, ma10: asset.ma10, ma20: asset.ma20 };
   const total = series.bars.length;
   const shown = Math.min(visible, total);
@@ -125,6 +133,7 @@ export function AssetDetail({
               {`数据截止 ${asof || asset.asof}`}
               {missingCount > 0 && ` · ${missingCount} 个资产待接`}
             </span>
+            <StaleNote at={staleSince(history)} testId="market.barsStale" />
             <button
               type="button"
               onClick={onRefresh}

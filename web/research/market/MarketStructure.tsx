@@ -1,8 +1,10 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 
 import { api } from "../../foundation/api";
+import { keepLastReply, staleSince, type Held } from "../../foundation/lastGood";
 import type { MacroBoard, SectorBoard, SpreadBoard } from "../../foundation/replies";
 import { colors } from "../../foundation/theme";
+import { StaleNote } from "../../foundation/ui/StaleNote";
 import { AshareSectorDetail } from "../ashare/AshareSectorDetail";
 import { AshareSectorList } from "../ashare/AshareSectorList";
 import { useAshareSectors } from "../ashare/useAshareSectors";
@@ -25,14 +27,14 @@ import {
 } from "./marketFrame";
 
 interface Boards {
-  macro: MacroBoard | null;
-  sectors: SectorBoard | null;
-  spreads: SpreadBoard | null;
+  macro: Held<MacroBoard | null> | null;
+  sectors: Held<SectorBoard | null> | null;
+  spreads: Held<SpreadBoard | null> | null;
 }
 
 /** The market-structure workspace: a rail of items per tab on the left, its detail on the right. */
 export function MarketStructure() {
-  const [boards, setBoards] = useState<Boards>({ macro: null, sectors: null, spreads: null });
+  const [held, setHeld] = useState<Boards>({ macro: null, sectors: null, spreads: null });
   const [loading, setLoading] = useState(true);
   const [tab, setTab] = useState<MarketTab>("asset");
   const [selection, setSelection] = useState<Partial<Record<MarketTab, string>>>({});
@@ -45,7 +47,12 @@ export function MarketStructure() {
     void Promise.all([api.macro(force), api.sectors(), api.spreads()]).then(
       ([macro, sectors, spreads]) => {
         if (!alive.current) return;
-        setBoards({ macro, sectors, spreads });
+        // A board the engine has answered stays through a failed reload, marked stale.
+        setHeld((h) => ({
+          macro: keepLastReply(h.macro, macro),
+          sectors: keepLastReply(h.sectors, sectors),
+          spreads: keepLastReply(h.spreads, spreads),
+        }));
         setLoading(false);
       },
     );
@@ -59,7 +66,20 @@ export function MarketStructure() {
     };
   }, [load]);
 
-  const saves = useSpreadSaves(boards.spreads, (spreads) => setBoards((b) => ({ ...b, spreads })));
+  const boards = {
+    macro: held.macro?.value ?? null,
+    sectors: held.sectors?.value ?? null,
+    spreads: held.spreads?.value ?? null,
+  };
+  const saves = useSpreadSaves(boards.spreads, (spreads) =>
+    setHeld((h) => ({ ...h, spreads: keepLastReply(h.spreads, spreads) })),
+  );
+  const staleAt = {
+    asset: staleSince(held.macro),
+    sector: staleSince(held.sectors),
+    pair: staleSince(held.spreads),
+    ashare: ashare.staleAt,
+  }[tab];
 
   const groups = useMemo(() => groupByClass(boards.macro), [boards.macro]);
   const assets = useMemo(() => railAssets(groups), [groups]);
@@ -185,6 +205,11 @@ export function MarketStructure() {
             );
           })}
         </div>
+        {staleAt !== null && (
+          <div style={{ padding: "6px 10px 0" }}>
+            <StaleNote at={staleAt} testId="market.stale" />
+          </div>
+        )}
         <div data-testid="market.rail" style={{ flex: 1, minHeight: 0, overflowY: "auto" }}>
           {tab === "asset" && (
             <AssetRail
