@@ -125,8 +125,16 @@ int run_bare() {
 
 // The page awaits each call before the next, so the gap between two arrivals at the native side
 // is one whole round trip (page -> permission check -> command -> reply -> page). Timed natively
-// because the page's clock is coarsened to whole milliseconds.
-std::vector<long long> g_arrivals;
+// because the page's clock is coarsened to whole milliseconds. Each run measures twice: right
+// after load, while the page is still starting up, and again once it has settled.
+struct bridge_pass {
+  std::vector<long long> arrivals;
+  std::vector<long long> replied; // when the command had handed its reply to WebKit
+};
+std::array<bridge_pass, 2> g_passes;
+std::size_t g_pass = 0;
+constexpr int warm_up_calls = 51;
+constexpr guint settle_ms = 2000;
 
 constexpr const char *round_trip_script = R"js(
   const b = window.__TORVANE__;
@@ -134,22 +142,40 @@ constexpr const char *round_trip_script = R"js(
   return 0;
 )js";
 
+void print_ms(const char *tag, const std::vector<long long> &from, const std::vector<long long> &to,
+              std::size_t offset) {
+  std::printf("%s", tag);
+  for (std::size_t i = warm_up_calls; i < to.size() && i - offset < from.size(); ++i) {
+    std::printf(" %.4f", static_cast<double>(to[i] - from[i - offset]) / 1e6);
+  }
+  std::printf("\n");
+}
+
 void measure_bridge(gtk::web_window *window) {
   std::string script = round_trip_script;
-  script.replace(script.find("COUNT"), 5, std::to_string(bridge_calls + 51));
+  script.replace(script.find("COUNT"), 5, std::to_string(bridge_calls + warm_up_calls));
   webkit_web_view_call_async_javascript_function(
       window->view(), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-      [](GObject * /*view*/, GAsyncResult * /*res*/, gpointer) {
+      [](GObject * /*view*/, GAsyncResult * /*res*/, gpointer data) {
         // Every round trip, so the parent can take percentiles over all runs together.
-        std::printf("bridge");
-        for (std::size_t i = 51; i < g_arrivals.size(); ++i) {
-          std::printf(" %.4f", static_cast<double>(g_arrivals[i] - g_arrivals[i - 1]) / 1e6);
-        }
-        std::printf("\n");
+        const auto &pass = g_passes.at(g_pass);
+        const char *const tags[2][2] = {{"bridge", "native"}, {"settled", "settled-native"}};
+        print_ms(tags[g_pass][0], pass.arrivals, pass.arrivals, 1);
+        print_ms(tags[g_pass][1], pass.arrivals, pass.replied, 0);
         std::fflush(stdout);
-        gtk_main_quit();
+        if (++g_pass == g_passes.size()) {
+          gtk_main_quit();
+          return;
+        }
+        g_timeout_add(
+            settle_ms,
+            [](gpointer w) -> gboolean {
+              measure_bridge(static_cast<gtk::web_window *>(w));
+              return G_SOURCE_REMOVE;
+            },
+            data);
       },
-      nullptr);
+      window);
 }
 
 app_context context_on_thread() {
@@ -194,8 +220,10 @@ int run_app() {
   }
   auto &app = *built.value();
   app.commands().add("app", "version", [&app](const invocation &inv) {
-    g_arrivals.push_back(now_ns());
+    auto &pass = g_passes.at(g_pass);
+    pass.arrivals.push_back(now_ns());
     inv.reply(nlohmann::json(app.context().app.version));
+    pass.replied.push_back(now_ns());
   });
   return app.run();
 }
@@ -203,7 +231,11 @@ int run_app() {
 struct sample {
   double startup_ms = 0;
   long rss_kb = 0;
-  std::vector<double> bridge_ms; // one round trip each
+  // One value per round trip: right after load, its native share, and after the page settled.
+  std::vector<double> bridge_ms;
+  std::vector<double> native_ms;
+  std::vector<double> settled_ms;
+  std::vector<double> settled_native_ms;
 };
 
 sample run_child(const char *self, const char *mode, const std::string &data_home) {
@@ -257,9 +289,14 @@ sample run_child(const char *self, const char *mode, const std::string &data_hom
       long long at = 0;
       words >> at >> s.rss_kb;
       s.startup_ms = static_cast<double>(at - started) / 1e6;
-    } else if (tag == "bridge") {
-      for (double gap = 0; words >> gap;) {
-        s.bridge_ms.push_back(gap);
+    } else {
+      std::vector<double> *const into = tag == "bridge"           ? &s.bridge_ms
+                                        : tag == "native"         ? &s.native_ms
+                                        : tag == "settled"        ? &s.settled_ms
+                                        : tag == "settled-native" ? &s.settled_native_ms
+                                                                  : nullptr;
+      for (double gap = 0; into != nullptr && words >> gap;) {
+        into->push_back(gap);
       }
     }
   }
@@ -291,6 +328,9 @@ int measure(const char *self) {
   std::vector<double> app_rss;
   std::vector<double> bare_rss;
   std::vector<double> bridge;
+  std::vector<double> native;
+  std::vector<double> settled;
+  std::vector<double> settled_native;
   // Interleaved so both cases see the same machine state; the first run of each warms caches.
   for (int i = 0; i <= runs; ++i) {
     const auto bare = run_child(self, "bare", home);
@@ -303,6 +343,10 @@ int measure(const char *self) {
     bare_rss.push_back(static_cast<double>(bare.rss_kb));
     app_rss.push_back(static_cast<double>(app.rss_kb));
     bridge.insert(bridge.end(), app.bridge_ms.begin(), app.bridge_ms.end());
+    native.insert(native.end(), app.native_ms.begin(), app.native_ms.end());
+    settled.insert(settled.end(), app.settled_ms.begin(), app.settled_ms.end());
+    settled_native.insert(settled_native.end(), app.settled_native_ms.begin(),
+                          app.settled_native_ms.end());
   }
   const auto app_start = median(app_ms);
   const auto bare_start = median(bare_ms);
@@ -312,11 +356,19 @@ int measure(const char *self) {
   std::printf("resident memory after load, program + web processes: workbench %.1f MiB, bare "
               "window %.1f MiB\n",
               median(app_rss) / 1024, median(bare_rss) / 1024);
-  std::ranges::sort(bridge);
-  std::printf("bridge round trip (%d invoke calls in each of %d runs): median %.3f ms, p99 %.3f "
-              "ms, p99.9 %.3f ms, slowest %.3f ms\n",
-              bridge_calls, runs, percentile(bridge, 0.5), percentile(bridge, 0.99),
-              percentile(bridge, 0.999), bridge.empty() ? 0.0 : bridge.back());
+  const auto print_trips = [](const char *when, std::vector<double> trips,
+                              std::vector<double> handler) {
+    std::ranges::sort(trips);
+    std::ranges::sort(handler);
+    std::printf("bridge round trip %s (%d invoke calls in each of %d runs): median %.3f ms, p99 "
+                "%.3f ms, p99.9 %.3f ms, slowest %.3f ms; in the native handler: median %.3f ms, "
+                "p99 %.3f ms, p99.9 %.3f ms\n",
+                when, bridge_calls, runs, percentile(trips, 0.5), percentile(trips, 0.99),
+                percentile(trips, 0.999), trips.empty() ? 0.0 : trips.back(),
+                percentile(handler, 0.5), percentile(handler, 0.99), percentile(handler, 0.999));
+  };
+  print_trips("right after load", bridge, native);
+  print_trips("once the page has settled", settled, settled_native);
   const std::string cleanup = std::string{"rm -rf "} + home;
   return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }
