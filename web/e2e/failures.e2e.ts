@@ -129,6 +129,11 @@ describe("a read that fails after a good one", () => {
     expect(await page.getByTestId("today.stale").textContent()).toMatch(
       /^刷新失败 · 显示的是 \d\d:\d\d 取到的数据$/,
     );
+    // The page shows what the engine answered: the banner must not speak of sample data.
+    const banner = new Frame(page).banner.root();
+    await banner.waitFor();
+    await expect.poll(() => banner.textContent()).not.toContain("本地样本数据");
+    expect(await banner.textContent()).toContain("后端未连接");
   });
 });
 

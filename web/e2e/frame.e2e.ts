@@ -28,9 +28,10 @@ describe("without an engine", () => {
     await openFrame("#/", signedOut);
 
     await frame.banner.root().waitFor();
-    expect(await frame.banner.root().textContent()).toContain(
-      "后端未连接 · 当前显示的是本地样本数据",
-    );
+    // The banner comes with the first failure; it names sample data once a page shows some.
+    await expect
+      .poll(() => frame.banner.root().textContent())
+      .toContain("后端未连接 · 当前显示的是本地样本数据");
     await expect
       .poll(() => frame.banner.paths().textContent())
       .toMatch(/^取数失败：\/api\/.+ 等 \d+ 项$/);

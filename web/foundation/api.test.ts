@@ -1,7 +1,15 @@
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { json, startFakeEngine, type FakeEngine } from "../e2e/fakeEngine/server";
 import { api, offlineUser, probeHealth, probeLogin, probeToken } from "./api";
-import { apiErrors, getApiErrors, setApiBase, setToken } from "./connection";
+import {
+  apiErrors,
+  forgetSamples,
+  getApiErrors,
+  samplesShown,
+  setAside,
+  setApiBase,
+  setToken,
+} from "./connection";
 import type { Prefs, SpreadDef } from "./replies";
 import { sampleDigest, sampleSignals, sampleTrade } from "./sampleData";
 
@@ -15,6 +23,7 @@ beforeEach(() => {
   engine.reset();
   localStorage.clear();
   apiErrors.set([]);
+  forgetSamples();
   setApiBase(engine.url);
 });
 
@@ -630,6 +639,42 @@ describe("offline fallbacks", () => {
     const reply = await call();
     if (want === null) expect(reply).toBe(want);
     else expect(reply).toMatchObject(want);
+  });
+
+  const settled = () => new Promise((done) => setTimeout(done));
+
+  it.each<[string, () => Promise<unknown>, boolean]>([
+    ["health", () => api.health(), true],
+    ["trade", () => api.trade(), true],
+    ["screen with sample rows", () => api.screen("focussed"), true],
+    ["screen of the user's filter", () => api.screen("custom"), false],
+    ["me", () => api.me(), false],
+    ["tradeLog", () => api.tradeLog(), false],
+    ["macro", () => api.macro(), false],
+  ])("%s tells whether sample data is handed out", async (_, call, want) => {
+    expect(samplesShown.get()).toBe(false);
+    const reply = await call();
+    expect(samplesShown.get()).toBe(want);
+    setAside(reply);
+    await settled();
+    expect(samplesShown.get()).toBe(false);
+  });
+
+  it("counts sample data as shown until each copy is set aside or the read answers", async () => {
+    const first = await api.health();
+    const second = await api.health();
+    setAside(second);
+    await settled();
+    // The first copy is still on someone's screen.
+    expect(samplesShown.get()).toBe(true);
+    setAside(first);
+    await settled();
+    expect(samplesShown.get()).toBe(false);
+
+    await api.digest();
+    engine.faults.down = false;
+    await api.digest();
+    expect(samplesShown.get()).toBe(false);
   });
 
   it("keeps the screen basis for filters that have one", async () => {

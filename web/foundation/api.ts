@@ -4,6 +4,7 @@ import {
   getApiBase,
   hasDotSegment,
   markFallback,
+  markSample,
   normalizeBaseUrl,
   recordApiError,
   requestEngine,
@@ -96,31 +97,44 @@ async function sample<T>(pick: (sets: SampleSets) => unknown): Promise<T> {
 
 const misfit: Failure = { kind: "down", message: SHAPE_MESSAGE, status: 200 };
 
+interface ReadOptions<F> {
+  timeoutMs?: number;
+  /** Whether the fallback handed out is built-in sample data (the banner says so while shown). */
+  sample?: (fallback: F) => boolean;
+}
+
 async function settle<S extends v.GenericSchema, F>(
   path: string,
   init: RequestInit,
   schema: S,
   fallback: () => F | Promise<F>,
-  timeoutMs?: number,
+  options: ReadOptions<F> = {},
 ): Promise<v.InferOutput<S> | F> {
+  const { timeoutMs, sample: isSample } = options;
   const outcome = await requestEngine(path, init, timeoutMs ? { timeoutMs } : {});
-  if (!outcome.ok) return markFallback(await fallback(), outcome.failure);
+  const standIn = async (failure: Failure) => {
+    const value = markFallback(await fallback(), failure);
+    return isSample?.(value) ? markSample(value, path) : value;
+  };
+  if (!outcome.ok) return standIn(outcome.failure);
   const decoded = decode(schema, outcome.data);
   if (!decoded.ok) {
     recordApiError(path, SHAPE_MESSAGE);
-    return markFallback(await fallback(), misfit);
+    return standIn(misfit);
   }
   return decoded.value;
 }
+
+const always = () => true;
 
 /** A read with a fallback. */
 function read<S extends v.GenericSchema>(
   path: string,
   schema: S,
   fallback: () => v.InferOutput<S> | Promise<v.InferOutput<S>>,
-  timeoutMs?: number,
+  options?: ReadOptions<v.InferOutput<S>>,
 ): Promise<v.InferOutput<S>> {
-  return settle(path, { headers: authHeaders() }, schema, fallback, timeoutMs);
+  return settle(path, { headers: authHeaders() }, schema, fallback, options);
 }
 
 /** A decoded read that answers null on any failure. */
@@ -129,7 +143,7 @@ function readOrNull<S extends v.GenericSchema>(
   schema: S,
   timeoutMs?: number,
 ): Promise<v.InferOutput<S> | null> {
-  return settle(path, { headers: authHeaders() }, schema, () => null, timeoutMs);
+  return settle(path, { headers: authHeaders() }, schema, () => null, { timeoutMs });
 }
 
 /** A write whose reply, when it has one, is decoded like a read's. */
@@ -255,7 +269,8 @@ async function offlineTrade(): Promise<TradeSnapshot> {
 
 export const api = {
   // Health, account and users
-  health: () => read("/api/health", HealthReport, () => sample((s) => s.sampleHealth)),
+  health: () =>
+    read("/api/health", HealthReport, () => sample((s) => s.sampleHealth), { sample: always }),
   me: () => read("/api/me", CurrentUser, () => fresh(offlineUser)),
   accounts: () =>
     read("/api/admin/users", AccountsReply, () => ({
@@ -284,11 +299,19 @@ export const api = {
 
   // Rules, signals and screeners
   chains: () =>
-    read("/api/chains", ChainsReply, async () => ({
-      live: true,
-      chains: await sample<RuleChain[]>((s) => s.sampleChains),
-    })),
-  engine: () => read("/api/workbench/engine", EngineStatus, () => sample((s) => s.sampleEngine)),
+    read(
+      "/api/chains",
+      ChainsReply,
+      async () => ({
+        live: true,
+        chains: await sample<RuleChain[]>((s) => s.sampleChains),
+      }),
+      { sample: always },
+    ),
+  engine: () =>
+    read("/api/workbench/engine", EngineStatus, () => sample((s) => s.sampleEngine), {
+      sample: always,
+    }),
   signals: (limit = 50, filters: SignalFilters = {}) =>
     read(
       formQuery("/api/signals", [
@@ -309,13 +332,16 @@ export const api = {
         first_at: null,
         last_at: null,
       }),
+      { sample: always },
     ),
   markSignalsRead: (keys: readonly string[]) =>
     sendJson("/api/workbench/signals/read", withJson("POST", { keys })),
   markAllSignalsRead: () =>
     sendJson("/api/workbench/signals/read", withJson("POST", { all: true })),
   filters: () =>
-    read("/api/workbench/filters", listOf(ScreenFilter), () => sample((s) => s.sampleFilters)),
+    read("/api/workbench/filters", listOf(ScreenFilter), () => sample((s) => s.sampleFilters), {
+      sample: always,
+    }),
   screen: (filterId: string, options: { full?: boolean } = {}) =>
     read(
       `${uriQuery("/api/workbench/screen", [["filter", filterId]])}${options.full ? "&full=1" : ""}`,
@@ -332,6 +358,8 @@ export const api = {
         if (basis !== undefined) result.basis = basis;
         return result;
       },
+      // A filter of the user's has no sample rows: its empty list is no sample data.
+      { sample: (result) => result.rows.length > 0 },
     ),
 
   // Trade desk and paper account
@@ -343,7 +371,7 @@ export const api = {
   pin: (symbol: string) => sendJson<PinReply>("/api/watchlist/pin", withJson("POST", { symbol })),
   unpin: (symbol: string) =>
     sendJson<PinReply>(uriQuery("/api/watchlist/pin", [["symbol", symbol]]), { method: "DELETE" }),
-  trade: () => read("/api/workbench/trade", TradeSnapshot, offlineTrade),
+  trade: () => read("/api/workbench/trade", TradeSnapshot, offlineTrade, { sample: always }),
   fills: (limit = 200) =>
     read(uriQuery("/api/trade", [["limit", limit]]), FillsReply, () => ({
       total_fills: 0,
@@ -449,11 +477,17 @@ export const api = {
     })),
 
   // News
-  digest: () => read("/api/workbench/news/digest", NewsDigest, () => sample((s) => s.sampleDigest)),
+  digest: () =>
+    read("/api/workbench/news/digest", NewsDigest, () => sample((s) => s.sampleDigest), {
+      sample: always,
+    }),
   events: () => read("/api/workbench/news/events", CalendarReply, () => ({ events: [] })),
   subscriptions: () =>
-    read("/api/workbench/news/subscriptions", listOf(Subscription), () =>
-      sample((s) => s.sampleSubscriptions),
+    read(
+      "/api/workbench/news/subscriptions",
+      listOf(Subscription),
+      () => sample((s) => s.sampleSubscriptions),
+      { sample: always },
     ),
   toggleSubscription: (id: string, enabled: boolean) =>
     sendJson<Subscription[]>(
@@ -475,12 +509,10 @@ export const api = {
     ),
   newsItem: (id: string) => fetchNewsItem(id),
   morning: () =>
-    read(
-      "/api/workbench/digest",
-      MorningBrief,
-      () => sample((s) => s.sampleMorningBrief),
-      slowTimeoutMs,
-    ),
+    read("/api/workbench/digest", MorningBrief, () => sample((s) => s.sampleMorningBrief), {
+      timeoutMs: slowTimeoutMs,
+      sample: always,
+    }),
 
   // Preferences and storage
   prefs: () => readOrNull("/api/workbench/prefs", PrefsReply),
@@ -520,7 +552,7 @@ export const api = {
         as_of: "",
         note: "拿不到财报接口（后端未启动，或界面处于样本数据模式）",
       }),
-      slowTimeoutMs,
+      { timeoutMs: slowTimeoutMs },
     ),
   macro: (force = false) =>
     readOrNull(`/api/workbench/macro${force ? "?force=true" : ""}`, MacroBoard, slowTimeoutMs),

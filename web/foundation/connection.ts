@@ -233,6 +233,61 @@ export function failureOf(value: unknown): Failure | null {
 }
 
 // ---------------------------------------------------------------------------------------------
+// Sample data on screen
+
+// The built-in sample sets a failed read handed out, by path, until the path answers again or
+// the page that got one shows the engine's last answer instead. Only while one is left does the
+// banner say that sample data is on screen.
+const samplesByPath = new Map<string, Set<object>>();
+const samplePaths = new WeakMap<object, string>();
+
+/** Whether any sample data handed out is still on screen. */
+export const samplesShown = createStore(false);
+
+function updateSamplesShown(): void {
+  const any = samplesByPath.size > 0;
+  if (samplesShown.get() !== any) samplesShown.set(any);
+}
+
+/** Notes that a read of `path` hands out this sample set in place of the engine's answer. */
+export function markSample<T>(value: T, path: string): T {
+  if (typeof value !== "object" || value === null) return value;
+  samplePaths.set(value, path);
+  const values = samplesByPath.get(path) ?? new Set<object>();
+  values.add(value);
+  samplesByPath.set(path, values);
+  updateSamplesShown();
+  return value;
+}
+
+/**
+ * A read's answer that will not be shown: the page keeps the engine's last answer instead, or
+ * nobody looks at it. Safe to call while a component renders: the banner hears of it after.
+ */
+export function setAside(value: unknown): void {
+  if (typeof value !== "object" || value === null) return;
+  const path = samplePaths.get(value);
+  if (path === undefined) return;
+  samplePaths.delete(value);
+  queueMicrotask(() => {
+    const values = samplesByPath.get(path);
+    if (!values?.delete(value)) return;
+    if (values.size === 0) samplesByPath.delete(path);
+    updateSamplesShown();
+  });
+}
+
+/** Forgets every sample handed out, as at page load. */
+export function forgetSamples(): void {
+  samplesByPath.clear();
+  updateSamplesShown();
+}
+
+function dropSamples(path: string): void {
+  if (samplesByPath.delete(path)) updateSamplesShown();
+}
+
+// ---------------------------------------------------------------------------------------------
 // Requests
 
 export const readTimeoutMs = 15_000;
@@ -278,6 +333,7 @@ function noteFailure(path: string, failure: Failure, read: boolean): void {
 
 function noteSuccess(path: string): void {
   failingReads.delete(path);
+  dropSamples(path);
   clearApiError(path);
 }
 

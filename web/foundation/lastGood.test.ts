@@ -1,4 +1,4 @@
-import { markFallback } from "./connection";
+import { forgetSamples, markFallback, markSample, samplesShown } from "./connection";
 import { keepLastGood, keepLastReply, staleSince, type Held } from "./lastGood";
 
 const down = { kind: "down", message: "Failed to fetch", status: null } as const;
@@ -66,4 +66,31 @@ it.each<[string, Held<unknown> | null, number | null]>([
   ["a stand-in", { value: 1, stale: true, at: null }, null],
 ])("staleSince of %s", (_, held, want) => {
   expect(staleSince(held)).toBe(want);
+});
+
+describe("sample data on screen", () => {
+  const sampleOf = (path: string) => markSample(standIn(), path);
+  const settled = () => new Promise((done) => setTimeout(done));
+  beforeEach(forgetSamples);
+
+  it.each<[string, (path: string) => void, boolean]>([
+    ["a first failure shows the sample", (path) => keepLastGood(null, sampleOf(path)), true],
+    [
+      "a failure after an answer keeps the answer instead",
+      (path) => keepLastGood({ value: fromEngine, stale: false, at: 2 }, sampleOf(path)),
+      false,
+    ],
+    [
+      "a later stand-in replaces the first one",
+      (path) => {
+        const shown = keepLastGood(null, sampleOf(path));
+        keepLastGood(shown, markFallback({ positions: [] }, down));
+      },
+      false,
+    ],
+  ])("%s", async (name, run, want) => {
+    run(`/api/${name}`);
+    await settled();
+    expect(samplesShown.get()).toBe(want);
+  });
 });

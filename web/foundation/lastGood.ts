@@ -1,4 +1,4 @@
-import { failureOf } from "./connection";
+import { failureOf, setAside } from "./connection";
 
 /** What a page holds of one read: the value it shows and whether that is still the latest. */
 export interface Held<T> {
@@ -21,7 +21,11 @@ function hold<T>(held: Held<T> | null, next: T, failed: boolean, now: number): H
  * what the user was looking at.
  */
 export function keepLastGood<T>(held: Held<T> | null, next: T, now = Date.now()): Held<T> {
-  return hold(held, next, failureOf(next) !== null, now);
+  const failed = failureOf(next) !== null;
+  // Whatever stand-in is no longer on screen must not make the banner speak of sample data.
+  if (failed && held && held.at !== null) setAside(next);
+  else if (held && held.at === null && held.value !== next) setAside(held.value);
+  return hold(held, next, failed, now);
 }
 
 /** The same for the reads that answer null when they fail. */

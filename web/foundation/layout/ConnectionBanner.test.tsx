@@ -1,7 +1,7 @@
-import { act, render } from "@testing-library/react";
+import { act, render, screen } from "@testing-library/react";
 
 import { api } from "../api";
-import { apiErrors, recordApiError } from "../connection";
+import { apiErrors, forgetSamples, markSample, recordApiError, setAside } from "../connection";
 import { bannerRetryMs, ConnectionBanner } from "./ConnectionBanner";
 
 vi.mock("../api", () => ({
@@ -39,5 +39,30 @@ describe("ConnectionBanner retries", () => {
     act(() => apiErrors.set([]));
     act(() => vi.advanceTimersByTime(bannerRetryMs * 2));
     expect(api.health).not.toHaveBeenCalled();
+  });
+});
+
+describe("ConnectionBanner headline", () => {
+  beforeEach(() => {
+    apiErrors.set([]);
+    forgetSamples();
+  });
+
+  it("speaks of sample data only while some is on screen", async () => {
+    render(<ConnectionBanner />);
+    const banner = () => screen.getByTestId("banner").textContent;
+    act(() => recordApiError("/api/workbench/macro", "500 Internal Server Error"));
+    expect(banner()).toContain("后端未连接");
+    expect(banner()).not.toContain("本地样本数据");
+
+    const sample = { healthy: false };
+    act(() => void markSample(sample, "/api/health"));
+    expect(banner()).toContain("后端未连接 · 当前显示的是本地样本数据");
+
+    await act(async () => {
+      setAside(sample);
+      await new Promise((done) => setTimeout(done));
+    });
+    expect(banner()).not.toContain("本地样本数据");
   });
 });

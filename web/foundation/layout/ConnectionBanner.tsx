@@ -1,25 +1,30 @@
 import { useEffect, useSyncExternalStore } from "react";
 
 import { api } from "../api";
-import { getApiErrors, subscribeApiErrors } from "../connection";
+import { getApiErrors, samplesShown, setAside, subscribeApiErrors } from "../connection";
 import { formatClock } from "../format";
+import { useStore } from "../store";
 import { colors } from "../theme";
 import { IconRefresh } from "../ui/icons";
 import { BannerBar } from "./BannerBar";
-import { earliestFailure, failingPathsText } from "./bannerText";
+import { bannerHeadline, earliestFailure, failingPathsText } from "./bannerText";
 
 export const bannerRetryMs = 60_000;
 
-/** The core reads retried while anything fails; each success clears its own entry. */
+/**
+ * The core reads retried while anything fails; each success clears its own entry. Their answers
+ * are not shown, so their sample data is no sample data on screen.
+ */
 function retryCoreReads(): void {
-  void api.health();
-  void api.engine();
+  void api.health().then(setAside);
+  void api.engine().then(setAside);
   void api.prefs();
   void api.session();
 }
 
 export function ConnectionBanner() {
   const errors = useSyncExternalStore(subscribeApiErrors, getApiErrors, getApiErrors);
+  const showingSample = useStore(samplesShown);
   // Keyed on failing at all, not on how many: each read failing or recovering must not restart
   // the wait, or a retry might never come round.
   const failing = errors.length > 0;
@@ -34,8 +39,8 @@ export function ConnectionBanner() {
   if (!first) return null;
   return (
     <BannerBar tone="warn" testId="banner">
-      <strong style={{ color: colors.warn, fontWeight: 600 }}>
-        后端未连接 · 当前显示的是本地样本数据
+      <strong data-testid="banner.headline" style={{ color: colors.warn, fontWeight: 600 }}>
+        {bannerHeadline(showingSample)}
       </strong>
       <span data-testid="banner.paths" data-selectable>
         取数失败：{failingPathsText(errors)}

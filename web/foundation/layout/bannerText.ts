@@ -13,3 +13,8 @@ export function failingPathsText(errors: readonly ApiFailure[]): string {
 export function earliestFailure(errors: readonly ApiFailure[]): number {
   return Math.min(...errors.map((e) => e.since));
 }
+
+/** What the banner says first: sample data is named only while some is on screen. */
+export function bannerHeadline(showingSample: boolean): string {
+  return showingSample ? "后端未连接 · 当前显示的是本地样本数据" : "后端未连接";
+}
