@@ -4,6 +4,7 @@ import type { Position } from "../foundation/records";
 import type { PaperReport } from "../foundation/replies";
 import { json } from "./fakeEngine/server";
 import { useDesk } from "./harness";
+import { scrollToEnd, walkRows } from "./scrollWalk";
 import { longCall, serveTrade } from "./tradeData";
 
 const { engine, openPage } = await useDesk();
@@ -163,6 +164,72 @@ describe("paper account", () => {
         return `${q.get("days")}|${q.get("closed_only")}|${q.get("instrument")}`;
       })
       .toBe("7|1|option");
+  });
+});
+
+describe("an account of thousands", () => {
+  const n = 5000;
+
+  it("lists 5,000 positions a window of rows at a time and opens the last one", async () => {
+    servePositions(
+      Array.from({ length: n }, (_, i) =>
+        // Sorted by floating profit, the largest first: OPT0 on top, OPT4999 last.
+        optionPosition({ symbol: `OPT${i}`, code: `sc2612C${600 + i}`, unrealized_pnl: n - i }),
+      ),
+    );
+    const errors: string[] = [];
+    page = await openPage("#/trade", {
+      prepare: (p) => p.on("pageerror", (e) => errors.push(e.message)),
+    });
+    await page.getByTestId("trade.tab.paper").click();
+    const rows = page.getByTestId("paper.row");
+    await rows.first().waitFor();
+    expect(await page.getByText(`持仓（${n} 笔在仓）`).count()).toBe(1);
+    expect(await rows.count()).toBeLessThan(60);
+    await expect
+      .poll(async () => {
+        await scrollToEnd(page.getByTestId("paper.positions"));
+        return rows.last().getAttribute("data-symbol");
+      })
+      .toBe(`OPT${n - 1}`);
+    expect(await rows.count()).toBeLessThan(60);
+    await rows.last().getByTestId("paper.expand").click();
+    await expect.poll(() => rows.last().getByRole("button", { name: "平仓 ▾" }).count()).toBe(1);
+    expect(errors).toEqual([]);
+  });
+
+  it("lists 5,000 fills newest first, a window of rows at a time", async () => {
+    const fills = Array.from({ length: n }, (_, i) => ({
+      id: i + 1,
+      ts: 1_790_000_000 - i * 60,
+      symbol: "CN.INE.sc2612",
+      instrument: "futures",
+      kind: i % 2 ? "target" : "entry",
+      side: i % 2 ? "sell" : "buy",
+      qty: 1,
+      price: 570 + (i % 20),
+      fee: 5,
+      realized: i % 2 ? 100 : null,
+      rule_id: `r${i}`,
+    }));
+    // Listed oldest first: the card sorts them.
+    engine.on("GET", "/api/trade", () =>
+      json({ live: true, fills: fills.toReversed(), total_fills: n }),
+    );
+    const errors: string[] = [];
+    page = await openPage("#/trade", {
+      prepare: (p) => p.on("pageerror", (e) => errors.push(e.message)),
+    });
+    await page.getByTestId("trade.tab.paper").click();
+    const rows = page.getByTestId("paper.fill");
+    await rows.first().waitFor();
+    const walk = await walkRows(rows.first(), '[data-testid="paper.fill"]', {
+      text: "td:last-child",
+    });
+    expect(walk.keys).toEqual(fills.map((f) => `${f.rule_id} · ${f.realized ? "止盈" : "开仓"}`));
+    expect(walk.doubled).toEqual([]);
+    expect(walk.mostRows).toBeLessThan(60);
+    expect(errors).toEqual([]);
   });
 });
 

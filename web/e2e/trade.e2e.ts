@@ -6,6 +6,7 @@ import type { SignalMarker } from "../foundation/replies";
 import { fakeSymbols } from "./fakeEngine/marketData";
 import { json } from "./fakeEngine/server";
 import { useDesk } from "./harness";
+import { walkRows } from "./scrollWalk";
 import { longCall, serveTrade } from "./tradeData";
 
 const { engine, openPage } = await useDesk();
@@ -375,7 +376,8 @@ describe("live tab and watch grid", () => {
 });
 
 describe("signal rail", () => {
-  function serveSignalPages(total: number) {
+  /** Pages of `total` signals; `whole` answers every one of them to any page asked for. */
+  function serveSignalPages(total: number, whole = false) {
     const all: Signal[] = Array.from({ length: total }, (_, i) => ({
       rule_id: "r1",
       symbol: shown,
@@ -398,8 +400,8 @@ describe("signal rail", () => {
         total,
         offset,
         limit,
-        has_older: offset + limit < total,
-        signals: all.slice(start, offset + limit),
+        has_older: !whole && offset + limit < total,
+        signals: whole ? all : all.slice(start, offset + limit),
         first_at: null,
         last_at: null,
         unread: 1,
@@ -434,17 +436,57 @@ describe("signal rail", () => {
     });
   }
 
+  const railWalk = () =>
+    walkRows(page.getByTestId("rail.list"), '[data-testid="rail.card"]', { attr: "data-dedup" });
+  const keys = (from: number, to: number) =>
+    Array.from({ length: to - from }, (_, i) => `s${from + i}`);
+
   it("pages older signals without showing one twice", async () => {
     serveSignalPages(500);
     await openTrade();
-    await expect.poll(() => page.getByTestId("rail.card").count()).toBe(200);
+    await page.getByTestId("rail.card").first().waitFor();
+    // The rail renders the cards near its window only: it is scrolled through to see them all.
+    expect((await railWalk()).keys).toEqual(keys(0, 200));
     await page.getByTestId("rail.older").click();
-    await expect.poll(() => page.getByTestId("rail.card").count()).toBe(400);
+    await expect.poll(async () => (await railWalk()).keys).toEqual(keys(0, 400));
     await page.getByTestId("rail.older").click();
-    await expect.poll(() => page.getByTestId("rail.card").count()).toBe(500);
+    await expect.poll(async () => (await railWalk()).keys).toEqual(keys(0, 500));
+    expect((await railWalk()).doubled).toEqual([]);
     const offsets = queryOf("/api/signals").map((q) => q.get("offset"));
     expect(offsets.filter(Boolean)).toEqual(["200", "400"]);
     expect(await page.getByText("已经到最早了").count()).toBe(1);
+  });
+
+  it("holds 5,000 signals of an engine that answered more than asked, a window of cards at a time", async () => {
+    serveSignalPages(5000, true);
+    const errors: string[] = [];
+    page = await openPage(`#/trade?sym=${shown}`, {
+      prepare: (p) => p.on("pageerror", (e) => errors.push(e.message)),
+    });
+    await page.getByTestId("rail.card").first().waitFor();
+    expect(await page.getByTestId("rail.total").textContent()).toBe("5000 条");
+    const cards = page.getByTestId("rail.card");
+    expect(await cards.count()).toBeLessThan(40);
+    const list = page.getByTestId("rail.list");
+    await expect
+      .poll(async () => {
+        await list.evaluate((el) => (el.scrollTop = el.scrollHeight));
+        return cards.last().getAttribute("data-dedup");
+      })
+      .toBe("s4999");
+    expect(await cards.count()).toBeLessThan(40);
+    // A card far down is still opened from the address, scrolled to and selected.
+    await page.evaluate(() => (location.hash = "#/trade?focus=s4321"));
+    await expect
+      .poll(() =>
+        page.locator('[data-dedup="s4321"]').evaluate((card) => {
+          const list = card.closest('[data-testid="rail.list"]')!.getBoundingClientRect();
+          const box = card.getBoundingClientRect();
+          return box.top >= list.top && box.bottom <= list.bottom;
+        }),
+      )
+      .toBe(true);
+    expect(errors).toEqual([]);
   });
 
   it("marks an opened signal read at once and tells the engine", async () => {

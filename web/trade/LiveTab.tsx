@@ -40,6 +40,8 @@ export interface LiveTabProps {
   hasOptionPositions: boolean;
   rail: RailState;
   onFocusSignal: (signal: Signal) => void;
+  railScrollTo: string | null;
+  onRailScrolled: () => void;
 }
 
 const readOnlyNote =
@@ -229,6 +231,8 @@ export function LiveTab(p: LiveTabProps) {
         symbolOptions={p.symbolOptions}
         selected={p.selected}
         onFocus={p.onFocusSignal}
+        scrollTo={p.railScrollTo}
+        onScrolled={p.onRailScrolled}
       />
     </div>
   );

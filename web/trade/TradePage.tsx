@@ -55,12 +55,6 @@ function withoutParam(name: string): string {
   return text ? `${path}?${text}` : path;
 }
 
-/** The rail's card of a signal; the key is compared, never built into a selector. */
-function railCard(key: string): HTMLElement | undefined {
-  const cards = document.querySelectorAll<HTMLElement>('[data-testid="rail"] [data-dedup]');
-  return [...cards].find((el) => el.getAttribute("data-dedup") === key);
-}
-
 export function TradePage() {
   const route = useRoute();
   const canPaper = usePermission("paper");
@@ -173,15 +167,6 @@ export function TradePage() {
       alive = false;
     };
   }, [ready, focusParam, setRailPage]);
-
-  useEffect(() => {
-    if (scrollTo === null) return;
-    const frame = requestAnimationFrame(() => {
-      railCard(scrollTo)?.scrollIntoView({ block: "center", behavior: "smooth" });
-      setScrollTo(null);
-    });
-    return () => cancelAnimationFrame(frame);
-  }, [scrollTo]);
 
   useEffect(() => {
     if (symbol) pushRecentSymbol(symbol);
@@ -344,6 +329,7 @@ export function TradePage() {
     setSelected(null);
   }, []);
   const toggleGrid = useCallback(() => setGridOpen((open) => !open), []);
+  const railScrolled = useCallback(() => setScrollTo(null), []);
   const toggleDraw = useCallback(() => {
     setLineError("");
     setLineMessage("");
@@ -435,6 +421,8 @@ export function TradePage() {
           hasOptionPositions={hasOptionPositions}
           rail={rail}
           onFocusSignal={focusSignal}
+          railScrollTo={scrollTo}
+          onRailScrolled={railScrolled}
         />
       </div>
       {canPaper && (

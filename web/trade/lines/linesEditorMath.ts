@@ -105,16 +105,21 @@ export interface PendingLine {
   label: string;
 }
 
-export function pendingFor(
-  p: Position,
-  pending: readonly unknown[] | undefined,
-): PendingLine | undefined {
-  const id = p.code || p.symbol;
-  return (pending ?? []).find(
-    (w): w is PendingLine =>
-      typeof w === "object" && w !== null && (w as { code?: unknown }).code === id,
-  );
+/** The engine's waiting lines by contract code, the first one listed for each. */
+export function pendingByCode(pending: readonly unknown[] | undefined): Map<string, PendingLine> {
+  const byCode = new Map<string, PendingLine>();
+  for (const w of pending ?? []) {
+    if (typeof w !== "object" || w === null) continue;
+    const code = (w as { code?: unknown }).code;
+    if (typeof code === "string" && !byCode.has(code)) byCode.set(code, w as PendingLine);
+  }
+  return byCode;
 }
+
+export const pendingFor = (
+  p: Position,
+  byCode: ReadonlyMap<string, PendingLine>,
+): PendingLine | undefined => byCode.get(p.code || p.symbol);
 
 export interface LineGuard {
   confirm_bars: number;

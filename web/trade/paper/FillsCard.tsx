@@ -1,3 +1,5 @@
+import { useMemo } from "react";
+
 import { formatNumber, signColor } from "../../foundation/format";
 import type { Fill, PaperReport } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
@@ -7,6 +9,7 @@ import { EmptyState } from "../../foundation/ui/EmptyState";
 import { SectionHeader } from "../../foundation/ui/SectionHeader";
 import { Select } from "../../foundation/ui/Select";
 import { Tabs } from "../../foundation/ui/Tabs";
+import { WindowedList } from "../../foundation/ui/WindowedList";
 import { exportCsv } from "./exportCsv";
 import { formatSignedYuan } from "./paperMath";
 import {
@@ -96,9 +99,14 @@ const fillColumns = [
   "来源信号",
 ];
 
+const fillKey = (f: Fill, i: number) => `${f.id}:${i}`;
+const renderFill = (f: Fill) => <FillRow f={f} />;
+const noFills: readonly Fill[] = [];
+
 export function FillsCard({ report, loading, filters, onFilters }: FillsCardProps) {
   const set = (patch: Partial<PaperFilters>) => onFilters({ ...filters, ...patch });
-  const fills = report?.fills ?? [];
+  const fills = report?.fills ?? noFills;
+  const sorted = useMemo(() => sortFills(fills), [fills]);
   const bySymbol = report?.by_symbol ?? [];
   const option = report?.stats?.instrument === "option";
   return (
@@ -192,11 +200,14 @@ export function FillsCard({ report, loading, filters, onFilters }: FillsCardProp
                   ))}
                 </tr>
               </thead>
-              <tbody>
-                {sortFills(fills).map((f, i) => (
-                  <FillRow key={`${f.id}:${i}`} f={f} />
-                ))}
-              </tbody>
+              <WindowedList
+                as="tbody"
+                columns={fillColumns.length}
+                items={sorted}
+                itemKey={fillKey}
+                renderItem={renderFill}
+                estimateSize={22}
+              />
             </table>
           </div>
         )

@@ -1,12 +1,19 @@
-import { useState, type KeyboardEvent } from "react";
+import { useMemo, useState, type KeyboardEvent } from "react";
 
 import { closeFractionLabel, formatNumber } from "../../foundation/format";
 import type { Position } from "../../foundation/records";
 import { colors } from "../../foundation/theme";
 import { EmptyState } from "../../foundation/ui/EmptyState";
 import { Tag } from "../../foundation/ui/Tag";
+import { WindowedList } from "../../foundation/ui/WindowedList";
 import { LineStatus } from "../lines/LineStatus";
-import { lineBasePrice, pendingFor, type LineGuard } from "../lines/linesEditorMath";
+import {
+  lineBasePrice,
+  pendingByCode,
+  pendingFor,
+  type LineGuard,
+  type PendingLine,
+} from "../lines/linesEditorMath";
 import { targetsOf } from "../lines/positionLines";
 import type { ActionOutcome, AddOutcome } from "./positionActions";
 import { contractCode, daysToExpiry, positionId } from "./paperMath";
@@ -24,6 +31,10 @@ export interface PositionsTableProps {
   onAdd: (symbol: string, amount: number) => Promise<AddOutcome>;
   onFocusChart: (underlying: string) => void;
 }
+
+const positionKey = (p: Position) => p.symbol;
+/** A row with a stop and one target line; the list measures each row it shows. */
+const rowEstimate = 62;
 
 const columns = "18px minmax(150px,1.5fr) 62px 56px 128px 116px minmax(158px,1.15fr) 92px";
 
@@ -70,9 +81,8 @@ function LockBadge({ p, onToggle }: { p: Position; onToggle: () => void }) {
   );
 }
 
-function LinesCell({ p, pending }: { p: Position; pending: readonly unknown[] | undefined }) {
+function LinesCell({ p, wait }: { p: Position; wait: PendingLine | undefined }) {
   const targets = targetsOf(p);
-  const wait = pendingFor(p, pending);
   if (typeof p.stop !== "number" && targets.length === 0) {
     return <span style={{ fontSize: 11, color: colors.text5, textAlign: "right" }}>未设线</span>;
   }
@@ -113,6 +123,7 @@ export function PositionsTable(props: PositionsTableProps) {
   // A refused lock changes nothing on the badge, so the engine's reason is said beside it.
   const [lockError, setLockError] = useState<{ symbol: string; text: string } | null>(null);
   const optionMode = instrument === "option";
+  const waiting = useMemo(() => pendingByCode(pending), [pending]);
 
   if (positions.length === 0) {
     return (
@@ -164,149 +175,154 @@ export function PositionsTable(props: PositionsTableProps) {
         </span>
         <span style={{ textAlign: "right" }}>详情</span>
       </div>
-      {positions.map((p) => {
-        const option = p.instrument === "option";
-        const open = shownExpanded === p.symbol;
-        const jumps = optionMode && !!p.underlying;
-        const activate = () => {
-          if (jumps) props.onFocusChart(p.underlying!);
-          else toggle(p.symbol);
-        };
-        const onKey = (e: KeyboardEvent) => {
-          if (e.target !== e.currentTarget) return;
-          if (e.key === "Enter" || e.key === " ") {
-            e.preventDefault();
-            activate();
-          }
-        };
-        const pnl = p.unrealized_pnl;
-        const pnlColor = typeof pnl === "number" && pnl < 0 ? colors.down : colors.up;
-        return (
-          <div key={p.symbol} data-testid="paper.row" data-symbol={p.symbol}>
-            <div
-              role="button"
-              tabIndex={0}
-              onClick={activate}
-              onKeyDown={onKey}
-              title={
-                jumps
-                  ? `点击查看 ${contractCode(p.underlying)} 的 K 线（在图上可以直接拖止损止盈）`
-                  : undefined
-              }
-              style={{
-                display: "grid",
-                gridTemplateColumns: columns,
-                gap: 8,
-                alignItems: "center",
-                padding: "8px 10px",
-                cursor: "pointer",
-                borderTop: `1px solid ${colors.line}`,
-                background: open ? colors.hover : undefined,
-                borderLeft: `2px solid ${open ? colors.primary : "transparent"}`,
-              }}
-            >
-              <span
+      <WindowedList
+        items={positions}
+        itemKey={positionKey}
+        estimateSize={rowEstimate}
+        renderItem={(p) => {
+          const option = p.instrument === "option";
+          const open = shownExpanded === p.symbol;
+          const jumps = optionMode && !!p.underlying;
+          const activate = () => {
+            if (jumps) props.onFocusChart(p.underlying!);
+            else toggle(p.symbol);
+          };
+          const onKey = (e: KeyboardEvent) => {
+            if (e.target !== e.currentTarget) return;
+            if (e.key === "Enter" || e.key === " ") {
+              e.preventDefault();
+              activate();
+            }
+          };
+          const pnl = p.unrealized_pnl;
+          const pnlColor = typeof pnl === "number" && pnl < 0 ? colors.down : colors.up;
+          return (
+            <div data-testid="paper.row" data-symbol={p.symbol}>
+              <div
+                role="button"
+                tabIndex={0}
+                onClick={activate}
+                onKeyDown={onKey}
+                title={
+                  jumps
+                    ? `点击查看 ${contractCode(p.underlying)} 的 K 线（在图上可以直接拖止损止盈）`
+                    : undefined
+                }
                 style={{
-                  display: "inline-block",
-                  transform: open ? "rotate(90deg)" : undefined,
-                  color: open ? colors.primary : colors.text5,
-                  fontSize: 9,
+                  display: "grid",
+                  gridTemplateColumns: columns,
+                  gap: 8,
+                  alignItems: "center",
+                  padding: "8px 10px",
+                  cursor: "pointer",
+                  borderTop: `1px solid ${colors.line}`,
+                  background: open ? colors.hover : undefined,
+                  borderLeft: `2px solid ${open ? colors.primary : "transparent"}`,
                 }}
               >
-                ▶
-              </span>
-              <div style={{ minWidth: 0 }}>
-                <div style={{ display: "flex", alignItems: "center", fontWeight: 600 }}>
-                  <span style={{ overflow: "hidden", textOverflow: "ellipsis" }}>
-                    {option ? p.code || p.symbol : p.name}
-                  </span>
-                  {option && <LockBadge p={p} onToggle={() => void toggleLock(p)} />}
-                </div>
-                <div style={{ fontSize: 10.5, color: colors.text5 }}>
-                  {option
-                    ? `行权 ${typeof p.strike === "number" ? formatNumber(p.strike, 0) : "--"} · 剩 ${daysToExpiry(p.expiry)} 天`
-                    : p.symbol}
-                </div>
-                {lockError?.symbol === p.symbol && (
-                  <div
-                    role="alert"
-                    data-testid="paper.lockError"
-                    style={{ fontSize: 10.5, color: colors.up }}
-                  >
-                    {lockError.text}
-                  </div>
-                )}
-              </div>
-              <span>
-                {option ? (
-                  <Tag tone={p.is_call ? "up" : "down"} size="sm">
-                    {p.is_call ? "认购" : "认沽"}
-                  </Tag>
-                ) : (
-                  <Tag tone={p.direction === "long" ? "up" : "down"} size="sm">
-                    {p.direction === "long" ? "多" : "空"}
-                  </Tag>
-                )}
-              </span>
-              <span className="tnum" style={{ textAlign: "right" }}>
-                {formatNumber(p.qty, 0)}
-              </span>
-              <span className="tnum" style={{ textAlign: "right" }}>
-                {p.avg_price > 0 ? formatNumber(p.avg_price) : "--"}
-                <span style={{ color: colors.text5 }}> → </span>
-                {typeof p.last_price === "number" ? (
-                  <b style={{ color: colors.text1 }}>{formatNumber(p.last_price)}</b>
-                ) : (
-                  <span style={{ color: colors.text5 }}>待行情</span>
-                )}
-              </span>
-              <span className="tnum" style={{ textAlign: "right", color: pnlColor }}>
-                {typeof pnl === "number" ? (
-                  <>
-                    <div>
-                      {pnl >= 0 ? "+" : ""}
-                      {formatNumber(pnl)}
-                    </div>
-                    <div style={{ fontSize: 10.5 }}>
-                      {typeof p.unrealized_pct === "number"
-                        ? `${p.unrealized_pct >= 0 ? "+" : ""}${p.unrealized_pct.toFixed(2)}%`
-                        : ""}
-                    </div>
-                  </>
-                ) : (
-                  <span style={{ color: colors.text5 }}>--</span>
-                )}
-              </span>
-              <LinesCell p={p} pending={pending} />
-              <span style={{ textAlign: "right" }}>
-                <button
-                  type="button"
-                  data-testid="paper.expand"
-                  onClick={(e) => {
-                    e.stopPropagation();
-                    toggle(p.symbol);
+                <span
+                  style={{
+                    display: "inline-block",
+                    transform: open ? "rotate(90deg)" : undefined,
+                    color: open ? colors.primary : colors.text5,
+                    fontSize: 9,
                   }}
-                  onKeyDown={(e) => e.stopPropagation()}
-                  style={{ fontSize: 11, color: colors.primarySoft }}
                 >
-                  {open ? "收起 ▴" : "详情 ▾"}
-                </button>
-              </span>
+                  ▶
+                </span>
+                <div style={{ minWidth: 0 }}>
+                  <div style={{ display: "flex", alignItems: "center", fontWeight: 600 }}>
+                    <span style={{ overflow: "hidden", textOverflow: "ellipsis" }}>
+                      {option ? p.code || p.symbol : p.name}
+                    </span>
+                    {option && <LockBadge p={p} onToggle={() => void toggleLock(p)} />}
+                  </div>
+                  <div style={{ fontSize: 10.5, color: colors.text5 }}>
+                    {option
+                      ? `行权 ${typeof p.strike === "number" ? formatNumber(p.strike, 0) : "--"} · 剩 ${daysToExpiry(p.expiry)} 天`
+                      : p.symbol}
+                  </div>
+                  {lockError?.symbol === p.symbol && (
+                    <div
+                      role="alert"
+                      data-testid="paper.lockError"
+                      style={{ fontSize: 10.5, color: colors.up }}
+                    >
+                      {lockError.text}
+                    </div>
+                  )}
+                </div>
+                <span>
+                  {option ? (
+                    <Tag tone={p.is_call ? "up" : "down"} size="sm">
+                      {p.is_call ? "认购" : "认沽"}
+                    </Tag>
+                  ) : (
+                    <Tag tone={p.direction === "long" ? "up" : "down"} size="sm">
+                      {p.direction === "long" ? "多" : "空"}
+                    </Tag>
+                  )}
+                </span>
+                <span className="tnum" style={{ textAlign: "right" }}>
+                  {formatNumber(p.qty, 0)}
+                </span>
+                <span className="tnum" style={{ textAlign: "right" }}>
+                  {p.avg_price > 0 ? formatNumber(p.avg_price) : "--"}
+                  <span style={{ color: colors.text5 }}> → </span>
+                  {typeof p.last_price === "number" ? (
+                    <b style={{ color: colors.text1 }}>{formatNumber(p.last_price)}</b>
+                  ) : (
+                    <span style={{ color: colors.text5 }}>待行情</span>
+                  )}
+                </span>
+                <span className="tnum" style={{ textAlign: "right", color: pnlColor }}>
+                  {typeof pnl === "number" ? (
+                    <>
+                      <div>
+                        {pnl >= 0 ? "+" : ""}
+                        {formatNumber(pnl)}
+                      </div>
+                      <div style={{ fontSize: 10.5 }}>
+                        {typeof p.unrealized_pct === "number"
+                          ? `${p.unrealized_pct >= 0 ? "+" : ""}${p.unrealized_pct.toFixed(2)}%`
+                          : ""}
+                      </div>
+                    </>
+                  ) : (
+                    <span style={{ color: colors.text5 }}>--</span>
+                  )}
+                </span>
+                <LinesCell p={p} wait={pendingFor(p, waiting)} />
+                <span style={{ textAlign: "right" }}>
+                  <button
+                    type="button"
+                    data-testid="paper.expand"
+                    onClick={(e) => {
+                      e.stopPropagation();
+                      toggle(p.symbol);
+                    }}
+                    onKeyDown={(e) => e.stopPropagation()}
+                    style={{ fontSize: 11, color: colors.primarySoft }}
+                  >
+                    {open ? "收起 ▴" : "详情 ▾"}
+                  </button>
+                </span>
+              </div>
+              {open && (
+                <PositionDetail
+                  p={p}
+                  guard={guard}
+                  wait={pendingFor(p, waiting)}
+                  busy={busy}
+                  onSetLines={props.onSetLines}
+                  onClose={props.onClose}
+                  onAdd={props.onAdd}
+                />
+              )}
             </div>
-            {open && (
-              <PositionDetail
-                p={p}
-                guard={guard}
-                wait={pendingFor(p, pending)}
-                busy={busy}
-                onSetLines={props.onSetLines}
-                onClose={props.onClose}
-                onAdd={props.onAdd}
-              />
-            )}
-          </div>
-        );
-      })}
+          );
+        }}
+      />
     </div>
   );
 }

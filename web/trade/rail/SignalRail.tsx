@@ -1,9 +1,10 @@
-import { useMemo } from "react";
+import { useCallback, useEffect, useMemo, useRef } from "react";
 
 import { navigate } from "../../foundation/router";
 import type { Signal } from "../../foundation/records";
 import { colors } from "../../foundation/theme";
 import { Select, type SelectOption } from "../../foundation/ui/Select";
+import { WindowedList, type WindowedListHandle } from "../../foundation/ui/WindowedList";
 import { SignalCard } from "./SignalCard";
 import { datePresets } from "./signalRange";
 import type { SignalRail as RailState } from "./useSignalRail";
@@ -13,14 +14,51 @@ export interface SignalRailProps {
   symbolOptions: readonly SelectOption[];
   selected: string | null;
   onFocus: (signal: Signal) => void;
+  /** A signal's card to bring to the middle of the list, once; then `onScrolled` is called. */
+  scrollTo?: string | null;
+  onScrolled?: () => void;
 }
 
 const linkButton = { color: colors.primarySoft, fontSize: 11 } as const;
 
-export function SignalRail({ rail, symbolOptions, selected, onFocus }: SignalRailProps) {
+const signalKey = (s: Signal) => s.dedup_key;
+/** A card with its context line, as most are; the list measures each one it shows. */
+const cardEstimate = 118;
+
+export function SignalRail({
+  rail,
+  symbolOptions,
+  selected,
+  onFocus,
+  scrollTo = null,
+  onScrolled,
+}: SignalRailProps) {
   const { page, filters, setFilters, replacing, loadingOlder } = rail;
   const signals = page?.signals;
   const unread = page?.unread ?? 0;
+  const list = useRef<WindowedListHandle | null>(null);
+
+  useEffect(() => {
+    if (scrollTo === null) return;
+    const frame = requestAnimationFrame(() => {
+      const index = signals?.findIndex((s) => s.dedup_key === scrollTo) ?? -1;
+      if (index >= 0) list.current?.scrollToIndex(index, { align: "center", behavior: "smooth" });
+      onScrolled?.();
+    });
+    return () => cancelAnimationFrame(frame);
+  }, [scrollTo, signals, onScrolled]);
+
+  const renderCard = useCallback(
+    (s: Signal) => (
+      <SignalCard
+        signal={s}
+        selected={s.dedup_key === selected}
+        onFocus={onFocus}
+        onAsk={navigate}
+      />
+    ),
+    [selected, onFocus],
+  );
 
   const ruleOptions = useMemo(() => {
     const rules = [...new Set((signals ?? []).map((s) => s.rule_id))].sort((a, b) =>
@@ -141,15 +179,16 @@ export function SignalRail({ rail, symbolOptions, selected, onFocus }: SignalRai
             <span className="spinner" />
           </div>
         )}
-        {(signals ?? []).map((s) => (
-          <SignalCard
-            key={s.dedup_key}
-            signal={s}
-            selected={s.dedup_key === selected}
-            onFocus={onFocus}
-            onAsk={navigate}
+        {!!signals?.length && (
+          <WindowedList
+            listRef={list}
+            items={signals}
+            itemKey={signalKey}
+            renderItem={renderCard}
+            estimateSize={cardEstimate}
+            gap={8}
           />
-        ))}
+        )}
         {!signals?.length && !replacing && (
           <div
             style={{

@@ -1,0 +1,255 @@
+import {
+  Fragment,
+  useCallback,
+  useImperativeHandle,
+  useLayoutEffect,
+  useMemo,
+  useReducer,
+  useRef,
+  useState,
+  type CSSProperties,
+  type ReactNode,
+  type RefObject,
+} from "react";
+
+import { offsetForRow, rowStarts, visibleRows, type RowAlign, type RowRange } from "./windowRange";
+
+export interface WindowedListHandle {
+  /** Brings a row into view, rendering it first when it lies outside the window. */
+  scrollToIndex(index: number, options?: { align?: RowAlign; behavior?: ScrollBehavior }): void;
+}
+
+export interface WindowedListProps<T> {
+  items: readonly T[];
+  /** Stable per item: a row's measured height stays with its key when items shift. */
+  itemKey: (item: T, index: number) => string;
+  /** One element per item (a `tr` when `as` is "tbody"). */
+  renderItem: (item: T, index: number) => ReactNode;
+  /** The height assumed for a row not measured yet, without the gap. */
+  estimateSize: number;
+  /** Space between rows of a div list; a table's own border spacing is measured with its rows. */
+  gap?: number;
+  /** How far past each edge of the window rows are still rendered, in pixels. */
+  overscan?: number;
+  /** "tbody" renders the rows of a table body; its spacers are rows spanning `columns` cells. */
+  as?: "div" | "tbody";
+  columns?: number;
+  listRef?: RefObject<WindowedListHandle | null>;
+  testId?: string;
+  style?: CSSProperties;
+}
+
+interface Pending {
+  index: number;
+  align: RowAlign;
+  behavior: ScrollBehavior;
+}
+
+/** The nearest ancestor that scrolls vertically, else the document's own scroller. */
+function scrollParent(el: HTMLElement): HTMLElement {
+  for (let p = el.parentElement; p; p = p.parentElement) {
+    const { overflowY } = getComputedStyle(p);
+    if (overflowY === "auto" || overflowY === "scroll") return p;
+  }
+  return pageScroller();
+}
+
+const pageScroller = () => (document.scrollingElement ?? document.documentElement) as HTMLElement;
+
+/** The part of the list inside the scroller's window, in list coordinates; null while hidden. */
+function band(list: HTMLElement, scroller: HTMLElement): { top: number; height: number } | null {
+  const height = scroller.clientHeight;
+  if (height === 0) return null;
+  const viewTop =
+    scroller === pageScroller() ? 0 : scroller.getBoundingClientRect().top + scroller.clientTop;
+  return { top: viewTop - list.getBoundingClientRect().top, height };
+}
+
+const blockFor: Record<RowAlign, ScrollLogicalPosition> = {
+  start: "start",
+  center: "center",
+  end: "end",
+  nearest: "nearest",
+};
+
+const sameRange = (a: RowRange, b: RowRange) => a.start === b.start && a.end === b.end;
+
+/**
+ * A list that renders only the rows near its scroller's window, with spacers standing in for the
+ * rest, so a reply of thousands of items costs what a screenful does. Rows stay in normal flow
+ * inside whatever scrolls around the list (its own box, a card's table or the whole tab); their
+ * heights are measured as they render.
+ */
+export function WindowedList<T>({
+  items,
+  itemKey,
+  renderItem,
+  estimateSize,
+  gap = 0,
+  overscan = 400,
+  as = "div",
+  columns = 1,
+  listRef,
+  testId,
+  style,
+}: WindowedListProps<T>) {
+  const count = items.length;
+  const containerRef = useRef<HTMLElement | null>(null);
+  const scrollerRef = useRef<HTMLElement | null>(null);
+  const sizes = useRef(new Map<string, number>());
+  const [measured, remeasure] = useReducer((n: number) => n + 1, 0);
+  // Until the window is known (or while it is hidden), a screenful from the top, however many
+  // items arrive.
+  const [range, setRange] = useState<RowRange>(() => ({
+    start: 0,
+    end: Math.ceil((window.innerHeight + overscan) / (estimateSize + gap)),
+  }));
+  const pending = useRef<Pending | null>(null);
+  const rowGap = as === "div" ? gap : 0;
+
+  // Sizes are strides, from a row's top to the next one's, so gaps and border spacing count.
+  const starts = useMemo(() => {
+    void measured;
+    const known = sizes.current;
+    const guess = estimateSize + rowGap;
+    return rowStarts(count, (i) => known.get(itemKey(items[i]!, i)) ?? guess);
+  }, [items, count, itemKey, estimateSize, rowGap, measured]);
+  const latest = useRef({ starts, overscan });
+  latest.current = { starts, overscan };
+
+  const update = useCallback(() => {
+    const list = containerRef.current;
+    const scroller = scrollerRef.current;
+    if (!list || !scroller) return;
+    const view = band(list, scroller);
+    if (!view) return;
+    const now = latest.current;
+    const next = visibleRows(now.starts, view.top, view.top + view.height, now.overscan);
+    setRange((held) => (sameRange(held, next) ? held : next));
+  }, []);
+
+  // The scroller, its resizes and its scrolling; a resize of what sits above the list moves it.
+  useLayoutEffect(() => {
+    const list = containerRef.current;
+    if (!list) return;
+    const scroller = scrollParent(list);
+    scrollerRef.current = scroller;
+    const target: HTMLElement | Window = scroller === pageScroller() ? window : scroller;
+    target.addEventListener("scroll", update, { passive: true });
+    const resizes = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(update);
+    resizes?.observe(scroller);
+    for (const child of scroller.children) resizes?.observe(child);
+    return () => {
+      target.removeEventListener("scroll", update);
+      resizes?.disconnect();
+    };
+  }, [update]);
+
+  const shown: RowRange = { start: Math.min(range.start, count), end: Math.min(range.end, count) };
+
+  // Measure what rendered; a changed height moves every row below it, so the offsets are rebuilt.
+  useLayoutEffect(() => {
+    const list = containerRef.current;
+    const scroller = scrollerRef.current;
+    if (!list || !scroller || scroller.clientHeight === 0) return;
+    const rows = list.children;
+    let changed = false;
+    // Between the two spacers, one element per row; the last one's stride ends at the spacer.
+    let top = rows[1]?.getBoundingClientRect().top ?? 0;
+    for (let k = 1; k < rows.length - 1; k++) {
+      const index = shown.start + k - 1;
+      const item = items[index];
+      if (item === undefined) break;
+      const next = rows[k + 1]!.getBoundingClientRect().top;
+      const stride = next - top;
+      top = next;
+      const key = itemKey(item, index);
+      const held = sizes.current.get(key);
+      if (held === undefined || Math.abs(held - stride) > 0.5) {
+        sizes.current.set(key, stride);
+        changed = true;
+      }
+    }
+    if (changed) {
+      remeasure();
+      return;
+    }
+    update();
+    const want = pending.current;
+    if (!want) return;
+    if (want.index >= shown.start && want.index < shown.end) {
+      pending.current = null;
+      rows[want.index - shown.start + 1]?.scrollIntoView({
+        block: blockFor[want.align],
+        behavior: want.behavior,
+      });
+    }
+  });
+
+  useImperativeHandle(
+    listRef,
+    () => ({
+      scrollToIndex(index, options = {}) {
+        const list = containerRef.current;
+        const scroller = scrollerRef.current;
+        if (!list || !scroller || index < 0 || index >= latest.current.starts.length - 1) return;
+        const align = options.align ?? "nearest";
+        pending.current = { index, align, behavior: options.behavior ?? "auto" };
+        const view = band(list, scroller);
+        if (!view) return;
+        const offset = offsetForRow(latest.current.starts, index, view.height, view.top, align);
+        // Jump near the row so that it renders; the measured row is then scrolled to exactly.
+        scroller.scrollTop = Math.max(0, scroller.scrollTop + offset - view.top);
+        update();
+        remeasure();
+      },
+    }),
+    [update],
+  );
+
+  const topSpace = starts[shown.start]!;
+  const bottomSpace = starts[count]! - starts[shown.end]!;
+  const rows: ReactNode[] = [];
+  for (let i = shown.start; i < shown.end; i++) {
+    const item = items[i]!;
+    const key = itemKey(item, i);
+    rows.push(
+      as === "div" ? (
+        <div key={key} style={i < count - 1 && rowGap > 0 ? { paddingBottom: rowGap } : undefined}>
+          {renderItem(item, i)}
+        </div>
+      ) : (
+        <Fragment key={key}>{renderItem(item, i)}</Fragment>
+      ),
+    );
+  }
+
+  if (as === "tbody") {
+    return (
+      <tbody
+        ref={containerRef as RefObject<HTMLTableSectionElement>}
+        data-testid={testId}
+        style={style}
+      >
+        <SpacerRow height={topSpace} columns={columns} />
+        {rows}
+        <SpacerRow height={bottomSpace} columns={columns} />
+      </tbody>
+    );
+  }
+  return (
+    <div ref={containerRef as RefObject<HTMLDivElement>} data-testid={testId} style={style}>
+      <div aria-hidden style={{ height: topSpace }} />
+      {rows}
+      <div aria-hidden style={{ height: bottomSpace }} />
+    </div>
+  );
+}
+
+function SpacerRow({ height, columns }: { height: number; columns: number }) {
+  return (
+    <tr aria-hidden>
+      <td colSpan={columns} style={{ height, padding: 0, border: 0, background: "transparent" }} />
+    </tr>
+  );
+}
