@@ -2,6 +2,7 @@ import type { Position } from "../../foundation/records";
 import {
   buildPositionLines,
   drawableLine,
+  drawnLines,
   lineLook,
   nearestLine,
   roundToTick,
@@ -96,4 +97,20 @@ it.each([
   [1, true],
 ])("a line at %d is drawn: %s", (price, want) => {
   expect(drawableLine({ id: "x", kind: "stop", price, label: "" })).toBe(want);
+});
+
+it("draws lines that coincide in price and stroke once, the first one's title on top", () => {
+  const positions = [
+    option({ symbol: "A", stop: 570, targets: [{ price: 590, ratio: 0.5, armed: true }] }),
+    option({ symbol: "B", stop: 570, targets: [{ price: 590, ratio: 1, armed: false }] }),
+    option({ symbol: "C", stop: 570, targets: [{ price: 590, ratio: 1, armed: true }] }),
+    option({ symbol: "D", stop: 0 }),
+  ];
+  const drawn = drawnLines(buildPositionLines(positions, "CN.SHFE.au2610"));
+  expect(drawn.map((d) => [d.look.title, d.members.map((m) => m.id)])).toEqual([
+    ["止损 A", ["A", "B", "C"]],
+    ["止盈 平1/2 A", ["A#t0", "C#t0"]],
+    // Waiting for a pullback draws dotted: not the same stroke.
+    ["止盈 全平 B · 待回踩", ["B#t0"]],
+  ]);
 });

@@ -109,6 +109,31 @@ export function lineLook(line: PositionLine): LineLook {
 
 export const drawableLine = (line: PositionLine) => Number.isFinite(line.price) && line.price > 0;
 
+export interface DrawnLine {
+  /** The first of the lines drawn here; its look and title are drawn. */
+  line: PositionLine;
+  look: LineLook;
+  /** Every line at this price with this look, the first included. */
+  members: PositionLine[];
+}
+
+/**
+ * The drawable lines, those that coincide (one price, one stroke) drawn once: a level shared by
+ * thousands of positions would otherwise cost the chart a line and two labels each on every paint.
+ */
+export function drawnLines(lines: readonly PositionLine[]): DrawnLine[] {
+  const byPlace = new Map<string, DrawnLine>();
+  for (const line of lines) {
+    if (!drawableLine(line)) continue;
+    const look = lineLook(line);
+    const place = `${line.price}|${look.color}|${look.lineWidth}|${look.lineStyle}`;
+    const held = byPlace.get(place);
+    if (held) held.members.push(line);
+    else byPlace.set(place, { line, look, members: [line] });
+  }
+  return [...byPlace.values()];
+}
+
 export function menuPlacement(
   lineY: number,
   elementHeight: number | undefined,

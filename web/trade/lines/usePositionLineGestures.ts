@@ -5,6 +5,7 @@ import { colors } from "../../foundation/theme";
 import type { ChartParts } from "../chart/chartSetup";
 import {
   drawableLine,
+  drawnLines,
   lineKey,
   lineLook,
   nearestLine,
@@ -66,7 +67,9 @@ export function usePositionLineGestures(
   tick: number | undefined,
 ): { chosen: ChosenLine | null; setChosen: (c: ChosenLine | null) => void } {
   const [chosen, setChosen] = useState<ChosenLine | null>(null);
+  // Each line's drawn price line, shared by lines that coincide; `drawn` holds each one once.
   const priceLines = useRef(new Map<string, IPriceLine>());
+  const drawn = useRef<{ priceLine: IPriceLine; shared: boolean }[]>([]);
   const latest = useRef({ lines, drawMode, callbacks, tick });
   latest.current = { lines, drawMode, callbacks, tick };
   const gesture = useRef<Gesture | null>(null);
@@ -77,15 +80,17 @@ export function usePositionLineGestures(
     const parts = partsRef.current;
     if (!parts) return;
     const shown = priceLines.current;
-    for (const line of shown.values()) parts.candles.removePriceLine(line);
+    for (const { priceLine } of drawn.current) parts.candles.removePriceLine(priceLine);
     shown.clear();
-    for (const line of lines) {
-      if (!drawableLine(line)) continue;
-      const look = lineLook(line);
-      shown.set(
-        lineKey(line),
-        parts.candles.createPriceLine({ price: line.price, axisLabelVisible: true, ...look }),
-      );
+    drawn.current = [];
+    for (const { line, look, members } of drawnLines(lines)) {
+      const priceLine = parts.candles.createPriceLine({
+        price: line.price,
+        axisLabelVisible: true,
+        ...look,
+      });
+      drawn.current.push({ priceLine, shared: members.length > 1 });
+      for (const member of members) shown.set(lineKey(member), priceLine);
     }
   }, [partsRef, lines, onPosLineMove, onPosLineDelete, onPosLineRatio, onPosLineCreate]);
 
@@ -133,6 +138,21 @@ export function usePositionLineGestures(
       if (!parts) return;
       if (g.temp) g.temp.applyOptions({ price: g.price });
       else g.temp = parts.candles.createPriceLine(temporaryLine(g.price));
+    };
+    // A dragged line leaves the lines it coincides with where they are.
+    const ownLine = (line: PositionLine) => {
+      const parts = partsRef.current;
+      const key = lineKey(line);
+      const held = priceLines.current.get(key);
+      const entry = drawn.current.find((d) => d.priceLine === held);
+      if (!parts || !entry?.shared) return;
+      const priceLine = parts.candles.createPriceLine({
+        price: line.price,
+        axisLabelVisible: true,
+        ...lineLook(line),
+      });
+      drawn.current.push({ priceLine, shared: false });
+      priceLines.current.set(key, priceLine);
     };
     const dropTemp = (g: Gesture | null) => {
       if (g?.type === "create" && g.temp) {
@@ -185,6 +205,7 @@ export function usePositionLineGestures(
       } else {
         if (!cb.onPosLineMove && !cb.onPosLineDelete && !cb.onPosLineRatio) return;
         keep(e);
+        ownLine(hit);
         gesture.current = {
           type: "drag",
           pointerId: e.pointerId,
