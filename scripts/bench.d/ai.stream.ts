@@ -5,10 +5,10 @@
 import { performance } from "node:perf_hooks";
 import type { Page } from "playwright-core";
 import {
+  appendMarkdown,
+  emptyMarkdown,
   markdownBlocks,
   parseMarkdownBlocks,
-  parseMarkdownIncremental,
-  type MarkdownCache,
 } from "../../web/foundation/chat/markdown";
 import { attachChat, frames } from "../../web/e2e/fakeEngine/chat";
 import { startFakeEngine, testUsers } from "../../web/e2e/fakeEngine/server";
@@ -63,11 +63,9 @@ function parseFigures(answer: string, tokens: string[]): { full: number; increme
   let t = performance.now();
   for (let i = tail; i < tokens.length; i++) parseMarkdownBlocks(prefix(i + 1));
   const full = (performance.now() - t) / batch;
-  let cache: MarkdownCache = parseMarkdownIncremental(null, prefix(tail));
+  let cache = appendMarkdown(emptyMarkdown, prefix(tail));
   t = performance.now();
-  for (let i = tail; i < tokens.length; i++) {
-    cache = parseMarkdownIncremental(cache, prefix(i + 1), true);
-  }
+  for (let i = tail; i < tokens.length; i++) cache = appendMarkdown(cache, tokens[i]!);
   if (markdownBlocks(cache).length !== parseMarkdownBlocks(answer).length) {
     throw new Error("the incremental parse lost blocks");
   }

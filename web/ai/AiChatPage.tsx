@@ -18,6 +18,7 @@ import {
   chatStore,
   useChatConfirmed,
   useChatConn,
+  useChatLive,
   useChatLlm,
   useChatStream,
 } from "../foundation/chat/chatStore";
@@ -110,6 +111,7 @@ function MessageList({
 }) {
   const stream = useChatStream();
   const confirmed = useChatConfirmed();
+  const live = useChatLive();
   const listRef = useRef<HTMLDivElement>(null);
   const follow = useFollowEnd(listRef);
   useEffect(follow, [stream.messages, follow]);
@@ -132,6 +134,7 @@ function MessageList({
               onApprove={approve}
               onReject={reject}
               confirmed={confirmed}
+              live={live?.id === m.id ? live.text : undefined}
             />
           ))
         )}

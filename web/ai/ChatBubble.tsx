@@ -5,6 +5,7 @@ import type { ChatMessage } from "../foundation/chat/chatTypes";
 import { domainLabel } from "./chatPage";
 import { MarkdownView } from "../foundation/chat/MarkdownView";
 import { RefChip } from "../foundation/chat/RefChip";
+import type { StreamedText } from "../foundation/chat/streamText";
 import { ToolCallSummary } from "../foundation/chat/ToolCallSummary";
 
 export interface ChatBubbleProps {
@@ -12,6 +13,8 @@ export interface ChatBubbleProps {
   onApprove: (id: string) => void;
   onReject: (id: string) => void;
   confirmed: Readonly<Record<string, string>>;
+  /** The message's text while it streams, as the pieces it came in. */
+  live?: StreamedText;
 }
 
 const avatarBase = {
@@ -34,6 +37,7 @@ export const ChatBubble = memo(function ChatBubble({
   onApprove,
   onReject,
   confirmed,
+  live,
 }: ChatBubbleProps) {
   if (message.role === "system") {
     return (
@@ -103,7 +107,7 @@ export const ChatBubble = memo(function ChatBubble({
         )}
         <div data-selectable style={{ fontSize: 13.5, color: colors.text2 }}>
           <MarkdownView
-            text={message.content}
+            text={live ?? message.content}
             growing={message.streaming === true}
             trailing={message.streaming ? cursor : undefined}
           />

@@ -393,6 +393,60 @@ describe("AI chat page", () => {
     await page.getByTestId("chat.send").waitFor({ timeout: 20_000 });
     await expect.poll(gap, { timeout: 10_000 }).toBeLessThan(30);
   });
+
+  it("streams an answer of a megabyte to its end, shows all of it and keeps it after done", async () => {
+    const endMark = "全文完";
+    const parts: string[] = [];
+    for (let i = 1, size = 0; size < 1024 * 1024; i++) {
+      const part =
+        `## 第 ${i} 部分\n\nSC 主连报 **${570 + (i % 90)}.2**，涨 \`0.${i % 7}%\`。库存连续三周下降。\n\n` +
+        `- 行情：quote\n- 价差：spread\n\n| 品种 | 收盘 |\n|---|---:|\n| SC | ${i} |\n\n` +
+        "```text\nquote SC\n\nspread SC-FU\n```\n\n> 结论只基于取到的数据。\n\n";
+      parts.push(part);
+      size += part.length;
+    }
+    const answer = `${parts.join("")}${endMark}`;
+    chat.reply = (m) => (m.type === "chat" ? [frames.routed("research")] : []);
+    await openChat();
+    const errors: string[] = [];
+    page.on("pageerror", (e) => errors.push(e.message));
+    page.on("crash", () => errors.push("crashed"));
+    await chatPage.waitOpen();
+    await chatPage.ask("写长一点");
+    const markdown = chatPage.assistant().getByTestId("chat.markdown");
+    await markdown.waitFor({ state: "attached" });
+    // In the pieces the engine streams, one frame each.
+    await chat.play(frames.tokens(answer, 32));
+    const lastBlock = () =>
+      markdown.evaluate((el) => el.lastElementChild?.textContent?.replace("▍", "") ?? "");
+    await expect.poll(lastBlock, { timeout: 240_000 }).toBe(endMark);
+    /** Every part's heading, in order, and the end mark on screen. */
+    const shownWhole = () =>
+      markdown.evaluate((el, count) => {
+        const text = el.textContent ?? "";
+        for (let i = 1, at = 0; i <= count; i++) {
+          at = text.indexOf(`第 ${i} 部分`, at);
+          if (at < 0) return `part ${i} missing`;
+        }
+        return "whole";
+      }, parts.length);
+    expect(await shownWhole()).toBe("whole");
+    // The list follows the end: the last block is on screen.
+    const endOnScreen = () =>
+      markdown.evaluate((el) => {
+        const end = el.lastElementChild!.getBoundingClientRect();
+        const list = el.closest("[data-testid='chat.messages']")!.getBoundingClientRect();
+        return end.height > 0 && end.top >= list.top && end.bottom <= list.bottom + 1;
+      });
+    await expect.poll(endOnScreen).toBe(true);
+
+    await chat.play([frames.done(answer)]);
+    await page.getByTestId("chat.send").waitFor({ timeout: 30_000 });
+    expect(await shownWhole()).toBe("whole");
+    expect(await lastBlock()).toBe(endMark);
+    await expect.poll(endOnScreen).toBe(true);
+    expect(errors).toEqual([]);
+  }, 300_000);
 });
 
 describe("sessions sidebar", () => {

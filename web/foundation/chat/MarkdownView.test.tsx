@@ -1,5 +1,7 @@
 import { render } from "@testing-library/react";
+import { markdownChunkSize } from "./markdown";
 import { MarkdownView } from "./MarkdownView";
+import { StreamBuffer } from "./streamText";
 
 describe("MarkdownView", () => {
   it.each([
@@ -67,5 +69,54 @@ describe("MarkdownView", () => {
     expect(container.querySelector("li")?.textContent).toBe("项");
     rerender(<MarkdownView text="换了" />);
     expect(container.textContent).toBe("换了");
+  });
+
+  describe("fed the pieces of a streaming answer", () => {
+    afterEach(() => vi.restoreAllMocks());
+
+    /** Paragraphs enough for more than one full group of runs. */
+    const count = markdownChunkSize * markdownChunkSize + 70;
+    const answer = Array.from({ length: count }, (_, i) => `第 ${i} 段`).join("\n\n");
+
+    it("reads each character once and draws what the whole text draws", () => {
+      const reads: [number, number][] = [];
+      const slice = StreamBuffer.prototype.slice;
+      vi.spyOn(StreamBuffer.prototype, "slice").mockImplementation(function (
+        this: StreamBuffer,
+        from: number,
+        to?: number,
+      ) {
+        reads.push([from, Math.min(to ?? this.length, this.length)]);
+        return slice.call(this, from, to);
+      });
+      const buffer = new StreamBuffer();
+      const view = (length: number) => (
+        <MarkdownView text={{ buffer, length }} growing trailing={<span>▍</span>} />
+      );
+      const { container, rerender } = render(view(0));
+      for (let at = 0; at < answer.length; at += 997) {
+        buffer.append(answer.slice(at, at + 997));
+        rerender(view(buffer.length));
+      }
+      expect(reads.map(([from]) => from)).toEqual([0, ...reads.slice(0, -1).map(([, to]) => to)]);
+      expect(reads.at(-1)![1]).toBe(answer.length);
+
+      const blocks = [...container.querySelectorAll("[data-testid='chat.markdown'] div")].filter(
+        (d) => d.children.length === 0 || d.lastElementChild?.tagName === "SPAN",
+      );
+      expect(blocks.map((d) => d.textContent)).toEqual(
+        Array.from({ length: count }, (_, i) => `第 ${i} 段${i === count - 1 ? "▍" : ""}`),
+      );
+      // Only the first block sits flush with the top.
+      expect(blocks.filter((d) => (d as HTMLElement).style.marginTop === "0px")).toEqual([
+        blocks[0],
+      ]);
+
+      // The answer in full, as "done" hands it over, continues from the pieces.
+      rerender(<MarkdownView text={answer} />);
+      expect(reads.at(-1)![1]).toBe(answer.length);
+      const whole = render(<MarkdownView text={answer} />);
+      expect(container.innerHTML).toBe(whole.container.innerHTML);
+    });
   });
 });

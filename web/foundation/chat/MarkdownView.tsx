@@ -1,12 +1,15 @@
 import { memo, useEffect, useMemo, useRef, type ReactNode } from "react";
 import { colors, fonts, radii } from "../theme";
 import {
+  appendMarkdown,
+  emptyMarkdown,
   markdownChunkSize,
-  parseMarkdownIncremental,
   splitInlineMarkdown,
   type MarkdownBlock,
   type MarkdownCache,
+  type MarkdownChunk,
 } from "./markdown";
+import { continues, sourceText, type TextSource } from "./streamText";
 
 /** Bold and code spans as elements; the text itself is never read as markup. */
 export function renderInlineMarkdown(text: string): ReactNode[] {
@@ -215,8 +218,47 @@ const Chunk = memo(function Chunk({ blocks, offset }: ChunkProps) {
   );
 });
 
+interface GroupProps {
+  chunks: readonly MarkdownChunk[];
+  offset: number;
+}
+
+/**
+ * Full runs in a wrapper of their own, so that a long answer hands its parent a few dozen
+ * children, not one per run. The group keeps its element when it fills up.
+ */
+const Group = memo(function Group({ chunks, offset }: GroupProps) {
+  return (
+    <div>
+      {chunks.map((blocks, i) => (
+        <Chunk key={i} blocks={blocks} offset={offset + i * markdownChunkSize} />
+      ))}
+    </div>
+  );
+});
+
+const groupSize = markdownChunkSize * markdownChunkSize;
+
+/** The parse state of `text`, continued from `prev` when `text` only added to its text. */
+function follow(
+  prev: { source: TextSource; cache: MarkdownCache } | null,
+  text: TextSource,
+  growing: boolean,
+): MarkdownCache {
+  if (!prev) return appendMarkdown(emptyMarkdown, sourceText(text));
+  if (prev.source === text) return prev.cache;
+  const extends_ =
+    growing && typeof text === "string" && typeof prev.source === "string"
+      ? text.length >= prev.source.length
+      : continues(prev.source, text);
+  return extends_
+    ? appendMarkdown(prev.cache, sourceText(text, prev.cache.length))
+    : appendMarkdown(emptyMarkdown, sourceText(text));
+}
+
 export interface MarkdownViewProps {
-  text: string;
+  /** The text, or the pieces of an answer that is still arriving. */
+  text: TextSource;
   /** The text is still arriving and only ever grows at its end. */
   growing?: boolean;
   /** Drawn right after the last character, inside the last block: the streaming cursor. */
@@ -226,31 +268,37 @@ export interface MarkdownViewProps {
 /**
  * While an answer streams, each piece is scanned once and only the text after the last
  * settled block is parsed again. Settled blocks keep their objects and are drawn in full runs
- * that never render again, so a piece costs the same at the end of a long answer as at its
- * start.
+ * and groups that never render again, so a piece costs the same at the end of a long answer
+ * as at its start.
  */
 export function MarkdownView({ text, growing = false, trailing }: MarkdownViewProps) {
-  const previous = useRef<MarkdownCache | null>(null);
+  const previous = useRef<{ source: TextSource; cache: MarkdownCache } | null>(null);
   const parsed = useMemo(
-    () => parseMarkdownIncremental(previous.current, text, growing),
+    () => ({ source: text, cache: follow(previous.current, text, growing) }),
     [text, growing],
   );
   useEffect(() => {
     previous.current = parsed;
   }, [parsed]);
-  const { chunks, tail } = parsed;
-  // Full runs go into wrappers of their own; the blocks after them sit beside the wrappers,
-  // keyed by their place, so that a block keeps its element when it settles.
-  const open = chunks.at(-1)?.length === markdownChunkSize ? [] : (chunks.at(-1) ?? []);
-  const full = open.length ? chunks.slice(0, -1) : chunks;
+  const { groups, tail } = parsed.cache;
+  // The last run, while not full, is drawn with the blocks after it, each keyed by its place,
+  // so that a block keeps its element when it settles.
+  const lastGroup = groups.at(-1) ?? [];
+  const lastRun = lastGroup.at(-1);
+  const open = lastRun && lastRun.length < markdownChunkSize ? lastRun : [];
+  const shown = open.length ? [...groups.slice(0, -1), lastGroup.slice(0, -1)] : groups;
   const loose = open.length ? [...open, ...tail] : tail;
-  const offset = full.length * markdownChunkSize;
+  const settledCount = groups.length
+    ? (groups.length - 1) * groupSize + (lastGroup.length - 1) * markdownChunkSize + lastRun!.length
+    : 0;
+  const offset = settledCount - open.length;
   const last = loose.length - 1;
   return (
     <div data-testid="chat.markdown">
-      {full.map((blocks, i) => (
-        <Chunk key={`c${i}`} blocks={blocks} offset={i * markdownChunkSize} />
-      ))}
+      {shown.map(
+        (chunks, i) =>
+          chunks.length > 0 && <Group key={`g${i}`} chunks={chunks} offset={i * groupSize} />,
+      )}
       {loose.map((block, i) => (
         <Block
           key={offset + i}

@@ -1,11 +1,12 @@
 import { chatLogKey, interruptedNote } from "./chatLog";
-import { ChatStore } from "./chatStore";
+import { ChatStore, type FrameScheduler } from "./chatStore";
+import { sourceText } from "./streamText";
 import { FakeSocket } from "./fakeSocket";
 
 const socket = () => FakeSocket.latest();
 
-function connected(): ChatStore {
-  const store = new ChatStore();
+function connected(frame?: FrameScheduler): ChatStore {
+  const store = new ChatStore(frame);
   store.ensureConnected();
   socket().open();
   return store;
@@ -183,6 +184,105 @@ describe("chatStore", () => {
       socket().emit({ type: "ready", history: 0 });
       expect(contents(store)).toEqual(["q"]);
       expect(socket().frames()).toEqual([{ type: "chat", text: "q" }]);
+    });
+  });
+
+  describe("a streaming answer", () => {
+    /** Frames that come only when the test draws one. */
+    function frames() {
+      let waiting: (() => void) | null = null;
+      const schedule: FrameScheduler = (fn) => {
+        expect(waiting).toBeNull();
+        waiting = fn;
+        return () => {
+          waiting = null;
+        };
+      };
+      const draw = () => {
+        const fn = waiting;
+        waiting = null;
+        fn?.();
+      };
+      return { schedule, draw, waiting: () => waiting !== null };
+    }
+
+    it("tells its listeners of pieces once a frame, and of anything else at once", () => {
+      const frame = frames();
+      const store = connected(frame.schedule);
+      const heard = vi.fn();
+      store.subscribe(heard);
+      socket().emit({ type: "token", text: "一" });
+      expect(heard).toHaveBeenCalledTimes(1); // the turn started
+      for (const text of ["二", "三", "四"]) socket().emit({ type: "token", text });
+      expect(heard).toHaveBeenCalledTimes(1);
+      // Read at any time, the state already holds every piece.
+      expect(store.getStream().messages.at(-1)?.content).toBe("一二三四");
+      frame.draw();
+      expect(heard).toHaveBeenCalledTimes(2);
+      frame.draw();
+      expect(heard).toHaveBeenCalledTimes(2);
+
+      socket().emit({ type: "token", text: "五" });
+      socket().emit({ type: "tool_call", id: "c1", name: "quote", risk: "read", args: {} });
+      expect(heard).toHaveBeenCalledTimes(3);
+      expect(frame.waiting()).toBe(false);
+      socket().emit({ type: "token", text: "六" });
+      socket().emit({ type: "done", answer: "", invocations: [] });
+      expect(heard).toHaveBeenCalledTimes(4);
+      expect(frame.waiting()).toBe(false);
+    });
+
+    /** The live pieces, when there are any, spell the active message's content. */
+    const liveMatches = (store: ChatStore) => {
+      const live = store.getLive();
+      const { activeId, messages } = store.getStream();
+      if (!live) return true;
+      return live.id === activeId && sourceText(live.text) === messages.at(-1)?.content;
+    };
+
+    it.each([
+      {
+        name: "tokens after a routing",
+        events: [{ type: "routed", domain: "research" }, "ab", "cd", "", "ef"],
+        live: "abcdef",
+      },
+      { name: "tokens without a routing", events: ["ab", "cd"], live: "abcd" },
+      {
+        name: "a tool call between the tokens",
+        events: ["ab", { type: "tool_call", id: "c", name: "q", risk: "read" }, "cd"],
+        live: "abcd",
+      },
+      {
+        name: "a second routing in one turn",
+        events: ["ab", { type: "routed", domain: "trading" }, "cd"],
+        live: "cd",
+      },
+      {
+        name: "a routing that has no text yet",
+        events: ["ab", { type: "routed", domain: "trading" }],
+        live: null,
+      },
+      { name: "a turn that ended", events: ["ab", { type: "cancelled" }], live: null },
+      {
+        name: "a turn that ended, then a new one",
+        events: ["ab", { type: "done", answer: "abc", invocations: [] }, "x"],
+        live: "x",
+      },
+    ])("keeps the pieces of $name", ({ events, live }) => {
+      const store = connected(frames().schedule);
+      for (const e of events) {
+        socket().emit(typeof e === "string" ? { type: "token", text: e } : e);
+        expect(liveMatches(store)).toBe(true);
+      }
+      const now = store.getLive();
+      expect(now && sourceText(now.text)).toBe(live);
+    });
+
+    it("drops the pieces with the session", () => {
+      const store = connected(frames().schedule);
+      socket().emit({ type: "token", text: "ab" });
+      store.forget(store.sid());
+      expect(store.getLive()).toBeNull();
     });
   });
 });

@@ -11,6 +11,7 @@ import { chatReducer } from "./chatReducer";
 import { ChatSocket, type AskOptions } from "./ChatSocket";
 import type { ChatConnState, ChatEvent, ChatState, LlmStatus } from "./chatTypes";
 import { emptyChatState } from "./chatTypes";
+import { StreamBuffer, type StreamedText } from "./streamText";
 
 /** A new session id, stored as the current one. */
 export function freshChatSessionId(): string {
@@ -32,6 +33,23 @@ function parseLlm(value: unknown): LlmStatus | null {
 
 export type ConfirmOutcome = "sent" | "no-token" | "already-sent";
 
+/** The answer being streamed: the active message's text, as the pieces it came in. */
+export interface LiveAnswer {
+  id: string;
+  text: StreamedText;
+}
+
+/** Runs `fn` once before the next frame is drawn; returns the function that calls it off. */
+export type FrameScheduler = (fn: () => void) => () => void;
+
+const nextFrame: FrameScheduler = (fn) => {
+  const id = requestAnimationFrame(fn);
+  return () => cancelAnimationFrame(id);
+};
+
+const tokenText = (event: ChatEvent): string =>
+  "text" in event && typeof event.text === "string" ? event.text : "";
+
 export class ChatStore {
   private state: ChatState;
   private conn: ChatConnState = "connecting";
@@ -44,8 +62,15 @@ export class ChatStore {
   private readonly listeners = new Set<() => void>();
   /** The number of the socket the last question went out on (ChatSocket `opens`). */
   private askedOn: number | null = null;
+  private live: LiveAnswer | null = null;
+  /** Calls off the change notice waiting for the next frame. */
+  private pending: (() => void) | null = null;
 
-  constructor() {
+  /**
+   * `frame`: when the listeners hear of streamed pieces. Pieces can come many times a frame;
+   * each one told at once would render, and lay out, a frame nobody sees.
+   */
+  constructor(private readonly frame: FrameScheduler = nextFrame) {
     this.id = loadChatSessionId();
     this.state = restoreChatLog(this.id) ?? emptyChatState;
   }
@@ -63,13 +88,23 @@ export class ChatStore {
   sid = (): string => this.id;
   /** Call id → the confirmation token already sent for it. */
   getConfirmed = (): Readonly<Record<string, string>> => this.confirmed;
+  /** The streaming answer, or null between turns. Its text is the active message's content. */
+  getLive = (): LiveAnswer | null => this.live;
 
   dispatch = (event: ChatEvent): void => {
-    const wasActive = this.state.activeId !== null;
+    const before = this.state.activeId;
     this.state = chatReducer(this.state, event);
-    this.trackConfirmations(event.type, wasActive, this.state.activeId !== null);
+    this.trackConfirmations(event.type, before !== null, this.state.activeId !== null);
+    // The log is written only between turns: never once per streamed piece.
     if (!this.state.activeId) saveChatLog(this.id, this.state);
-    this.emit();
+    this.followLive(event);
+    // A piece that only adds to the answer under way waits for the next frame; anything else
+    // (a turn starting or ending, a tool call) is told at once, with any piece still waiting.
+    if (event.type === "token" && before !== null && before === this.state.activeId) {
+      this.emitSoon();
+    } else {
+      this.emit();
+    }
   };
 
   dispatchLocal = this.dispatch;
@@ -142,6 +177,31 @@ export class ChatStore {
     if (changed) this.publishConfirmations();
   }
 
+  /**
+   * Keeps the streaming answer's pieces beside the message: the message's content is one
+   * string grown piece by piece, which a view could only read whole.
+   */
+  private followLive(event: ChatEvent): void {
+    const id = this.state.activeId;
+    const piece = event.type === "token" ? tokenText(event) : "";
+    if (!id) {
+      this.live = null;
+    } else if (this.live?.id === id) {
+      if (piece) {
+        const { buffer } = this.live.text;
+        buffer.append(piece);
+        this.live = { id, text: { buffer, length: buffer.length } };
+      }
+    } else if (piece) {
+      // A new answer: its content is this first piece (or a little more), read once.
+      const buffer = new StreamBuffer();
+      buffer.append(this.state.messages.findLast((m) => m.id === id)?.content ?? "");
+      this.live = { id, text: { buffer, length: buffer.length } };
+    } else {
+      this.live = null;
+    }
+  }
+
   private publishConfirmations(): void {
     this.confirmed = Object.fromEntries([...this.sent].map(([id, e]) => [id, e.token]));
   }
@@ -178,12 +238,22 @@ export class ChatStore {
     this.askedOn = null;
     this.id = id;
     this.state = state;
+    this.live = null;
     this.conn = "connecting";
     this.emit();
     this.ensureConnected();
   }
 
+  private emitSoon(): void {
+    this.pending ??= this.frame(() => {
+      this.pending = null;
+      this.emit();
+    });
+  }
+
   private emit(): void {
+    this.pending?.();
+    this.pending = null;
     this.listeners.forEach((l) => l());
   }
 }
@@ -196,5 +266,7 @@ export const useChatConn = (): ChatConnState =>
   useSyncExternalStore(chatStore.subscribe, chatStore.getConn, chatStore.getConn);
 export const useChatLlm = (): LlmStatus | null =>
   useSyncExternalStore(chatStore.subscribe, chatStore.getLlm, chatStore.getLlm);
+export const useChatLive = (): LiveAnswer | null =>
+  useSyncExternalStore(chatStore.subscribe, chatStore.getLive, chatStore.getLive);
 export const useChatConfirmed = (): Readonly<Record<string, string>> =>
   useSyncExternalStore(chatStore.subscribe, chatStore.getConfirmed, chatStore.getConfirmed);

@@ -1,11 +1,11 @@
 import {
+  appendMarkdown,
+  emptyMarkdown,
   parseMarkdownBlocks,
-  parseMarkdownIncremental,
   splitInlineMarkdown,
   type MarkdownBlock,
   markdownBlocks,
   markdownChunkSize,
-  type MarkdownCache,
 } from "./markdown";
 
 describe("parseMarkdownBlocks", () => {
@@ -144,7 +144,7 @@ describe("splitInlineMarkdown", () => {
   });
 });
 
-describe("parseMarkdownIncremental", () => {
+describe("appendMarkdown", () => {
   const answer = [
     "## 结论",
     "",
@@ -171,32 +171,42 @@ describe("parseMarkdownIncremental", () => {
   ].join("\n");
 
   it.each([1, 2, 3, 7])("streamed in pieces of %i gives the whole-text parse", (size) => {
-    for (const appendOnly of [false, true]) {
-      let cache: MarkdownCache | null = null;
-      for (let at = size; at < answer.length + size; at += size) {
-        cache = parseMarkdownIncremental(cache, answer.slice(0, at), appendOnly);
-        expect(markdownBlocks(cache)).toEqual(parseMarkdownBlocks(answer.slice(0, at)));
-      }
+    let cache = emptyMarkdown;
+    for (let at = 0; at < answer.length; at += size) {
+      cache = appendMarkdown(cache, answer.slice(at, at + size));
+      const sofar = answer.slice(0, at + size);
+      expect(markdownBlocks(cache)).toEqual(parseMarkdownBlocks(sofar));
+      expect(cache.length).toBe(sofar.length);
     }
   });
 
-  it("keeps settled blocks as the same objects, in full runs that stay the same", () => {
-    const a = parseMarkdownIncremental(null, "# t\n\npara");
-    const b = parseMarkdownIncremental(a, "# t\n\npara more");
+  it("keeps only the text after the last settled block", () => {
+    const cache = appendMarkdown(appendMarkdown(emptyMarkdown, "# t\n\npara"), " more\n\n- it");
+    expect(cache.open).toBe("- it");
+    expect(cache.length).toBe("# t\n\npara more\n\n- it".length);
+    // A fence keeps its blank lines: nothing in it settles before it closes.
+    expect(appendMarkdown(emptyMarkdown, "a\n\n```\nx\n\ny\n").open).toBe("```\nx\n\ny\n");
+  });
+
+  it("keeps settled blocks as the same objects, in full runs and groups that stay the same", () => {
+    const a = appendMarkdown(emptyMarkdown, "# t\n\npara");
+    const b = appendMarkdown(a, " more");
     expect(markdownBlocks(b)[0]).toBe(markdownBlocks(a)[0]);
     expect(markdownBlocks(b)[1]).toEqual({ kind: "p", text: "para more" });
 
-    const paragraphs = (n: number) => Array.from({ length: n }, (_, i) => `p${i}\n\n`).join("");
-    const full = parseMarkdownIncremental(null, paragraphs(markdownChunkSize + 1));
-    const more = parseMarkdownIncremental(full, paragraphs(markdownChunkSize + 3), true);
-    expect(more.chunks[0]).toBe(full.chunks[0]);
-    expect(more.chunks.map((c) => c.length)).toEqual([markdownChunkSize, 3]);
-  });
-
-  it("starts over when the text is replaced", () => {
-    const a = parseMarkdownIncremental(null, "# t\n\npara");
-    expect(markdownBlocks(parseMarkdownIncremental(a, "other"))).toEqual([
-      { kind: "p", text: "other" },
+    const paragraphs = (from: number, to: number) =>
+      Array.from({ length: to - from }, (_, i) => `p${from + i}\n\n`).join("");
+    const group = markdownChunkSize * markdownChunkSize;
+    const first = appendMarkdown(emptyMarkdown, paragraphs(0, markdownChunkSize + 1));
+    const more = appendMarkdown(first, paragraphs(markdownChunkSize + 1, group + 3));
+    const most = appendMarkdown(more, paragraphs(group + 3, group + 40));
+    expect(more.groups[0]![0]).toBe(first.groups[0]![0]);
+    expect(more.groups.map((g) => g.map((c) => c.length))).toEqual([
+      Array(markdownChunkSize).fill(markdownChunkSize),
+      [3],
     ]);
+    expect(most.groups[0]).toBe(more.groups[0]);
+    expect(most.groups[1]!.map((c) => c.length)).toEqual([markdownChunkSize, 8]);
+    expect(markdownBlocks(most)).toEqual(parseMarkdownBlocks(paragraphs(0, group + 40)));
   });
 });

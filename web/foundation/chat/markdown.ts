@@ -138,69 +138,75 @@ export function splitInlineMarkdown(text: string): InlinePiece[] {
 /** Settled blocks are kept in runs of this many, so that a run once full never changes. */
 export const markdownChunkSize = 32;
 
+export type MarkdownChunk = readonly MarkdownBlock[];
+/** Up to `markdownChunkSize` runs; a group whose last run is full never changes. */
+export type MarkdownGroup = readonly MarkdownChunk[];
+
 /**
  * Parse state of a growing text. A block ends at a blank line outside a fence or at a closing
  * fence; the text up to the last such end is settled: parsed once, its blocks kept in full
- * runs that keep their objects. Each new piece scans only its own lines and parses again only
- * the text after the settled part.
+ * runs, and full runs in full groups, that keep their objects. The state holds only the text
+ * after the settled part, so a new piece costs its own lines and that open text, never the
+ * text before it.
  */
 export interface MarkdownCache {
-  readonly text: string;
-  /** End of the last complete line looked at. */
+  /** Characters taken in so far. */
+  readonly length: number;
+  /** The text after the settled part. */
+  readonly open: string;
+  /** End of the last complete line looked at, in `open`. */
   readonly scanned: number;
   /** The fence open at `scanned`, if any. */
   readonly fence: Fence | null;
-  /** End of the settled text. */
-  readonly settled: number;
-  readonly chunks: readonly (readonly MarkdownBlock[])[];
-  /** Blocks after the settled text: the ones a new piece can still change. */
+  readonly groups: readonly MarkdownGroup[];
+  /** Blocks of the open text: the ones a new piece can still change. */
   readonly tail: readonly MarkdownBlock[];
 }
 
-const emptyCache: MarkdownCache = {
-  text: "",
+export const emptyMarkdown: MarkdownCache = {
+  length: 0,
+  open: "",
   scanned: 0,
   fence: null,
-  settled: 0,
-  chunks: [],
+  groups: [],
   tail: [],
 };
 
-function appendChunks(
-  chunks: readonly (readonly MarkdownBlock[])[],
+const full = <T>(run: readonly T[] | undefined) => run?.length === markdownChunkSize;
+
+/** Copies only the last group and its last run: what is full stays the same object. */
+function appendBlocks(
+  groups: readonly MarkdownGroup[],
   blocks: readonly MarkdownBlock[],
-): readonly (readonly MarkdownBlock[])[] {
-  if (!blocks.length) return chunks;
-  const out = chunks.slice();
-  let last = out.length && out.at(-1)!.length < markdownChunkSize ? [...out.pop()!] : [];
+): readonly MarkdownGroup[] {
+  if (!blocks.length) return groups;
+  const out = groups.slice();
+  const lastGroup = out.at(-1);
+  let group: MarkdownChunk[] =
+    lastGroup && !(full(lastGroup) && full(lastGroup.at(-1))) ? [...out.pop()!] : [];
+  let chunk: MarkdownBlock[] = group.length && !full(group.at(-1)) ? [...group.pop()!] : [];
   for (const block of blocks) {
-    if (last.length === markdownChunkSize) {
-      out.push(last);
-      last = [];
+    if (full(chunk)) {
+      group.push(chunk);
+      chunk = [];
+      if (full(group)) {
+        out.push(group);
+        group = [];
+      }
     }
-    last.push(block);
+    chunk.push(block);
   }
-  out.push(last);
+  group.push(chunk);
+  out.push(group);
   return out;
 }
 
-/**
- * `appendOnly`: the caller knows that `text` extends the text of `prev` (an answer that is
- * still streaming only grows at its end), so the two are not compared. Otherwise a text that
- * does not begin with the settled text of `prev` is parsed afresh.
- */
-export function parseMarkdownIncremental(
-  prev: MarkdownCache | null,
-  text: string,
-  appendOnly = false,
-): MarkdownCache {
-  if (prev?.text === text) return prev;
-  let base = prev ?? emptyCache;
-  const extends_ =
-    text.length >= base.text.length &&
-    (appendOnly || text.startsWith(base.text.slice(0, base.scanned)));
-  if (!extends_) base = emptyCache;
-  let { scanned, fence, settled } = base;
+/** The state after `piece` is added at the end of the text `prev` was made from. */
+export function appendMarkdown(prev: MarkdownCache, piece: string): MarkdownCache {
+  if (!piece) return prev;
+  const text = prev.open + piece;
+  let { scanned, fence } = prev;
+  let settled = 0;
   for (let nl = text.indexOf("\n", scanned); nl >= 0; nl = text.indexOf("\n", scanned)) {
     const line = text.slice(scanned, nl);
     scanned = nl + 1;
@@ -215,15 +221,21 @@ export function parseMarkdownIncremental(
       fence = openingFence(line);
     }
   }
-  const chunks =
-    settled > base.settled
-      ? appendChunks(base.chunks, parseMarkdownBlocks(text.slice(base.settled, settled)))
-      : base.chunks;
-  return { text, scanned, fence, settled, chunks, tail: parseMarkdownBlocks(text.slice(settled)) };
+  const open = settled ? text.slice(settled) : text;
+  return {
+    length: prev.length + piece.length,
+    open,
+    scanned: scanned - settled,
+    fence,
+    groups: settled
+      ? appendBlocks(prev.groups, parseMarkdownBlocks(text.slice(0, settled)))
+      : prev.groups,
+    tail: parseMarkdownBlocks(open),
+  };
 }
 
 /** Every block of a parse state, in order. */
 export const markdownBlocks = (cache: MarkdownCache): MarkdownBlock[] => [
-  ...cache.chunks.flat(),
+  ...cache.groups.flat(2),
   ...cache.tail,
 ];
