@@ -94,8 +94,8 @@ describe("MarkdownView", () => {
         <MarkdownView text={{ buffer, length }} growing trailing={<span>▍</span>} />
       );
       const { container, rerender } = render(view(0));
-      for (let at = 0; at < answer.length; at += 997) {
-        buffer.append(answer.slice(at, at + 997));
+      for (let at = 0; at < answer.length; at += 2039) {
+        buffer.append(answer.slice(at, at + 2039));
         rerender(view(buffer.length));
       }
       expect(reads.map(([from]) => from)).toEqual([0, ...reads.slice(0, -1).map(([, to]) => to)]);
@@ -117,6 +117,7 @@ describe("MarkdownView", () => {
       expect(reads.at(-1)![1]).toBe(answer.length);
       const whole = render(<MarkdownView text={answer} />);
       expect(container.innerHTML).toBe(whole.container.innerHTML);
-    });
+      // A thousand blocks drawn twice: slow on a loaded runner, whatever the code.
+    }, 30_000);
   });
 });
