@@ -814,3 +814,105 @@ describe("address probes", () => {
     });
   });
 });
+
+describe("write replies", () => {
+  type Reply = { status: number; json?: unknown };
+  interface WriteCase {
+    name: string;
+    route: [string, string];
+    call: () => Promise<unknown>;
+    /** A 2xx body the page could not read. */
+    bad: unknown;
+    good: unknown;
+    /** What the page gets of the good body. */
+    read: unknown;
+  }
+  const closeReply = { ok: true, warning: "临近收盘", trade: null, extra: 1 };
+  it.each<WriteCase>([
+    {
+      name: "closePosition",
+      route: ["POST", "/api/workbench/trade/positions/:key/close"],
+      call: () => api.closePosition(sc),
+      bad: [closeReply],
+      good: closeReply,
+      read: { ok: true, warning: "临近收盘" },
+    },
+    {
+      name: "closeAllPositions",
+      route: ["POST", "/api/workbench/trade/positions/close-all"],
+      call: () => api.closeAllPositions(),
+      bad: "done",
+      good: { closed: 2, results: [null, { ok: true, code: "sc2612" }] },
+      read: { closed: 2, skipped: [], results: [{ ok: true, code: "sc2612" }] },
+    },
+    {
+      name: "pin",
+      route: ["POST", "/api/watchlist/pin"],
+      call: () => api.pin(sc),
+      bad: true,
+      good: { watched: "yes", ok: true },
+      read: { ok: true },
+    },
+    {
+      name: "toggleSubscription",
+      route: ["POST", "/api/workbench/news/subscriptions/toggle"],
+      call: () => api.toggleSubscription("category:energy", false),
+      bad: { subscriptions: [] },
+      good: [null, { id: "category:energy", label: "能源", kind: "category", enabled: false }],
+      read: [{ id: "category:energy", enabled: false }],
+    },
+    {
+      name: "savePrefs",
+      route: ["PUT", "/api/workbench/prefs"],
+      call: () => api.savePrefs(prefs),
+      bad: [prefs],
+      good: { prefs: "lost" },
+      read: {},
+    },
+    {
+      name: "changeMyPassword",
+      route: ["POST", "/api/me/password"],
+      call: () => api.changeMyPassword({ old_password: "a", new_password: "b" }),
+      bad: "t-new",
+      good: { token: "t-new" },
+      read: { token: "t-new" },
+    },
+    {
+      name: "clearChatSessions",
+      route: ["DELETE", "/api/workbench/chat/sessions"],
+      call: () => api.clearChatSessions(),
+      bad: [],
+      good: { deleted: "3" },
+      read: { deleted: 0 },
+    },
+    {
+      name: "resetSpreadDefs",
+      route: ["DELETE", "/api/workbench/spreads/defs"],
+      call: () => api.resetSpreadDefs(),
+      bad: "reset",
+      good: { pairs: [], defs: [] },
+      read: { pairs: [] },
+    },
+  ])("$name: a reply it cannot read fails, no body is done", async (c) => {
+    let reply: Reply = { status: 200, json: c.bad };
+    engine.on(c.route[0], c.route[1], () => reply);
+    await expect(c.call()).resolves.toEqual({
+      ok: false,
+      failure: { kind: "down", message: "回复格式不符", status: 200 },
+    });
+    expect(getApiErrors().map((e) => e.message)).toEqual(["回复格式不符"]);
+
+    reply = { status: 204 };
+    await expect(c.call()).resolves.toEqual({ ok: true, data: null });
+    reply = { status: 200, json: c.good };
+    await expect(c.call()).resolves.toMatchObject({ ok: true, data: c.read });
+  });
+
+  it.each<[string, () => Promise<unknown>, [string, string]]>([
+    ["createAccount", () => api.createAccount({ username: "x" }), ["POST", "/api/admin/users"]],
+    ["markAllNewsRead", () => api.markAllNewsRead(), ["POST", "/api/workbench/news/read"]],
+  ])("%s reads no content: any reply is done", async (_, call, [method, path]) => {
+    engine.on(method, path, () => ({ status: 200, json: ["anything"] }));
+    await expect(call()).resolves.toEqual({ ok: true, data: ["anything"] });
+  });
+});

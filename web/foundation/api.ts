@@ -44,6 +44,8 @@ import {
   AshareSectorsReply,
   AshareStocksReply,
   CalendarReply,
+  ClearSessionsReply,
+  CloseAllResult,
   ChatSessionsReply,
   ClusterPage,
   CompanyLookup,
@@ -54,7 +56,11 @@ import {
   MacroBoard,
   MarkerSet,
   PaperReport,
+  PasswordReply,
+  PinReply,
+  PositionActionResult,
   PrefsReply,
+  SavedPrefs,
   ScreenResult,
   SectorBoard,
   SpreadBoard,
@@ -63,12 +69,8 @@ import {
   VixSeries,
   Watchlist,
   type ChatSessionInfo,
-  type ClearSessionsReply,
-  type CloseAllResult,
   type PaperQuery,
   type PaperStats,
-  type PinReply,
-  type PositionActionResult,
   type Prefs,
   type SpreadDef,
   type TradeLogQuery,
@@ -146,13 +148,21 @@ function readOrNull<S extends v.GenericSchema>(
   return settle(path, { headers: authHeaders() }, schema, () => null, { timeoutMs });
 }
 
-/** A write whose reply, when it has one, is decoded like a read's. */
+/** The reply of a write whose content no page reads: any JSON, or none, is fine. */
+const anyReply = v.unknown();
+
+/**
+ * A write whose reply, when it has one, is decoded like a read's. A 2xx without a body is done
+ * with nothing to say (null data); one whose body does not fit is a failure of its own, so that
+ * a page never reads fields that are not there.
+ */
 async function writeExpecting<S extends v.GenericSchema>(
   path: string,
   options: SendOptions,
   schema: S,
+  timeoutMs?: number,
 ): Promise<Outcome<v.InferOutput<S> | null>> {
-  const outcome = await sendJson(path, options);
+  const outcome = await sendJson(path, options, timeoutMs);
   if (!outcome.ok) return outcome;
   if (outcome.data === null) return { ok: true, data: null };
   const decoded = decode(schema, outcome.data);
@@ -277,25 +287,27 @@ export const api = {
       users: [],
     })),
   createAccount: (fields: Record<string, unknown>) =>
-    sendJson("/api/admin/users", withJson("POST", fields)),
+    writeExpecting("/api/admin/users", withJson("POST", fields), anyReply),
   updateAccount: (uid: string, fields: Record<string, unknown>) =>
-    sendJson(`/api/admin/users/${seg(uid)}`, withJson("PUT", fields)),
+    writeExpecting(`/api/admin/users/${seg(uid)}`, withJson("PUT", fields), anyReply),
   setCapital: (uid: string, fields: Record<string, unknown>) =>
-    sendJson(
+    writeExpecting(
       `/api/admin/users/${seg(uid)}/capital`,
       withJson("POST", { ...fields, confirm: true }),
+      anyReply,
     ),
   setMyCapital: (fields: Record<string, unknown>) =>
-    sendJson("/api/me/capital", withJson("POST", { ...fields, confirm: true })),
+    writeExpecting("/api/me/capital", withJson("POST", { ...fields, confirm: true }), anyReply),
   deleteAccount: (uid: string, confirmText: string) =>
-    sendJson(`/api/admin/users/${seg(uid)}`, withJson("DELETE", { confirm: confirmText })),
+    writeExpecting(
+      `/api/admin/users/${seg(uid)}`,
+      withJson("DELETE", { confirm: confirmText }),
+      anyReply,
+    ),
   bookArchives: (uid: string) =>
     read(`/api/admin/users/${seg(uid)}/archives`, ArchivesReply, () => ({ archives: [] })),
   changeMyPassword: (fields: Record<string, unknown>) =>
-    sendJson<{ token?: string } & Record<string, unknown>>(
-      "/api/me/password",
-      withJson("POST", fields),
-    ),
+    writeExpecting("/api/me/password", withJson("POST", fields), PasswordReply),
 
   // Rules, signals and screeners
   chains: () =>
@@ -335,9 +347,9 @@ export const api = {
       { sample: always },
     ),
   markSignalsRead: (keys: readonly string[]) =>
-    sendJson("/api/workbench/signals/read", withJson("POST", { keys })),
+    writeExpecting("/api/workbench/signals/read", withJson("POST", { keys }), anyReply),
   markAllSignalsRead: () =>
-    sendJson("/api/workbench/signals/read", withJson("POST", { all: true })),
+    writeExpecting("/api/workbench/signals/read", withJson("POST", { all: true }), anyReply),
   filters: () =>
     read("/api/workbench/filters", listOf(ScreenFilter), () => sample((s) => s.sampleFilters), {
       sample: always,
@@ -368,9 +380,14 @@ export const api = {
       slots: 9,
       markets: [],
     })),
-  pin: (symbol: string) => sendJson<PinReply>("/api/watchlist/pin", withJson("POST", { symbol })),
+  pin: (symbol: string) =>
+    writeExpecting("/api/watchlist/pin", withJson("POST", { symbol }), PinReply),
   unpin: (symbol: string) =>
-    sendJson<PinReply>(uriQuery("/api/watchlist/pin", [["symbol", symbol]]), { method: "DELETE" }),
+    writeExpecting(
+      uriQuery("/api/watchlist/pin", [["symbol", symbol]]),
+      { method: "DELETE" },
+      PinReply,
+    ),
   trade: () => read("/api/workbench/trade", TradeSnapshot, offlineTrade, { sample: always }),
   fills: (limit = 200) =>
     read(uriQuery("/api/trade", [["limit", limit]]), FillsReply, () => ({
@@ -378,29 +395,34 @@ export const api = {
       fills: [],
     })),
   setPositionLines: (key: string, lines: Record<string, unknown>) =>
-    sendJson<PositionActionResult>(
+    writeExpecting(
       `/api/workbench/trade/positions/${seg(key)}/lines`,
       withJson("PUT", lines),
+      PositionActionResult,
     ),
   setPositionLock: (key: string, locked: boolean) =>
-    sendJson<PositionActionResult>(
+    writeExpecting(
       `/api/workbench/trade/positions/${seg(key)}/lock`,
       withJson("POST", { locked }),
+      PositionActionResult,
     ),
   addPosition: (key: string, amount: number) =>
-    sendJson<PositionActionResult>(
+    writeExpecting(
       `/api/workbench/trade/positions/${seg(key)}/add`,
       withJson("POST", { amount }),
+      PositionActionResult,
     ),
   closePosition: (key: string, body?: { ratio?: number } & Record<string, unknown>) =>
-    sendJson<PositionActionResult>(
+    writeExpecting(
       `/api/workbench/trade/positions/${seg(key)}/close`,
       withJson("POST", body ?? {}),
+      PositionActionResult,
     ),
   closeAllPositions: () =>
-    sendJson<CloseAllResult>(
+    writeExpecting(
       "/api/workbench/trade/positions/close-all",
       withJson("POST", {}),
+      CloseAllResult,
       slowTimeoutMs,
     ),
   tradeLog: (options: TradeLogQuery = {}) =>
@@ -490,13 +512,15 @@ export const api = {
       { sample: always },
     ),
   toggleSubscription: (id: string, enabled: boolean) =>
-    sendJson<Subscription[]>(
+    writeExpecting(
       "/api/workbench/news/subscriptions/toggle",
       withJson("POST", { id, enabled }),
+      listOf(Subscription),
     ),
   markNewsRead: (uids: readonly string[]) =>
-    sendJson("/api/workbench/news/read", withJson("POST", { uids })),
-  markAllNewsRead: () => sendJson("/api/workbench/news/read", withJson("POST", { all: true })),
+    writeExpecting("/api/workbench/news/read", withJson("POST", { uids }), anyReply),
+  markAllNewsRead: () =>
+    writeExpecting("/api/workbench/news/read", withJson("POST", { all: true }), anyReply),
   clusterItems: (category: string, offset = 0, limit = 40) =>
     read(
       uriQuery("/api/workbench/news/cluster", [
@@ -517,17 +541,17 @@ export const api = {
   // Preferences and storage
   prefs: () => readOrNull("/api/workbench/prefs", PrefsReply),
   savePrefs: (prefs: Prefs) =>
-    sendJson<{ prefs: Prefs }>("/api/workbench/prefs", withJson("PUT", prefs)),
+    writeExpecting("/api/workbench/prefs", withJson("PUT", prefs), SavedPrefs),
   storage: () => readOrNull("/api/workbench/storage", StorageUsage),
 
   // Chat sessions kept by the engine
   chatSessions: () => readOrNull("/api/workbench/chat/sessions", ChatSessionsReply),
   saveChatSession: (session: ChatSessionInfo) =>
-    sendJson("/api/workbench/chat/sessions", withJson("POST", session)),
+    writeExpecting("/api/workbench/chat/sessions", withJson("POST", session), anyReply),
   deleteChatSession: (id: string) =>
-    sendJson(`/api/workbench/chat/sessions/${seg(id)}`, { method: "DELETE" }),
+    writeExpecting(`/api/workbench/chat/sessions/${seg(id)}`, { method: "DELETE" }, anyReply),
   clearChatSessions: () =>
-    sendJson<ClearSessionsReply>("/api/workbench/chat/sessions", { method: "DELETE" }),
+    writeExpecting("/api/workbench/chat/sessions", { method: "DELETE" }, ClearSessionsReply),
 
   // Research data
   resolveFinancials: (terms: readonly string[]) =>

@@ -79,6 +79,10 @@ export type Account = v.InferOutput<typeof Account>;
 export const AccountsReply = record({ users: list(Account) });
 export type AccountsReply = v.InferOutput<typeof AccountsReply>;
 
+/** Reply of a password change: a fresh token for this device, when the engine gives one. */
+export const PasswordReply = looseRecord({ token: opt(v.string()) });
+export type PasswordReply = v.InferOutput<typeof PasswordReply>;
+
 export const ArchivesReply = record({ archives: list(looseRecord({})) });
 export type ArchivesReply = v.InferOutput<typeof ArchivesReply>;
 
@@ -437,6 +441,10 @@ export const Prefs = record({
   max_total_premium_pct: num,
 });
 export type Prefs = v.InferOutput<typeof Prefs>;
+
+/** Reply of a save: the copy the engine stored, when it sends it back. */
+export const SavedPrefs = record({ prefs: opt(Prefs) });
+export type SavedPrefs = v.InferOutput<typeof SavedPrefs>;
 
 export const PrefsReply = record({
   prefs: Prefs,
