@@ -122,22 +122,32 @@ const frames = (n: number) =>
     step(n);
   });
 
-function render(d: Dataset, markers = d.markers, fills = d.fills, trades = d.trades) {
+/** A part of the K-line chart that a mount may leave out, to show what each costs. */
+export type ChartPart = "averages" | "macd" | "markers";
+
+function render(
+  d: Dataset,
+  markers = d.markers,
+  fills = d.fills,
+  trades = d.trades,
+  without: readonly ChartPart[] = [],
+) {
+  const off = (part: ChartPart) => without.includes(part);
   flushSync(() =>
     root.render(
       <KlineChart
         symbol="CN.INE.sc2612"
         timeframe="1m"
         bars={d.bars}
-        markers={markers}
-        fills={fills}
-        trades={trades}
+        markers={off("markers") ? [] : markers}
+        fills={off("markers") ? [] : fills}
+        trades={off("markers") ? [] : trades}
         dropped={[]}
         total={d.bars.length}
         loading={false}
-        maLines={d.ma}
-        vmaLines={d.vma}
-        macd={d.macd}
+        maLines={off("averages") ? [] : d.ma}
+        vmaLines={off("averages") ? [] : d.vma}
+        macd={off("macd") ? null : d.macd}
       />,
     ),
   );
@@ -147,8 +157,9 @@ const bench = {
   prepare(n: number) {
     current = dataset(n);
   },
-  async mountKline() {
-    render(current!);
+  async mountKline(without: readonly ChartPart[] = []) {
+    const d = current!;
+    render(d, d.markers, d.fills, d.trades, without);
     await frames(3);
   },
   async mountBare() {

@@ -31,7 +31,15 @@ import {
   type LogicalRange,
 } from "./chartData";
 import { candlePoint, volumePoint } from "./barPoints";
-import { dedupeSteps, maColor, pricePrecision, refMaColor, vmaColor, withAlpha } from "./chartMath";
+import {
+  dedupeSteps,
+  macdColors,
+  maColor,
+  pricePrecision,
+  refMaColor,
+  vmaColor,
+  withAlpha,
+} from "./chartMath";
 import {
   addMacdPane,
   applyPaneHeights,
@@ -40,7 +48,6 @@ import {
   removeMacdPane,
   tickLabelOf,
   type ChartParts,
-  type PoolLine,
 } from "./chartSetup";
 import { KlineLegend } from "./KlineLegend";
 import { fillKindLabels } from "./markerStyle";
@@ -281,32 +288,22 @@ export function KlineChart(props: KlineChartProps) {
     const parts = partsRef.current;
     if (!parts) return;
     const n = bars.length;
-    const pool = (
-      lines: readonly BarSeries[],
-      color: (l: BarSeries, i: number) => string,
-      width: 1 | 2,
-      steps = false,
-    ): PoolLine[] =>
-      lines.map((l, i) => {
-        const points = linePoints(axis, l.values, n);
-        return { color: color(l, i), width, points: steps ? [...dedupeSteps(points)] : points };
-      });
-    fillPool(
-      parts.chart,
-      parts.maPool,
-      pool(maLines, (_l, i) => maColor(i), 1),
-      0,
-    );
-    fillPool(
-      parts.chart,
-      parts.vmaPool,
-      pool(vmaLines, (_l, i) => vmaColor(i), 1),
-      1,
-    );
+    parts.maLines.setData({
+      lines: maLines.map((l, i) => ({ color: maColor(i), width: 1, values: l.values })),
+      count: n,
+    });
+    parts.vmaLines.setData({
+      lines: vmaLines.map((l, i) => ({ color: vmaColor(i), width: 1, values: l.values })),
+      count: n,
+    });
     fillPool(
       parts.chart,
       parts.refPool,
-      pool(refLines, (l) => refMaColor(l.label), 2, true),
+      refLines.map((l) => ({
+        color: refMaColor(l.label),
+        width: 2,
+        points: [...dedupeSteps(linePoints(axis, l.values, n))],
+      })),
       0,
     );
   }, [axis, bars, maLines, vmaLines, refLines, symbol]);
@@ -324,8 +321,13 @@ export function KlineChart(props: KlineChartProps) {
     }
     parts.macd ??= addMacdPane(parts.chart);
     const n = bars.length;
-    parts.macd.dif.setData(linePoints(axis, macd.dif, n));
-    parts.macd.dea.setData(linePoints(axis, macd.dea, n));
+    parts.macd.lines.setData({
+      lines: [
+        { color: macdColors.dif, width: 1, values: macd.dif },
+        { color: macdColors.dea, width: 1, values: macd.dea },
+      ],
+      count: n,
+    });
     const upHist = withAlpha(colors.up, chartColors.volAlpha);
     const downHist = withAlpha(colors.down, chartColors.volAlpha);
     const hist: HistogramData<Time>[] = [];

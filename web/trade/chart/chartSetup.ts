@@ -15,6 +15,7 @@ import {
 import { chartColors, colors, fonts } from "../../foundation/theme";
 import { createDayBreaks, type DayBreaksData } from "./dayBreaks";
 import type { DrawingPrimitive } from "./drawingPrimitive";
+import { createIndicatorLines, type IndicatorLinesData } from "./indicatorLines";
 import { createSignalBoxes, type SignalBoxesData } from "./signalBoxes";
 import { createTradeMarkers, type TradeMarkersData } from "./tradeMarkers";
 import { emptyTimeAxis, type TimeAxis } from "./timeAxis";
@@ -30,8 +31,8 @@ export interface LinePool {
 
 export interface MacdPane {
   hist: ISeriesApi<"Histogram">;
-  dif: ISeriesApi<"Line">;
-  dea: ISeriesApi<"Line">;
+  /** DIF and DEA. */
+  lines: DrawingPrimitive<IndicatorLinesData>;
 }
 
 export interface ChartParts {
@@ -43,8 +44,9 @@ export interface ChartParts {
   tradeMarkers: DrawingPrimitive<TradeMarkersData>;
   signalBoxes: DrawingPrimitive<SignalBoxesData>;
   dayBreaks: DrawingPrimitive<DayBreaksData>;
-  maPool: LinePool;
-  vmaPool: LinePool;
+  /** Moving averages over the candles, and of volume over the volume columns. */
+  maLines: DrawingPrimitive<IndicatorLinesData>;
+  vmaLines: DrawingPrimitive<IndicatorLinesData>;
   refPool: LinePool;
   macd: MacdPane | null;
   selectionLines: IPriceLine[];
@@ -147,9 +149,14 @@ export function createKlineChart(
   const tradeMarkers = createTradeMarkers();
   const signalBoxes = createSignalBoxes();
   const dayBreaks = createDayBreaks();
+  const maLines = createIndicatorLines();
+  const vmaLines = createIndicatorLines();
   candles.attachPrimitive(signalBoxes);
   candles.attachPrimitive(dayBreaks);
   candles.attachPrimitive(tradeMarkers);
+  // Last, so the averages lie over the markers as they did when they were series of their own.
+  candles.attachPrimitive(maLines);
+  volume.attachPrimitive(vmaLines);
 
   const parts: ChartParts = {
     chart,
@@ -160,8 +167,8 @@ export function createKlineChart(
     tradeMarkers,
     signalBoxes,
     dayBreaks,
-    maPool: { series: [], sizes: [] },
-    vmaPool: { series: [], sizes: [] },
+    maLines,
+    vmaLines,
     refPool: { series: [], sizes: [] },
     macd: null,
     selectionLines: [],
@@ -232,23 +239,15 @@ export function addMacdPane(chart: IChartApi): MacdPane {
     axisLabelVisible: false,
     title: "",
   });
-  const dif = chart.addSeries(
-    LineSeries,
-    { ...hiddenLine, color: macdColors.dif, lineWidth: 1 },
-    pane,
-  );
-  const dea = chart.addSeries(
-    LineSeries,
-    { ...hiddenLine, color: macdColors.dea, lineWidth: 1 },
-    pane,
-  );
+  const lines = createIndicatorLines();
+  hist.attachPrimitive(lines);
   hist.priceScale().applyOptions({
     tickMarkDensity: 4,
     borderColor: colors.line,
     scaleMargins: { top: 0.14, bottom: 0.18 },
   });
   applyPaneHeights(chart);
-  return { hist, dif, dea };
+  return { hist, lines };
 }
 
 export function removeMacdPane(chart: IChartApi, macd: MacdPane): void {

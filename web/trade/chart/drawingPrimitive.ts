@@ -1,21 +1,29 @@
 import type {
+  AutoscaleInfo,
   IChartApi,
   IPrimitivePaneRenderer,
   IPrimitivePaneView,
   ISeriesApi,
   ISeriesPrimitive,
+  Logical,
   SeriesAttachedParameter,
   SeriesType,
   Time,
 } from "lightweight-charts";
 
+import { axisOrigin, axisSecondsPerBar } from "./timeAxis";
+
 /** Converts times and prices of the attached chart into pane coordinates (CSS pixels). */
 export interface Projection {
   /** x of a time already on the chart's axis; null when it cannot be placed. */
   x(axisTime: number): number | null;
+  /** x of the bar at a logical index, without a search for its time. */
+  xAt(index: number): number | null;
   y(price: number): number | null;
   /** Pane width when known. */
   readonly width: number | undefined;
+  /** The time scale's visible logical range (bar indexes); null without bars. */
+  visibleRange(): { from: number; to: number } | null;
   measure(text: string, font: string): number;
   /** Changes whenever a time or price would land on another pixel. */
   viewKey(): string;
@@ -50,14 +58,18 @@ function projectionOf(chart: IChartApi, series: ISeriesApi<SeriesType>): Project
   } catch {
     width = undefined;
   }
+  const xAt = (index: number) => {
+    try {
+      return timeScale.logicalToCoordinate(index as Logical);
+    } catch {
+      return null;
+    }
+  };
   return {
-    x(axisTime) {
-      try {
-        return timeScale.timeToCoordinate(axisTime as Time);
-      } catch {
-        return null;
-      }
-    },
+    // Bar i sits at logical index i of the time scale: a lookup by index skips the search for
+    // the time, which the scale would do for every point of every layout.
+    x: (axisTime) => xAt((axisTime - axisOrigin) / axisSecondsPerBar),
+    xAt,
     y(price) {
       try {
         return series.priceToCoordinate(price);
@@ -66,6 +78,13 @@ function projectionOf(chart: IChartApi, series: ISeriesApi<SeriesType>): Project
       }
     },
     width,
+    visibleRange() {
+      try {
+        return timeScale.getVisibleLogicalRange();
+      } catch {
+        return null;
+      }
+    },
     measure: measureText,
     viewKey() {
       const range = timeScale.getVisibleLogicalRange();
@@ -77,12 +96,14 @@ function projectionOf(chart: IChartApi, series: ISeriesApi<SeriesType>): Project
 
 /**
  * A series primitive that keeps its drawing data, lays it out into a scene whenever the chart
- * updates its views, and only paints that scene when asked to draw.
+ * updates its views, and only paints that scene when asked to draw. With `autoscale` its data
+ * also widens the price scale over the bars in view.
  */
 export function createDrawingPrimitive<D extends object, S>(
   defaults: D,
   layout: (data: D, projection: Projection) => S,
   paint: (scene: S, ctx: CanvasRenderingContext2D, size: PaneSize) => void,
+  autoscale?: (data: D, start: number, end: number) => AutoscaleInfo | null,
 ): DrawingPrimitive<D> {
   let data: D = { ...defaults };
   let host: { chart: IChartApi; series: ISeriesApi<SeriesType> } | null = null;
@@ -126,6 +147,9 @@ export function createDrawingPrimitive<D extends object, S>(
       dataChanged = false;
     },
     paneViews: () => views,
+    ...(autoscale && {
+      autoscaleInfo: (start: number, end: number) => autoscale(data, start, end),
+    }),
     setData(patch) {
       data = { ...data, ...patch };
       dataChanged = true;

@@ -8,8 +8,10 @@ import { layoutTradeMarkers, type TradeMarkersData } from "./tradeMarkers";
 // One pixel per second of axis time, one pixel per price unit; prices below 0 cannot be placed.
 const projection: Projection = {
   x: (t) => t,
+  xAt: (i) => i,
   y: (price) => (price < 0 ? null : 500 - price),
   width: 1000,
+  visibleRange: () => ({ from: 0, to: 1000 }),
   measure: (text) => text.length * 6,
   viewKey: () => "",
 };

@@ -103,12 +103,12 @@ export function layoutTradeMarkers(data: TradeMarkersData, p: Projection): Trade
   for (const t of data.trades) {
     if (!t.exit) continue;
     const x1 = x(t.entry.bucket_ts);
-    const y1 = p.y(t.entry.price);
     const x2 = x(t.exit.bucket_ts);
-    const y2 = p.y(t.exit.price);
-    if (x1 === null || y1 === null || x2 === null || y2 === null) continue;
+    if (x1 === null || x2 === null || x2 <= x1) continue;
     if (!isVisible(x1, width) && !isVisible(x2, width)) continue;
-    if (x2 <= x1) continue;
+    const y1 = p.y(t.entry.price);
+    const y2 = p.y(t.exit.price);
+    if (y1 === null || y2 === null) continue;
     const pnl = t.pnl_pct;
     const color =
       directionColors[typeof pnl !== "number" ? "neutral" : pnl >= 0 ? "long" : "short"];
@@ -130,8 +130,9 @@ export function layoutTradeMarkers(data: TradeMarkersData, p: Projection): Trade
   const queued: { marker: SignalMarker; x: number; y: number }[] = [];
   for (const marker of data.groups) {
     const gx = x(marker.bucket_ts);
+    if (!isVisible(gx, width)) continue;
     const gy = p.y(marker.trigger_price);
-    if (gy === null || !isVisible(gx, width)) continue;
+    if (gy === null) continue;
     const w = ((marker.count ?? 1) > 1 ? 44 : 20) * s;
     const h = 22 * s;
     occupied.push({ left: gx - w / 2, top: gy - h / 2, width: w, height: h });
@@ -141,8 +142,9 @@ export function layoutTradeMarkers(data: TradeMarkersData, p: Projection): Trade
   const fills: FillShape[] = [];
   for (const fill of data.fills) {
     const fx = x(fill.bucket_ts);
+    if (!isVisible(fx, width)) continue;
     const fy = p.y(fill.price);
-    if (fy === null || !isVisible(fx, width)) continue;
+    if (fy === null) continue;
     const color = fillKindColor(fill.kind);
     const trade = data.trades.find((t) => t.signal_key === fill.signal_key);
     const text = fillLabel(fill, trade, data.selected);
