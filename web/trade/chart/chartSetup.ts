@@ -9,13 +9,18 @@ import {
   type IPriceLine,
   type ISeriesApi,
   type LineData,
+  type SeriesType,
   type Time,
 } from "lightweight-charts";
 
 import { chartColors, colors, fonts } from "../../foundation/theme";
 import { createDayBreaks, type DayBreaksData } from "./dayBreaks";
 import type { DrawingPrimitive } from "./drawingPrimitive";
-import { createIndicatorLines, type IndicatorLinesData } from "./indicatorLines";
+import {
+  createIndicatorLines,
+  type IndicatorLines,
+  type IndicatorLinesData,
+} from "./indicatorLines";
 import { createSignalBoxes, type SignalBoxesData } from "./signalBoxes";
 import { createTradeMarkers, type TradeMarkersData } from "./tradeMarkers";
 import { emptyTimeAxis, type TimeAxis } from "./timeAxis";
@@ -149,14 +154,14 @@ export function createKlineChart(
   const tradeMarkers = createTradeMarkers();
   const signalBoxes = createSignalBoxes();
   const dayBreaks = createDayBreaks();
-  const maLines = createIndicatorLines();
-  const vmaLines = createIndicatorLines();
   candles.attachPrimitive(signalBoxes);
   candles.attachPrimitive(dayBreaks);
   candles.attachPrimitive(tradeMarkers);
-  // Last, so the averages lie over the markers as they did when they were series of their own.
-  candles.attachPrimitive(maLines);
-  volume.attachPrimitive(vmaLines);
+  const maLines = overlayLines(candles, average);
+  const vmaLines = overlayLines(
+    volume,
+    chart.addSeries(LineSeries, { ...hiddenLine, lineWidth: 1 }, 1),
+  );
 
   const parts: ChartParts = {
     chart,
@@ -177,6 +182,17 @@ export function createKlineChart(
   };
   applyPaneHeights(chart);
   return parts;
+}
+
+/** Indicator lines on `priceSeries`'s scale, drawn from `carrier`, an empty series after it. */
+function overlayLines(
+  priceSeries: ISeriesApi<SeriesType>,
+  carrier: ISeriesApi<SeriesType>,
+): DrawingPrimitive<IndicatorLinesData> {
+  const { lines, scale }: IndicatorLines = createIndicatorLines(priceSeries);
+  priceSeries.attachPrimitive(scale);
+  carrier.attachPrimitive(lines);
+  return lines;
 }
 
 export function applyPaneHeights(chart: IChartApi): void {
@@ -239,8 +255,10 @@ export function addMacdPane(chart: IChartApi): MacdPane {
     axisLabelVisible: false,
     title: "",
   });
-  const lines = createIndicatorLines();
-  hist.attachPrimitive(lines);
+  const lines = overlayLines(
+    hist,
+    chart.addSeries(LineSeries, { ...hiddenLine, lineWidth: 1 }, pane),
+  );
   hist.priceScale().applyOptions({
     tickMarkDensity: 4,
     borderColor: colors.line,

@@ -1,5 +1,4 @@
 import type {
-  AutoscaleInfo,
   IChartApi,
   IPrimitivePaneRenderer,
   IPrimitivePaneView,
@@ -96,14 +95,14 @@ function projectionOf(chart: IChartApi, series: ISeriesApi<SeriesType>): Project
 
 /**
  * A series primitive that keeps its drawing data, lays it out into a scene whenever the chart
- * updates its views, and only paints that scene when asked to draw. With `autoscale` its data
- * also widens the price scale over the bars in view.
+ * updates its views, and only paints that scene when asked to draw. Prices are placed on the
+ * scale of `priceSeries` when given, else of the series it is attached to.
  */
 export function createDrawingPrimitive<D extends object, S>(
   defaults: D,
   layout: (data: D, projection: Projection) => S,
   paint: (scene: S, ctx: CanvasRenderingContext2D, size: PaneSize) => void,
-  autoscale?: (data: D, start: number, end: number) => AutoscaleInfo | null,
+  priceSeries?: ISeriesApi<SeriesType>,
 ): DrawingPrimitive<D> {
   let data: D = { ...defaults };
   let host: { chart: IChartApi; series: ISeriesApi<SeriesType> } | null = null;
@@ -139,7 +138,7 @@ export function createDrawingPrimitive<D extends object, S>(
         scene = null;
         return;
       }
-      const projection = projectionOf(host.chart, host.series);
+      const projection = projectionOf(host.chart, priceSeries ?? host.series);
       const key = projection.viewKey();
       if (!dataChanged && key === sceneKey && scene !== null) return;
       scene = layout(data, projection);
@@ -147,13 +146,10 @@ export function createDrawingPrimitive<D extends object, S>(
       dataChanged = false;
     },
     paneViews: () => views,
-    ...(autoscale && {
-      autoscaleInfo: (start: number, end: number) => autoscale(data, start, end),
-    }),
     setData(patch) {
       data = { ...data, ...patch };
       dataChanged = true;
-      host?.series.applyOptions({});
+      if (host) (priceSeries ?? host.series).applyOptions({});
     },
     data: () => data,
   };

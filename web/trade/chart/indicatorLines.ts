@@ -1,4 +1,10 @@
-import type { AutoscaleInfo } from "lightweight-charts";
+import type {
+  AutoscaleInfo,
+  ISeriesApi,
+  ISeriesPrimitive,
+  SeriesType,
+  Time,
+} from "lightweight-charts";
 
 import type { LogicalRange } from "./chartData";
 import {
@@ -133,15 +139,28 @@ export function indicatorLinesRange(
   return min <= max ? { priceRange: { minValue: min, maxValue: max } } : null;
 }
 
+export interface IndicatorLines {
+  /** Draws the lines; attach it to a series added after `priceSeries`. */
+  lines: DrawingPrimitive<IndicatorLinesData>;
+  /** Widens the price scale over the lines in view; attach it to `priceSeries`. */
+  scale: ISeriesPrimitive<Time>;
+}
+
 /**
  * Moving averages and MACD lines drawn for the bars in view only: as series they would copy and
- * convert every loaded value on each load, though only a screenful is ever drawn.
+ * convert every loaded value on each load, though only a screenful is ever drawn. The lines
+ * are drawn from a series added after `priceSeries`, so they lie over it as series of their own
+ * did, and under it while the pointer raises it.
  */
-export function createIndicatorLines(): DrawingPrimitive<IndicatorLinesData> {
-  return createDrawingPrimitive(
+export function createIndicatorLines(priceSeries: ISeriesApi<SeriesType>): IndicatorLines {
+  const lines = createDrawingPrimitive(
     defaults,
     layoutIndicatorLines,
     paintIndicatorLines,
-    indicatorLinesRange,
+    priceSeries,
   );
+  return {
+    lines,
+    scale: { autoscaleInfo: (start, end) => indicatorLinesRange(lines.data(), start, end) },
+  };
 }
