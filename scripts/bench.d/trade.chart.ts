@@ -1,7 +1,7 @@
 // Mounts the K-line chart (bars, 200 markers, 50 fills, 25 trades, averages, MACD) and a bare
 // chart with the same bars in headless chromium, then reloads it with unchanged data and moves the
 // pointer across it. Prints milliseconds of main-thread work per step (chromium's task time) and
-// how many times series data was set.
+// how many times series data was set, then what the mount saves without each part of the chart.
 
 import react from "@vitejs/plugin-react";
 import { mkdtempSync, rmSync } from "node:fs";
@@ -18,7 +18,7 @@ const runs = 5;
 
 interface Bench {
   prepare(n: number): void;
-  mountKline(): Promise<void>;
+  mountKline(without?: readonly string[]): Promise<void>;
   mountBare(): Promise<void>;
   reload(): Promise<void>;
   unmount(): Promise<void>;
@@ -120,6 +120,29 @@ try {
     row(`mount, ${n} bars + 200 markers + 50 fills`, kline, bare, mountCalls);
     row(`15 s reload, unchanged data`, reload, null, reloadCalls);
     row(`hover across the chart (109 moves)`, hoverKline, hoverBare, hoverCalls);
+  }
+  // What each part costs: the mount without it, interleaved with the full mount.
+  const parts = [[], ["averages"], ["macd"], ["markers"]] as const;
+  const partMs: number[][] = parts.map(() => []);
+  for (let i = 0; i < runs; i++) {
+    for (const [k, without] of parts.entries()) {
+      partMs[k]!.push(await measure(cdp, () => page.evaluate((w) => bench.mountKline(w), without)));
+      await page.evaluate(() => bench.unmount());
+    }
+  }
+  const full = median(partMs[0]!);
+  const names = [
+    "",
+    "moving averages (MA5/20/60, VMA20)",
+    "MACD pane",
+    "200 markers, 50 fills, 25 trades",
+  ];
+  for (const [k] of parts.entries()) {
+    if (k === 0) continue;
+    console.log(
+      `mount without ${names[k]!}`.padEnd(38) +
+        ` ${median(partMs[k]!).toFixed(1).padStart(9)} ms (the part costs ${(full - median(partMs[k]!)).toFixed(1)} of ${full.toFixed(1)} ms)`,
+    );
   }
   console.log(`(medians of ${runs} runs; bare chart: candles and volume only, no React)`);
 } finally {
