@@ -1,4 +1,4 @@
-import { useEffect, useRef, type KeyboardEvent, type ReactNode } from "react";
+import { useLayoutEffect, useRef, type KeyboardEvent, type ReactNode } from "react";
 
 import { askAiLink } from "../links";
 import { palette } from "../palette";
@@ -29,7 +29,10 @@ export function isPaletteKey(event: Pick<KeyboardEvent, "ctrlKey" | "metaKey" | 
 export function TopBar({ title, subtitle, right }: TopBarProps) {
   const sign = paletteKeySign(navigator.userAgent);
 
-  useEffect(() => {
+  // Listening from the commit on: a page swaps its loading bar for its own, and under preact an
+  // unmounted bar's effects are cleaned up at once while a new bar's effects wait for the next
+  // task, so a key pressed in between would reach neither.
+  useLayoutEffect(() => {
     const openPalette = (event: globalThis.KeyboardEvent) => {
       if (!isPaletteKey(event)) return;
       event.preventDefault();
