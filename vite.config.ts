@@ -35,10 +35,24 @@ function reportBrotliSizes(): Plugin {
   };
 }
 
+/**
+ * The pages are written against React's API and run on preact/compat: a tenth of react-dom's
+ * weight, which is most of what the first frame has to fetch, parse and compile.
+ */
+export const reactOnPreact = [
+  { find: /^react-dom\/client$/, replacement: "preact/compat/client" },
+  { find: /^react-dom\/test-utils$/, replacement: "preact/test-utils" },
+  { find: /^react-dom$/, replacement: "preact/compat" },
+  { find: /^react\/jsx-runtime$/, replacement: "preact/jsx-runtime" },
+  { find: /^react\/jsx-dev-runtime$/, replacement: "preact/jsx-runtime" },
+  { find: /^react$/, replacement: "preact/compat" },
+];
+
 // The page is served by the shell from its own URL scheme, so every reference is relative.
 export default defineConfig({
   root: "web",
   base: "./",
+  resolve: { alias: reactOnPreact },
   plugins: [react(), reportBrotliSizes()],
   build: {
     outDir: "../dist",

@@ -1,3 +1,4 @@
+import "./reactOnPreact";
 import "./styles.css";
 
 import { lazy, StrictMode, Suspense } from "react";
