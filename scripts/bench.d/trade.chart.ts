@@ -140,7 +140,7 @@ try {
   for (const [k] of parts.entries()) {
     if (k === 0) continue;
     console.log(
-      `mount without ${names[k]!}`.padEnd(38) +
+      `mount without ${names[k]!}`.padEnd(50) +
         ` ${median(partMs[k]!).toFixed(1).padStart(9)} ms (the part costs ${(full - median(partMs[k]!)).toFixed(1)} of ${full.toFixed(1)} ms)`,
     );
   }
