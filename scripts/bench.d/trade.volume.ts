@@ -1,8 +1,10 @@
 // Opens the Trade page in headless chromium against the fake engine while one read answers with
 // 5,000 items (signals on the rail, fills and positions on the paper tab), then prints the longest
 // task and the main-thread total from the first request until the page is quiet, beside the same
-// page with the engine's ordinary replies.
+// page with the engine's ordinary replies. BENCH_BEFORE=<built dist/ of another version> measures
+// that build too, each case right after this one's, and prints this build's share of its figures.
 
+import { resolve } from "node:path";
 import type { CDPSession } from "playwright-core";
 import type { Position, Signal } from "../../web/foundation/records";
 import { json, startFakeEngine, type FakeEngine } from "../../web/e2e/fakeEngine/server";
@@ -121,82 +123,107 @@ async function taskMs(cdp: CDPSession): Promise<number> {
   return (metrics.find((m) => m.name === "TaskDuration")?.value ?? 0) * 1000;
 }
 
-const [engine, dist, browser] = await Promise.all([
+interface Figures {
+  longest: number;
+  longTasks: number;
+  total: number;
+  error: string;
+}
+
+const beforeDir = process.env.BENCH_BEFORE;
+const [engine, dist, before, browser] = await Promise.all([
   startFakeEngine(),
   serveDist(),
+  beforeDir ? serveDist(resolve(beforeDir)) : null,
   launchBrowser(),
 ]);
+
+const row = (name: string, f: Figures) =>
+  `${name.padEnd(32)} ${f.longest.toFixed(0).padStart(9)} ms ${String(f.longTasks).padStart(12)} ${(f.total / 1000).toFixed(2).padStart(17)} s   ${f.error || "—"}`;
+
+async function measure(c: Case, distUrl: string): Promise<Figures> {
+  engine.reset();
+  await c.serve(engine);
+  const context = await browser.newContext({
+    viewport: { width: 1440, height: 900 },
+    locale: "zh-CN",
+  });
+  await context.addInitScript(
+    ([base]) => {
+      if (!sessionStorage.getItem("seeded")) {
+        sessionStorage.setItem("seeded", "1");
+        localStorage.setItem("desk.apiBase", base!);
+        localStorage.setItem("desk.token", "test-token-admin");
+      }
+      const w = window as unknown as { longTasks: number[]; lastLong: number };
+      w.longTasks = [];
+      w.lastLong = 0;
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) {
+          w.longTasks.push(e.duration);
+          w.lastLong = performance.now();
+        }
+      }).observe({ type: "longtask", buffered: true });
+    },
+    [engine.url],
+  );
+  const page = await context.newPage();
+  const cdp = await context.newCDPSession(page);
+  await cdp.send("Performance.enable");
+  const errors: string[] = [];
+  page.on("pageerror", (e) => {
+    errors.push(e.message);
+    if (process.env.BENCH_STACKS) console.log(e.stack);
+  });
+  if (process.env.BENCH_STACKS)
+    page.on("console", (m) => m.type() === "error" && console.log(m.text()));
+  const started = Date.now();
+  const before = await taskMs(cdp);
+  await page.goto(`${distUrl}/#/trade`);
+  await page.getByTestId("trade.tab.live").waitFor({ timeout: giveUpMs });
+  if (c.tab)
+    await page
+      .getByTestId(`trade.tab.${c.tab}`)
+      .click({ timeout: giveUpMs })
+      .catch((e: Error) => errors.push(e.message.split("\n")[0]!));
+  // Quiet: no long task for a while, and the page still answers.
+  for (;;) {
+    await page.waitForTimeout(quietMs / 3);
+    const { last, now } = await page.evaluate(() => ({
+      last: (window as unknown as { lastLong: number }).lastLong,
+      now: performance.now(),
+    }));
+    if (now - last >= quietMs || Date.now() - started > giveUpMs || errors.length > 0) break;
+  }
+  const total = (await taskMs(cdp)) - before;
+  const long = await page.evaluate(() => (window as unknown as { longTasks: number[] }).longTasks);
+  const longest = long.reduce((a, b) => Math.max(a, b), 0);
+  await context.close();
+  return { longest, longTasks: long.length, total, error: errors[0] ?? "" };
+}
+
+const ratio = (now: number, then: number) => (then > 0 ? `${(now / then).toFixed(2)}×` : "—");
+
 try {
   console.log(
     "Trade page against                longest task   long tasks   main-thread total   errors",
   );
   for (const c of cases) {
     if (process.env.BENCH_ONLY && !c.name.includes(process.env.BENCH_ONLY)) continue;
-    engine.reset();
-    await c.serve(engine);
-    const context = await browser.newContext({
-      viewport: { width: 1440, height: 900 },
-      locale: "zh-CN",
-    });
-    await context.addInitScript(
-      ([base]) => {
-        if (!sessionStorage.getItem("seeded")) {
-          sessionStorage.setItem("seeded", "1");
-          localStorage.setItem("desk.apiBase", base!);
-          localStorage.setItem("desk.token", "test-token-admin");
-        }
-        const w = window as unknown as { longTasks: number[]; lastLong: number };
-        w.longTasks = [];
-        w.lastLong = 0;
-        new PerformanceObserver((list) => {
-          for (const e of list.getEntries()) {
-            w.longTasks.push(e.duration);
-            w.lastLong = performance.now();
-          }
-        }).observe({ type: "longtask", buffered: true });
-      },
-      [engine.url],
-    );
-    const page = await context.newPage();
-    const cdp = await context.newCDPSession(page);
-    await cdp.send("Performance.enable");
-    const errors: string[] = [];
-    page.on("pageerror", (e) => {
-      errors.push(e.message);
-      if (process.env.BENCH_STACKS) console.log(e.stack);
-    });
-    if (process.env.BENCH_STACKS)
-      page.on("console", (m) => m.type() === "error" && console.log(m.text()));
-    const started = Date.now();
-    const before = await taskMs(cdp);
-    await page.goto(`${dist.url}/#/trade`);
-    await page.getByTestId("trade.tab.live").waitFor({ timeout: giveUpMs });
-    if (c.tab)
-      await page
-        .getByTestId(`trade.tab.${c.tab}`)
-        .click({ timeout: giveUpMs })
-        .catch((e: Error) => errors.push(e.message.split("\n")[0]!));
-    // Quiet: no long task for a while, and the page still answers.
-    for (;;) {
-      await page.waitForTimeout(quietMs / 3);
-      const { last, now } = await page.evaluate(() => ({
-        last: (window as unknown as { lastLong: number }).lastLong,
-        now: performance.now(),
-      }));
-      if (now - last >= quietMs || Date.now() - started > giveUpMs || errors.length > 0) break;
+    const now = await measure(c, dist.url);
+    if (!before) {
+      console.log(row(c.name, now));
+      continue;
     }
-    const total = (await taskMs(cdp)) - before;
-    const long = await page.evaluate(
-      () => (window as unknown as { longTasks: number[] }).longTasks,
-    );
-    const longest = long.length ? Math.max(...long) : 0;
+    const then = await measure(c, before.url);
+    console.log(row(`${c.name}, before`, then));
+    console.log(row(`${c.name}, now`, now));
     console.log(
-      `${c.name.padEnd(32)} ${longest.toFixed(0).padStart(9)} ms ${String(long.length).padStart(12)} ${(total / 1000).toFixed(2).padStart(17)} s   ${errors[0] ?? "—"}`,
+      `${"".padEnd(32)} ${ratio(now.longest, then.longest).padStart(12)} ${"".padStart(12)} ${ratio(now.total, then.total).padStart(19)}`,
     );
-    await context.close();
   }
   console.log("(from the page's first request until 1.5 s without a task over 50 ms)");
 } finally {
   await browser.close();
-  await Promise.all([engine.close(), dist.close()]);
+  await Promise.all([engine.close(), dist.close(), before?.close()]);
 }

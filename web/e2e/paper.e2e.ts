@@ -259,6 +259,48 @@ describe("trade action log", () => {
     await drawer.waitFor({ state: "detached" });
   });
 
+  it("lists 5,000 rows a window at a time and opens the last one", async () => {
+    const n = 5000;
+    const rows = Array.from({ length: n }, (_, i) => ({
+      id: `l${i}`,
+      ts: 1_790_000_000 - i * 30,
+      first_ts: 1_790_000_000 - i * 30,
+      count: 1,
+      result: "reject",
+      result_label: "拒绝",
+      tone: "amber",
+      kind_label: "开仓",
+      symbol: `S${i}`,
+      code: "",
+      source: "r",
+      reason: "premium_cap",
+      reason_label: "权利金上限",
+      detail: "",
+      metrics: {},
+    }));
+    engine.on("GET", "/api/workbench/trade-log", () =>
+      json({ ok: true, since: 0, rows, total: n, stats: null, detail: "" }),
+    );
+    const errors: string[] = [];
+    page = await openPage("#/trade", {
+      prepare: (p) => p.on("pageerror", (e) => errors.push(e.message)),
+    });
+    await page.getByTestId("trade.tab.log").click();
+    const shown = page.getByTestId("log.row");
+    await shown.first().waitFor();
+    expect(await shown.count()).toBeLessThan(60);
+    await expect
+      .poll(async () => {
+        await scrollToEnd(shown.first());
+        return shown.last().locator("td").nth(3).textContent();
+      })
+      .toBe(`S${n - 1}`);
+    expect(await shown.count()).toBeLessThan(60);
+    await shown.last().click();
+    await page.getByTestId("log.drawer").waitFor();
+    expect(errors).toEqual([]);
+  });
+
   it("shows the engine's explanation when it cannot serve the log", async () => {
     engine.on("GET", "/api/workbench/trade-log", () =>
       json({ ok: false, since: 0, rows: [], total: 0, stats: null, detail: "" }),

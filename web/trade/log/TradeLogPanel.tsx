@@ -11,6 +11,7 @@ import { Select } from "../../foundation/ui/Select";
 import { Tabs } from "../../foundation/ui/Tabs";
 import { StaleNote } from "../../foundation/ui/StaleNote";
 import { Tag } from "../../foundation/ui/Tag";
+import { WindowedList } from "../../foundation/ui/WindowedList";
 import { TradeLogDrawer } from "./TradeLogDrawer";
 import {
   formatClockLocal,
@@ -43,6 +44,8 @@ function LogStatTile({ label, value, sub, tone, small }: LogTile) {
     </Card>
   );
 }
+
+const logRowKey = (r: TradeLogEntry) => String(r.id);
 
 const cell = { overflow: "hidden", textOverflow: "ellipsis", whiteSpace: "nowrap" } as const;
 
@@ -128,16 +131,16 @@ export function TradeLogPanel({ active }: { active: boolean }) {
               )}
             </tr>
           </thead>
-          <tbody>
-            {rows.map((r) => {
+          <WindowedList
+            as="tbody"
+            columns={8}
+            items={rows}
+            itemKey={logRowKey}
+            estimateSize={24}
+            renderItem={(r) => {
               const tone = toneColorOf(r.tone);
               return (
-                <tr
-                  key={r.id}
-                  data-testid="log.row"
-                  onClick={() => setOpen(r)}
-                  style={{ cursor: "pointer" }}
-                >
+                <tr data-testid="log.row" onClick={() => setOpen(r)} style={{ cursor: "pointer" }}>
                   <td style={{ ...cell, fontSize: 11, color: colors.text3 }}>
                     {formatClockLocal(r.ts)}
                   </td>
@@ -168,8 +171,8 @@ export function TradeLogPanel({ active }: { active: boolean }) {
                   <td style={{ color: colors.text5 }}>›</td>
                 </tr>
               );
-            })}
-          </tbody>
+            }}
+          />
         </table>
       </div>
     );
