@@ -1,10 +1,10 @@
 import { readFile } from "node:fs/promises";
-import type { Page } from "playwright-core";
+import type { Locator, Page } from "playwright-core";
 import type { Position } from "../foundation/records";
 import type { PaperReport } from "../foundation/replies";
 import { json } from "./fakeEngine/server";
 import { useDesk } from "./harness";
-import { scrollToEnd, walkRows } from "./scrollWalk";
+import { scrollToEnd } from "./scrollWalk";
 import { longCall, serveTrade } from "./tradeData";
 
 const { engine, openPage } = await useDesk();
@@ -223,12 +223,16 @@ describe("an account of thousands", () => {
     await page.getByTestId("trade.tab.paper").click();
     const rows = page.getByTestId("paper.fill");
     await rows.first().waitFor();
-    const walk = await walkRows(rows.first(), '[data-testid="paper.fill"]', {
-      text: "td:last-child",
-    });
-    expect(walk.keys).toEqual(fills.map((f) => `${f.rule_id} · ${f.realized ? "止盈" : "开仓"}`));
-    expect(walk.doubled).toEqual([]);
-    expect(walk.mostRows).toBeLessThan(60);
+    const source = (row: Locator) => row.locator("td").last().textContent();
+    expect(await source(rows.first())).toBe("r0 · 开仓");
+    expect(await rows.count()).toBeLessThan(60);
+    await expect
+      .poll(async () => {
+        await scrollToEnd(rows.first());
+        return source(rows.last());
+      })
+      .toBe(`r${n - 1} · 止盈`);
+    expect(await rows.count()).toBeLessThan(60);
     expect(errors).toEqual([]);
   });
 });

@@ -10,30 +10,24 @@ export interface Walk {
   mostRows: number;
 }
 
-/** A row's key: one of its attributes, or the text of an element inside it. */
-export type RowKey = { attr: string } | { text: string };
-
 /**
  * Scrolls the scroller around `inside` (or `inside` itself when it scrolls) from the top to the
- * end, a window at a time, reading the key of each row matching `rows` in each window.
+ * end, a window at a time, reading attribute `attr` of each row matching `rows` in each window.
  */
-export async function walkRows(inside: Locator, rows: string, key: RowKey): Promise<Walk> {
+export async function walkRows(inside: Locator, rows: string, attr: string): Promise<Walk> {
   const windows = await inside.evaluate(
-    async (el, [rows, key]) => {
+    async (el, [rows, attr]) => {
       let scroller: HTMLElement | null = el as HTMLElement;
       while (scroller && !/auto|scroll/.test(getComputedStyle(scroller).overflowY))
         scroller = scroller.parentElement;
       const box = scroller ?? document.documentElement;
       const frames = () =>
         new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done)));
-      const keyOf = (row: Element) =>
-        ("attr" in key ? row.getAttribute(key.attr) : row.querySelector(key.text)?.textContent) ??
-        "";
       const seen: string[][] = [];
       box.scrollTop = 0;
       await frames();
       for (;;) {
-        seen.push([...document.querySelectorAll(rows)].map(keyOf));
+        seen.push([...document.querySelectorAll(rows!)].map((r) => r.getAttribute(attr!) ?? ""));
         const before = box.scrollTop;
         box.scrollTop = before + Math.max(1, box.clientHeight - 40);
         await frames();
@@ -41,7 +35,7 @@ export async function walkRows(inside: Locator, rows: string, key: RowKey): Prom
       }
       return seen;
     },
-    [rows, key] as const,
+    [rows, attr],
   );
   const keys: string[] = [];
   const known = new Set<string>();

@@ -6,7 +6,7 @@ import type { SignalMarker } from "../foundation/replies";
 import { fakeSymbols } from "./fakeEngine/marketData";
 import { json } from "./fakeEngine/server";
 import { useDesk } from "./harness";
-import { walkRows } from "./scrollWalk";
+import { scrollToEnd, walkRows } from "./scrollWalk";
 import { longCall, serveTrade } from "./tradeData";
 
 const { engine, openPage } = await useDesk();
@@ -437,7 +437,11 @@ describe("signal rail", () => {
   }
 
   const railWalk = () =>
-    walkRows(page.getByTestId("rail.list"), '[data-testid="rail.card"]', { attr: "data-dedup" });
+    walkRows(page.getByTestId("rail.list"), '[data-testid="rail.card"]', "data-dedup");
+  const railEnd = async () => {
+    await scrollToEnd(page.getByTestId("rail.list"));
+    return page.getByTestId("rail.card").last().getAttribute("data-dedup");
+  };
   const keys = (from: number, to: number) =>
     Array.from({ length: to - from }, (_, i) => `s${from + i}`);
 
@@ -445,13 +449,16 @@ describe("signal rail", () => {
     serveSignalPages(500);
     await openTrade();
     await page.getByTestId("rail.card").first().waitFor();
-    // The rail renders the cards near its window only: it is scrolled through to see them all.
-    expect((await railWalk()).keys).toEqual(keys(0, 200));
+    // The rail renders the cards near its window only: its end shows how far the list goes.
+    await expect.poll(railEnd).toBe("s199");
     await page.getByTestId("rail.older").click();
-    await expect.poll(async () => (await railWalk()).keys).toEqual(keys(0, 400));
+    await expect.poll(railEnd).toBe("s399");
     await page.getByTestId("rail.older").click();
-    await expect.poll(async () => (await railWalk()).keys).toEqual(keys(0, 500));
-    expect((await railWalk()).doubled).toEqual([]);
+    await expect.poll(railEnd).toBe("s499");
+    // Scrolled through, every card shows once.
+    const walk = await railWalk();
+    expect(walk.keys).toEqual(keys(0, 500));
+    expect(walk.doubled).toEqual([]);
     const offsets = queryOf("/api/signals").map((q) => q.get("offset"));
     expect(offsets.filter(Boolean)).toEqual(["200", "400"]);
     expect(await page.getByText("已经到最早了").count()).toBe(1);
@@ -467,13 +474,7 @@ describe("signal rail", () => {
     expect(await page.getByTestId("rail.total").textContent()).toBe("5000 条");
     const cards = page.getByTestId("rail.card");
     expect(await cards.count()).toBeLessThan(40);
-    const list = page.getByTestId("rail.list");
-    await expect
-      .poll(async () => {
-        await list.evaluate((el) => (el.scrollTop = el.scrollHeight));
-        return cards.last().getAttribute("data-dedup");
-      })
-      .toBe("s4999");
+    await expect.poll(railEnd).toBe("s4999");
     expect(await cards.count()).toBeLessThan(40);
     // A card far down is still opened from the address, scrolled to and selected.
     await page.evaluate(() => (location.hash = "#/trade?focus=s4321"));

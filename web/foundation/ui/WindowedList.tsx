@@ -105,6 +105,9 @@ export function WindowedList<T>({
     end: Math.ceil((window.innerHeight + overscan) / (estimateSize + gap)),
   }));
   const pending = useRef<Pending | null>(null);
+  // Measuring passes since the last scroll or resize: rows whose height depends on which others
+  // are shown (a table's column widths) must not keep the list re-rendering.
+  const passes = useRef(0);
   const rowGap = as === "div" ? gap : 0;
 
   // Sizes are strides, from a row's top to the next one's, so gaps and border spacing count.
@@ -127,6 +130,10 @@ export function WindowedList<T>({
     const next = visibleRows(now.starts, view.top, view.top + view.height, now.overscan);
     setRange((held) => (sameRange(held, next) ? held : next));
   }, []);
+  const moved = useCallback(() => {
+    passes.current = 0;
+    update();
+  }, [update]);
 
   // The scroller, its resizes and its scrolling; a resize of what sits above the list moves it.
   useLayoutEffect(() => {
@@ -135,15 +142,15 @@ export function WindowedList<T>({
     const scroller = scrollParent(list);
     scrollerRef.current = scroller;
     const target: HTMLElement | Window = scroller === pageScroller() ? window : scroller;
-    target.addEventListener("scroll", update, { passive: true });
-    const resizes = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(update);
+    target.addEventListener("scroll", moved, { passive: true });
+    const resizes = typeof ResizeObserver === "undefined" ? null : new ResizeObserver(moved);
     resizes?.observe(scroller);
     for (const child of scroller.children) resizes?.observe(child);
     return () => {
-      target.removeEventListener("scroll", update);
+      target.removeEventListener("scroll", moved);
       resizes?.disconnect();
     };
-  }, [update]);
+  }, [moved]);
 
   const shown: RowRange = { start: Math.min(range.start, count), end: Math.min(range.end, count) };
 
@@ -170,7 +177,7 @@ export function WindowedList<T>({
         changed = true;
       }
     }
-    if (changed) {
+    if (changed && passes.current++ < 4) {
       remeasure();
       return;
     }
@@ -195,6 +202,7 @@ export function WindowedList<T>({
         if (!list || !scroller || index < 0 || index >= latest.current.starts.length - 1) return;
         const align = options.align ?? "nearest";
         pending.current = { index, align, behavior: options.behavior ?? "auto" };
+        passes.current = 0;
         const view = band(list, scroller);
         if (!view) return;
         const offset = offsetForRow(latest.current.starts, index, view.height, view.top, align);
