@@ -16,11 +16,12 @@ import {
   type SendOptions,
 } from "./connection";
 import * as v from "valibot";
-import { decode, listOf } from "./decode";
+import { decode, listOf, maybe, record, text } from "./decode";
 import {
   BarsResponse,
   ChainsReply,
   CurrentUser,
+  EngineAuth,
   EngineStatus,
   HealthReport,
   MarketSession,
@@ -648,19 +649,32 @@ async function fetchNewsItem(id: string): Promise<NewsItem | null> {
 
 export type ProbeReply<T = unknown> =
   | { reached: false; error: string }
-  /** `json` is undefined when the body is not JSON. */
+  /** `json` is the decoded body; undefined when the body is not JSON. */
   | { reached: true; status: number; ok: boolean; json: T | undefined };
 
-async function probe<T>(url: string, init: RequestInit = {}): Promise<ProbeReply<T>> {
+/** What a health probe reads: which logins the engine takes, null when it does not say. */
+const HealthProbe = v.fallback(record({ auth: maybe(EngineAuth) }), () => ({ auth: null }));
+export type HealthProbe = v.InferOutput<typeof HealthProbe>;
+
+/** What a login reads: the new token, "" when the reply has none. */
+const LoginProbe = v.fallback(record({ token: text }), () => ({ token: "" }));
+export type LoginProbe = v.InferOutput<typeof LoginProbe>;
+
+async function probe<S extends v.GenericSchema>(
+  url: string,
+  init: RequestInit,
+  schema: S,
+): Promise<ProbeReply<v.InferOutput<S>>> {
   let res: Response;
   try {
     res = await fetch(url, { ...init, signal: timeoutSignal() });
   } catch (error) {
     return { reached: false, error: error instanceof Error ? error.message : String(error) };
   }
-  let json: T | undefined;
+  let json: v.InferOutput<S> | undefined;
   try {
-    json = JSON.parse(await res.text()) as T;
+    const decoded = decode(schema, JSON.parse(await res.text()));
+    json = decoded.ok ? decoded.value : undefined;
   } catch {
     json = undefined;
   }
@@ -668,8 +682,8 @@ async function probe<T>(url: string, init: RequestInit = {}): Promise<ProbeReply
 }
 
 /** GET "/api/health" on the tried address, without credentials. */
-export function probeHealth(address: string): Promise<ProbeReply<Partial<HealthReport>>> {
-  return probe(`${normalizeBaseUrl(address)}/api/health`);
+export function probeHealth(address: string): Promise<ProbeReply<HealthProbe>> {
+  return probe(`${normalizeBaseUrl(address)}/api/health`, {}, HealthProbe);
 }
 
 /** POST "/api/login" on the tried address; a 2xx JSON reply carries the new `token`. */
@@ -677,18 +691,24 @@ export function probeLogin(
   address: string,
   username: string,
   password: string,
-): Promise<ProbeReply<{ token?: unknown }>> {
-  return probe(`${normalizeBaseUrl(address)}/api/login`, {
-    method: "POST",
-    headers: { "Content-Type": "application/json" },
-    body: JSON.stringify({ username, password }),
-  });
+): Promise<ProbeReply<LoginProbe>> {
+  return probe(
+    `${normalizeBaseUrl(address)}/api/login`,
+    {
+      method: "POST",
+      headers: { "Content-Type": "application/json" },
+      body: JSON.stringify({ username, password }),
+    },
+    LoginProbe,
+  );
 }
 
 /** GET "/api/meta" on the tried address with the tried token (no header when it is blank). */
 export function probeToken(address: string, token: string): Promise<ProbeReply> {
   const trimmed = token.trim();
-  return probe(`${normalizeBaseUrl(address)}/api/meta`, {
-    headers: trimmed ? { Authorization: `Bearer ${trimmed}` } : {},
-  });
+  return probe(
+    `${normalizeBaseUrl(address)}/api/meta`,
+    { headers: trimmed ? { Authorization: `Bearer ${trimmed}` } : {} },
+    anyReply,
+  );
 }

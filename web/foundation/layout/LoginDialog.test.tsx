@@ -108,4 +108,24 @@ describe("opening on window events", () => {
     await waitFor(() => expect(screen.getByTestId("login.title").textContent).toBe("连接引擎"));
     expect(screen.getByTestId("login.token")).toBeTruthy();
   });
+
+  it("refuses an address of another scheme at its field, storing and trying nothing", async () => {
+    const fetchMock = health({ password: true, token: true });
+    vi.stubGlobal("fetch", fetchMock);
+    render(<LoginDialog />);
+    emit("desk:show-login");
+    await waitFor(() => expect(fetchMock).toHaveBeenCalled());
+    const probes = fetchMock.mock.calls.length;
+
+    fireEvent.change(address(), { target: { value: "ftp://engine:8000" } });
+    await act(async () => fireEvent.click(screen.getByTestId("login.submit")));
+    expect(screen.getByTestId("login.addressError").textContent).toBe(
+      "引擎地址只能以 http:// 或 https:// 开头",
+    );
+    expect(fetchMock).toHaveBeenCalledTimes(probes);
+    expect(localStorage.getItem("desk.apiBase")).toBe("http://127.0.0.1:8000");
+
+    fireEvent.change(address(), { target: { value: "https://engine:8000" } });
+    expect(screen.queryByTestId("login.addressError")).toBeNull();
+  });
 });

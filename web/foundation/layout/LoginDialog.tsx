@@ -14,11 +14,11 @@ import type { EngineAuth } from "../records";
 import { colors, radii } from "../theme";
 import { isComposing, modalOpen } from "./modal";
 import {
+  addressFieldError,
   authSummary,
   isLoopbackAddress,
   loginStatusText,
   passwordLogin,
-  readAuth,
   storedUserName,
   tokenConnect,
   type LoginMode,
@@ -44,6 +44,8 @@ export function LoginDialog() {
   const [mode, setMode] = useState<LoginMode>("password");
   const [auth, setAuth] = useState<EngineAuth | null>(null);
   const [status, setStatus] = useState<LoginState>("idle");
+  // Shown at the address field after a try with an address the page cannot talk to.
+  const [addressError, setAddressError] = useState("");
   // Window events arrive outside React's render; these mirror what they need to see.
   const openRef = useRef(false);
   // A failed connection waits for the last opening of any kind; a refused token only for the
@@ -62,6 +64,7 @@ export function LoginDialog() {
     setAddress(getApiBase());
     setTokenField(getToken());
     setStatus(next);
+    setAddressError("");
     openRef.current = true;
     setOpen(true);
   }, []);
@@ -90,7 +93,7 @@ export function LoginDialog() {
     if (getToken()) return;
     let live = true;
     void probeHealth(getApiBase()).then((reply) => {
-      if (!live || !reply.reached || readAuth(reply.json)?.password !== true) return;
+      if (!live || !reply.reached || reply.json?.auth?.password !== true) return;
       setAddress(getApiBase());
       openRef.current = true;
       setOpen(true);
@@ -106,7 +109,7 @@ export function LoginDialog() {
     let live = true;
     void probeHealth(getApiBase()).then((reply) => {
       if (!live || !reply.reached || !reply.ok) return;
-      const offered = readAuth(reply.json);
+      const offered = reply.json?.auth;
       if (!offered) return;
       setAuth(offered);
       if (!offered.password && offered.token) setMode("token");
@@ -155,6 +158,9 @@ export function LoginDialog() {
 
   const submit = async () => {
     if (status === "testing") return;
+    const refused = addressFieldError(address);
+    setAddressError(refused);
+    if (refused) return;
     setStatus("testing");
     const outcome =
       mode === "password"
@@ -226,11 +232,24 @@ export function LoginDialog() {
           <input
             data-testid="login.address"
             value={address}
-            onChange={(e) => setAddress(e.target.value)}
+            onChange={(e) => {
+              setAddress(e.target.value);
+              setAddressError("");
+            }}
             placeholder="https://engine.example.com（本机可留空）"
             spellCheck={false}
-            style={inputStyle}
+            aria-invalid={addressError !== ""}
+            style={addressError ? { ...inputStyle, borderColor: colors.up } : inputStyle}
           />
+          {addressError && (
+            <span
+              data-testid="login.addressError"
+              role="alert"
+              style={{ fontSize: 12, color: colors.up }}
+            >
+              {addressError}
+            </span>
+          )}
         </Field>
         {password_ ? (
           <>

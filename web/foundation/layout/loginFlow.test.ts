@@ -1,9 +1,9 @@
+import { probeHealth } from "../api";
 import {
   authSummary,
   isLoopbackAddress,
   loginStatusText,
   passwordLogin,
-  readAuth,
   tokenConnect,
 } from "./loginFlow";
 
@@ -87,6 +87,11 @@ describe("passwordLogin", () => {
       "badLogin",
     ],
     [
+      "token not text",
+      { "/api/health": withPassword, "/api/login": okJson({ token: { value: "t" } }) },
+      "badLogin",
+    ],
+    [
       "reply not JSON",
       { "/api/health": withPassword, "/api/login": { status: 200, body: "ok" } },
       "badAddr",
@@ -111,6 +116,20 @@ describe("passwordLogin", () => {
     expect(await passwordLogin("http://e:1", "bo", "pw")).toBe(want);
     expect(stored()).toEqual({ base: "http://e:1", token: "t-2", user: "bo" });
   });
+});
+
+describe("an address the page cannot talk to", () => {
+  it.each(["ftp://engine:8000", "file:///etc/engine", "ws://engine:8000"])(
+    "%s is neither tried nor stored",
+    async (address) => {
+      localStorage.setItem("desk.apiBase", "http://good:1");
+      const calls = engineAnswering({ "/api/health": withPassword, "/api/meta": okJson({}) });
+      expect(await tokenConnect(address, "tok")).toBe("badAddr");
+      expect(await passwordLogin(address, "ada", "pw")).toBe("badAddr");
+      expect(calls).toEqual([]);
+      expect(stored()).toEqual({ base: "http://good:1", token: null, user: null });
+    },
+  );
 });
 
 describe("tokenConnect", () => {
@@ -176,10 +195,14 @@ describe("texts", () => {
 
   it.each([
     [{ auth: { password: true } }, { password: true, token: false }],
+    [{ auth: { password: "yes", token: true } }, { password: false, token: true }],
     [{ auth: null }, null],
+    [{ auth: [true] }, null],
     [null, null],
     ["text", null],
-  ])("readAuth %j", (json, want) => {
-    expect(readAuth(json)).toEqual(want);
+  ])("the health probe reads auth of %j", async (json, want) => {
+    engineAnswering({ "/api/health": okJson(json) });
+    const reply = await probeHealth("http://e:1");
+    expect(reply).toMatchObject({ reached: true, json: { auth: want } });
   });
 });

@@ -1,5 +1,5 @@
 import { probeHealth, probeLogin, probeToken } from "../api";
-import { normalizeBaseUrl, setApiBase, setToken } from "../connection";
+import { isEngineAddress, normalizeBaseUrl, setApiBase, setToken } from "../connection";
 import type { EngineAuth } from "../records";
 
 export type LoginMode = "password" | "token";
@@ -25,13 +25,9 @@ function storeUserName(name: string): void {
   }
 }
 
-const isRecord = (v: unknown): v is Record<string, unknown> =>
-  typeof v === "object" && v !== null && !Array.isArray(v);
-
-/** The `auth` record of a health reply, when it has one. */
-export function readAuth(json: unknown): EngineAuth | null {
-  if (!isRecord(json) || !isRecord(json.auth)) return null;
-  return { password: json.auth.password === true, token: json.auth.token === true };
+/** The text at the address field for an address the page cannot talk to; "" when it can. */
+export function addressFieldError(address: string): string {
+  return isEngineAddress(address) ? "" : "引擎地址只能以 http:// 或 https:// 开头";
 }
 
 /**
@@ -43,12 +39,12 @@ export async function passwordLogin(
   username: string,
   password: string,
 ): Promise<LoginState> {
+  // Any other scheme would be stored and then fail every request.
+  if (!isEngineAddress(address)) return "badAddr";
   const tried = normalizeBaseUrl(address);
   const health = await probeHealth(tried);
   if (!health.reached || !health.ok || health.json === undefined) return "badAddr";
-  if (!isRecord(health.json) || !isRecord(health.json.auth) || health.json.auth.password !== true) {
-    return "noPassword";
-  }
+  if (health.json.auth?.password !== true) return "noPassword";
 
   const login = await probeLogin(tried, username, password);
   if (!login.reached) return "badAddr";
@@ -56,8 +52,8 @@ export async function passwordLogin(
   if (login.status === 503) return "noPassword";
   if (!login.ok) return "badLogin";
   if (login.json === undefined) return "badAddr";
-  const token = isRecord(login.json) ? login.json.token : undefined;
-  if (typeof token !== "string" || !token) return "badLogin";
+  const token = login.json.token;
+  if (!token) return "badLogin";
 
   setApiBase(tried);
   setToken(token);
@@ -72,6 +68,7 @@ export async function passwordLogin(
 
 /** Stores the typed address and token first, then proves them against the engine. */
 export async function tokenConnect(address: string, token: string): Promise<LoginState> {
+  if (!isEngineAddress(address)) return "badAddr";
   const tried = normalizeBaseUrl(address);
   setApiBase(tried);
   setToken(token);
