@@ -85,11 +85,12 @@ async function streamOnce(
     const last = answer.slice(answer.lastIndexOf(endMark));
     const started = performance.now();
     await chat.play(steps);
-    // Drawn: the closing mark is on screen.
+    // Drawn: the closing mark, a paragraph of its own, is the last block. Only that block is
+    // read: reading the whole answer every poll would be a long task of the probe's own.
     await page.waitForFunction(
       ([sel, tail]) => {
-        const text = (document.querySelector(sel)?.textContent ?? "").replace(/[\s▍]/g, "");
-        return text.endsWith(tail);
+        const block = document.querySelector(sel)?.lastElementChild;
+        return (block?.textContent ?? "").replace(/[\s▍]/g, "") === tail;
       },
       [markdown, last] as const,
       { polling: 100, timeout: 600_000 },

@@ -152,6 +152,13 @@ async function main() {
     await page.getByTestId("chat.send").waitFor();
     await page.reload();
     await page.locator(markdown).waitFor();
+    // A long text is drawn a frame's worth at a time: wait for its last block.
+    const whole = blockText(answer).last;
+    await page.waitForFunction(
+      ([sel, last]) => (document.querySelector(sel)?.textContent ?? "").endsWith(last),
+      [markdown, whole] as const,
+      { polling: 20 },
+    );
     const fresh = await visible(page, markdown);
 
     const first = perToken[0]![0]!;

@@ -62,16 +62,19 @@ const endSlackPx = 24;
 
 /**
  * Keeps a scrolling list at its end while the user is there: scrolling up stops the
- * following, scrolling back to the end resumes it. Returns the function to call after each
- * change of the content; at most one scroll is asked for per frame, so a burst of streamed
- * pieces does not lay the page out once for each.
+ * following, scrolling back to the end resumes it. The list is moved when its content changes
+ * size, right after the layout that the change needed, so following costs no layout of its
+ * own, and text drawn in later frames (a long answer drawn a part at a time) is followed too.
  */
-function useFollowEnd(listRef: RefObject<HTMLDivElement | null>): () => void {
-  const following = useRef(true);
-  const frame = useRef(0);
+function useFollowEnd(
+  listRef: RefObject<HTMLDivElement | null>,
+  contentRef: RefObject<HTMLDivElement | null>,
+): void {
   useEffect(() => {
     const list = listRef.current;
-    if (!list) return;
+    const content = contentRef.current;
+    if (!list || !content) return;
+    let following = true;
     let lastTop = list.scrollTop;
     const onScroll = () => {
       const gap = list.scrollHeight - list.scrollTop - list.clientHeight;
@@ -79,26 +82,21 @@ function useFollowEnd(listRef: RefObject<HTMLDivElement | null>): () => void {
       // between the reader's scroll and this event. A move up is the reader's (a fraction of a
       // pixel back is not).
       const down = list.scrollTop > lastTop - 2;
-      following.current =
-        gap <= endSlackPx || (down && (following.current || gap <= list.clientHeight / 3));
+      following = gap <= endSlackPx || (down && (following || gap <= list.clientHeight / 3));
       lastTop = list.scrollTop;
     };
+    // At once, not smoothly: an animation still running when the reader scrolls up would
+    // carry them back down.
+    const resized = new ResizeObserver(() => {
+      if (following) list.scrollTop = list.scrollHeight;
+    });
     list.addEventListener("scroll", onScroll, { passive: true });
+    resized.observe(content);
     return () => {
       list.removeEventListener("scroll", onScroll);
-      cancelAnimationFrame(frame.current);
+      resized.disconnect();
     };
-  }, [listRef]);
-  return useCallback(() => {
-    if (!following.current || frame.current) return;
-    frame.current = requestAnimationFrame(() => {
-      frame.current = 0;
-      const list = listRef.current;
-      // At once, not smoothly: an animation still running when the reader scrolls up would
-      // carry them back down.
-      if (following.current && list) list.scrollTop = list.scrollHeight;
-    });
-  }, [listRef]);
+  }, [listRef, contentRef]);
 }
 
 /** The only part of the page that follows every streamed piece. */
@@ -113,8 +111,8 @@ function MessageList({
   const confirmed = useChatConfirmed();
   const live = useChatLive();
   const listRef = useRef<HTMLDivElement>(null);
-  const follow = useFollowEnd(listRef);
-  useEffect(follow, [stream.messages, follow]);
+  const contentRef = useRef<HTMLDivElement>(null);
+  useFollowEnd(listRef, contentRef);
   return (
     <div
       ref={listRef}
@@ -123,7 +121,10 @@ function MessageList({
       // following, and an answer only grows below what is being read.
       style={{ flex: 1, overflowY: "auto", minHeight: 0, paddingTop: 20, overflowAnchor: "none" }}
     >
-      <div style={{ ...column, display: "flex", flexDirection: "column", gap: 16 }}>
+      <div
+        ref={contentRef}
+        style={{ ...column, display: "flex", flexDirection: "column", gap: 16 }}
+      >
         {stream.messages.length === 0 ? (
           <ChatEmptyState unconfigured={unconfigured} onPick={onPick} />
         ) : (

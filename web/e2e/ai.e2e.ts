@@ -394,6 +394,22 @@ describe("AI chat page", () => {
     await expect.poll(gap, { timeout: 10_000 }).toBeLessThan(30);
   });
 
+  it("opens a long stored answer at its end, also when it is drawn over several frames", async () => {
+    const answer = `${Array.from({ length: 3000 }, (_, i) => `第 ${i + 1} 段，继续说。`).join("\n\n")}\n\n全文完`;
+    await openChat("#/ai", {
+      "orvel.chat.session": "web-long-1",
+      "orvel.chat.log.web-long-1": logOf("长一点", answer),
+    });
+    const markdown = chatPage.assistant().getByTestId("chat.markdown");
+    await expect
+      .poll(() => markdown.evaluate((el) => el.lastElementChild?.textContent), { timeout: 20_000 })
+      .toBe("全文完");
+    const list = page.getByTestId("chat.messages");
+    await expect
+      .poll(() => list.evaluate((el) => el.scrollHeight - el.scrollTop - el.clientHeight))
+      .toBeLessThan(30);
+  });
+
   it("streams an answer of a megabyte to its end, shows all of it and keeps it after done", async () => {
     const endMark = "全文完";
     const parts: string[] = [];

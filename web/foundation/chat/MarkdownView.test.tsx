@@ -1,6 +1,7 @@
 import { render } from "@testing-library/react";
+import { act } from "react";
 import { markdownChunkSize } from "./markdown";
-import { MarkdownView } from "./MarkdownView";
+import { markdownFrameBudget, MarkdownView } from "./MarkdownView";
 import { StreamBuffer } from "./streamText";
 
 describe("MarkdownView", () => {
@@ -79,6 +80,7 @@ describe("MarkdownView", () => {
     const answer = Array.from({ length: count }, (_, i) => `第 ${i} 段`).join("\n\n");
 
     it("reads each character once and draws what the whole text draws", () => {
+      vi.useFakeTimers();
       const reads: [number, number][] = [];
       const slice = StreamBuffer.prototype.slice;
       vi.spyOn(StreamBuffer.prototype, "slice").mockImplementation(function (
@@ -116,8 +118,60 @@ describe("MarkdownView", () => {
       rerender(<MarkdownView text={answer} />);
       expect(reads.at(-1)![1]).toBe(answer.length);
       const whole = render(<MarkdownView text={answer} />);
+      drawFrames(whole.container);
       expect(container.innerHTML).toBe(whole.container.innerHTML);
+      vi.useRealTimers();
       // A thousand blocks drawn twice: slow on a loaded runner, whatever the code.
     }, 30_000);
   });
+
+  describe("a text longer than a frame's worth", () => {
+    beforeEach(() => vi.useFakeTimers());
+    afterEach(() => vi.useRealTimers());
+
+    const paragraphs = Array.from({ length: 900 }, (_, i) => `第 ${i} 段 😀`).join("\n\n");
+    // A frame's worth ends inside the pair of the emoji at its end.
+    const pairs = `a${"😀".repeat(markdownFrameBudget)}`;
+    const whole = (t: string) => t;
+    const pieces = (t: string) => ({ buffer: bufferOf(t), length: t.length });
+
+    it.each([
+      ["paragraphs, whole", paragraphs, whole],
+      ["paragraphs, as pieces", paragraphs, pieces],
+      ["surrogate pairs, whole", pairs, whole],
+      ["surrogate pairs, as pieces", pairs, pieces],
+    ])("given %s, is drawn a frame's worth at a time, up to its end", (_name, text, as) => {
+      const { container } = render(<MarkdownView text={as(text)} />);
+      const drawn = drawFrames(container);
+      const once = render(<MarkdownView text={text} />);
+      drawFrames(once.container);
+      expect(container.innerHTML).toBe(once.container.innerHTML);
+      expect(container.textContent).toBe(text.replaceAll("\n\n", ""));
+      expect(drawn.length).toBeGreaterThanOrEqual(Math.ceil(text.length / markdownFrameBudget));
+      // No frame draws more than its share (the blank lines between paragraphs are not drawn).
+      drawn
+        .slice(1)
+        .forEach((n, i) => expect(n - drawn[i]!).toBeLessThanOrEqual(markdownFrameBudget));
+    });
+  });
 });
+
+/** Lets frames pass until the view draws no more; the length of its text after each. */
+function drawFrames(container: HTMLElement): number[] {
+  const drawn: number[] = [];
+  for (let i = 0; i < 100; i++) {
+    // A surrogate pair is never cut in two.
+    expect(container.textContent).not.toMatch(/[\ud800-\udbff](?![\udc00-\udfff])/);
+    const n = container.textContent!.length;
+    if (n === drawn.at(-1)) break;
+    drawn.push(n);
+    act(() => vi.advanceTimersByTime(20));
+  }
+  return drawn;
+}
+
+function bufferOf(text: string): StreamBuffer {
+  const b = new StreamBuffer();
+  b.append(text);
+  return b;
+}

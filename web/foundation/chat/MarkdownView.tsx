@@ -1,4 +1,4 @@
-import { memo, useEffect, useMemo, useRef, type ReactNode } from "react";
+import { memo, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { colors, fonts, radii } from "../theme";
 import {
   appendMarkdown,
@@ -207,10 +207,16 @@ interface ChunkProps {
   offset: number;
 }
 
+/**
+ * Out of sight, a run is neither laid out nor painted: a long answer then costs each frame what
+ * is on screen. It keeps the size it last had on screen, so the list's height does not change.
+ */
+const settledRun = { contentVisibility: "auto", containIntrinsicSize: "auto 600px" } as const;
+
 /** A full run of settled blocks: it never renders again. */
 const Chunk = memo(function Chunk({ blocks, offset }: ChunkProps) {
   return (
-    <div>
+    <div style={settledRun}>
       {blocks.map((block, i) => (
         <Block key={i} block={block} first={offset + i === 0} />
       ))}
@@ -239,21 +245,39 @@ const Group = memo(function Group({ chunks, offset }: GroupProps) {
 
 const groupSize = markdownChunkSize * markdownChunkSize;
 
+/**
+ * At most this much new text is drawn in one frame; the rest follows in the next frames. Pieces
+ * can come faster than frames (a page busy with them draws a frame only now and then), and one
+ * frame that took everything since the last would block the page for as long as its layout.
+ */
+export const markdownFrameBudget = 4096;
+
+/** The text from `from` on, at most a frame's worth, never ending inside a surrogate pair. */
+function nextStretch(text: TextSource, from: number): string {
+  let to = from + markdownFrameBudget;
+  if (to < text.length) {
+    const last = sourceText(text, to - 1, to).charCodeAt(0);
+    if (last >= 0xd800 && last <= 0xdbff) to -= 1;
+  }
+  return sourceText(text, from, to);
+}
+
 /** The parse state of `text`, continued from `prev` when `text` only added to its text. */
 function follow(
   prev: { source: TextSource; cache: MarkdownCache } | null,
   text: TextSource,
   growing: boolean,
 ): MarkdownCache {
-  if (!prev) return appendMarkdown(emptyMarkdown, sourceText(text));
-  if (prev.source === text) return prev.cache;
-  const extends_ =
-    growing && typeof text === "string" && typeof prev.source === "string"
-      ? text.length >= prev.source.length
-      : continues(prev.source, text);
-  return extends_
-    ? appendMarkdown(prev.cache, sourceText(text, prev.cache.length))
-    : appendMarkdown(emptyMarkdown, sourceText(text));
+  const fresh = () => appendMarkdown(emptyMarkdown, nextStretch(text, 0));
+  if (!prev) return fresh();
+  if (prev.source !== text) {
+    const extends_ =
+      growing && typeof text === "string" && typeof prev.source === "string"
+        ? text.length >= prev.source.length
+        : continues(prev.source, text);
+    if (!extends_) return fresh();
+  }
+  return appendMarkdown(prev.cache, nextStretch(text, prev.cache.length));
 }
 
 export interface MarkdownViewProps {
@@ -273,13 +297,19 @@ export interface MarkdownViewProps {
  */
 export function MarkdownView({ text, growing = false, trailing }: MarkdownViewProps) {
   const previous = useRef<{ source: TextSource; cache: MarkdownCache } | null>(null);
+  /** Counts the frames that drew text left over from earlier ones: each takes the next part. */
+  const [frame, setFrame] = useState(0);
   const parsed = useMemo(
     () => ({ source: text, cache: follow(previous.current, text, growing) }),
-    [text, growing],
+    [text, growing, frame],
   );
+  const behind = parsed.cache.length < text.length;
   useEffect(() => {
     previous.current = parsed;
-  }, [parsed]);
+    if (!behind) return;
+    const id = requestAnimationFrame(() => setFrame((n) => n + 1));
+    return () => cancelAnimationFrame(id);
+  }, [parsed, behind]);
   const { groups, tail } = parsed.cache;
   // The last run, while not full, is drawn with the blocks after it, each keyed by its place,
   // so that a block keeps its element when it settles.

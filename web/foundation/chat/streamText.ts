@@ -70,8 +70,8 @@ export interface StreamedText {
 /** A text as a view is handed it: whole, or the pieces of one still arriving. */
 export type TextSource = string | StreamedText;
 
-export const sourceText = (t: TextSource, from = 0): string =>
-  typeof t === "string" ? t.slice(from) : t.buffer.slice(from, t.length);
+export const sourceText = (t: TextSource, from = 0, to = t.length): string =>
+  typeof t === "string" ? t.slice(from, to) : t.buffer.slice(from, Math.min(to, t.length));
 
 /** True when `next` is `prev` with more text after it (or the same text). */
 export function continues(prev: TextSource, next: TextSource): boolean {
