@@ -48,6 +48,21 @@ export const reactOnPreact = [
   { find: /^react$/, replacement: "preact/compat" },
 ];
 
+const shellBridge = /[\\/]web[\\/]shell[\\/]/;
+
+/**
+ * Fewer, larger files: each one costs the program's scheme a request and the embedded total a
+ * Brotli stream of its own. The main script keeps exactly what the first frame imports (the
+ * groups alone would otherwise split its modules that pages also use into chunks of their own);
+ * the bridge to the shell, loaded only inside the program, is one file; and what two or more
+ * lazily loaded parts share is one file rather than a dozen of a few hundred bytes each.
+ */
+const chunkGroups = [
+  { name: "index", tags: ["$initial" as const], priority: 3 },
+  { name: "shell", test: shellBridge, priority: 2 },
+  { name: "shared", test: (id: string) => !shellBridge.test(id), minShareCount: 2, priority: 1 },
+];
+
 // The page is served by the shell from its own URL scheme, so every reference is relative.
 export default defineConfig({
   root: "web",
@@ -59,6 +74,9 @@ export default defineConfig({
     emptyOutDir: true,
     target: "es2022",
     reportCompressedSize: false,
+    // Chromium and WebKitGTK preload modules themselves.
+    modulePreload: { polyfill: false },
+    rolldownOptions: { output: { codeSplitting: { groups: chunkGroups } } },
   },
   server: { port: 5273, strictPort: true },
 });
