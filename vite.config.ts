@@ -49,18 +49,22 @@ export const reactOnPreact = [
 ];
 
 const shellBridge = /[\\/]web[\\/]shell[\\/]/;
+const chatModules = /[\\/]web[\\/]foundation[\\/]chat[\\/]/;
 
 /**
  * Fewer, larger files: each one costs the program's scheme a request and the embedded total a
  * Brotli stream of its own. The main script keeps exactly what the first frame imports (the
  * groups alone would otherwise split its modules that pages also use into chunks of their own);
  * the bridge to the shell, loaded only inside the program, is one file; and what two or more
- * lazily loaded parts share is one file rather than a dozen of a few hundred bytes each.
+ * lazily loaded parts share is one file rather than a dozen of a few hundred bytes each. The
+ * chat's modules are a file of their own: the positions window shares the UI kit with the pages
+ * but has no use for the chat, whose store restores the stored conversation as it loads.
  */
 const chunkGroups = [
   { name: "index", tags: ["$initial" as const], priority: 3 },
   { name: "shell", test: shellBridge, priority: 2 },
-  { name: "shared", test: (id: string) => !shellBridge.test(id), minShareCount: 2, priority: 1 },
+  { name: "chat", test: chatModules, minShareCount: 2, priority: 1 },
+  { name: "shared", test: (id: string) => !shellBridge.test(id), minShareCount: 2, priority: 0 },
 ];
 
 // The page is served by the shell from its own URL scheme, so every reference is relative.
