@@ -1,31 +1,12 @@
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { json, startFakeEngine, type FakeEngine } from "../e2e/fakeEngine/server";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { json } from "../e2e/fakeEngine/server";
+import { fakeEngineForEdgeTests } from "../e2e/fakeEngine/unitEdge";
 import { api, offlineUser, probeHealth, probeLogin, probeToken } from "./api";
-import {
-  apiErrors,
-  forgetSamples,
-  getApiErrors,
-  samplesShown,
-  setAside,
-  setApiBase,
-  setToken,
-} from "./connection";
+import { getApiErrors, samplesShown, setAside, setToken } from "./connection";
 import type { Prefs, SpreadDef } from "./replies";
 import { sampleDigest, sampleSignals, sampleTrade } from "./sampleData";
 
-let engine: FakeEngine;
-
-beforeAll(async () => {
-  engine = await startFakeEngine();
-});
-afterAll(() => engine.close());
-beforeEach(() => {
-  engine.reset();
-  localStorage.clear();
-  apiErrors.set([]);
-  forgetSamples();
-  setApiBase(engine.url);
-});
+const engine = await fakeEngineForEdgeTests();
 
 /** The last request the engine saw, preflights aside. */
 const lastRequest = () => engine.requests.filter((r) => r.method !== "OPTIONS").at(-1);

@@ -1,20 +1,10 @@
-import { afterAll, beforeAll, beforeEach, describe, expect, it } from "vitest";
-import { json, startFakeEngine, type FakeEngine } from "../e2e/fakeEngine/server";
+import { describe, expect, it } from "vitest";
+import { json } from "../e2e/fakeEngine/server";
+import { fakeEngineForEdgeTests } from "../e2e/fakeEngine/unitEdge";
 import { api } from "./api";
-import { apiErrors, getApiErrors, setApiBase } from "./connection";
+import { apiErrors, getApiErrors } from "./connection";
 
-let engine: FakeEngine;
-
-beforeAll(async () => {
-  engine = await startFakeEngine();
-});
-afterAll(() => engine.close());
-beforeEach(() => {
-  engine.reset();
-  localStorage.clear();
-  apiErrors.set([]);
-  setApiBase(engine.url);
-});
+const engine = await fakeEngineForEdgeTests();
 
 /** Far beyond any date a page can format ("Invalid time value"). */
 const FAR = 1e15;

@@ -1,22 +1,13 @@
 import { renderHook, waitFor } from "@testing-library/react";
-import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { TestEventSource } from "../e2e/fakeEngine/eventSource";
-import { startFakeEngine, type FakeEngine } from "../e2e/fakeEngine/server";
-import { apiErrors, getApiErrors, setApiBase, setToken } from "./connection";
+import { fakeEngineForEdgeTests } from "../e2e/fakeEngine/unitEdge";
+import { apiErrors, getApiErrors, setToken } from "./connection";
 import type { Signal } from "./records";
 import { useSignalEvents } from "./signalEvents";
 
-let engine: FakeEngine;
-
-beforeAll(async () => {
-  engine = await startFakeEngine();
-});
-afterAll(() => engine.close());
+const engine = await fakeEngineForEdgeTests();
 beforeEach(() => {
-  engine.reset();
-  localStorage.clear();
-  apiErrors.set([]);
-  setApiBase(engine.url);
   vi.stubGlobal("EventSource", TestEventSource);
 });
 afterEach(() => {
