@@ -198,6 +198,36 @@ describe("an account of thousands", () => {
     expect(errors).toEqual([]);
   });
 
+  it("keeps what was typed in an opened row scrolled far away and back, and its focus", async () => {
+    servePositions(
+      Array.from({ length: n }, (_, i) =>
+        optionPosition({ symbol: `OPT${i}`, code: `sc2612C${600 + i}`, unrealized_pnl: n - i }),
+      ),
+    );
+    await openTab("paper");
+    const rows = page.getByTestId("paper.row");
+    const opened = page.locator('[data-testid="paper.row"][data-symbol="OPT1"]');
+    await opened.getByTestId("paper.expand").click();
+    await opened.getByLabel("止损").fill("565");
+    await opened.getByLabel("加仓金额").pressSequentially("500");
+    await expect
+      .poll(async () => {
+        await scrollToEnd(page.getByTestId("paper.positions"));
+        return rows.last().getAttribute("data-symbol");
+      })
+      .toBe(`OPT${n - 1}`);
+    // The keys go on to the field typed into before the scroll.
+    await page.keyboard.type("00");
+    await expect
+      .poll(async () => {
+        await scrollToEnd(page.getByTestId("paper.positions"), true);
+        return rows.first().getAttribute("data-symbol");
+      })
+      .toBe("OPT0");
+    expect(await opened.getByLabel("止损").inputValue()).toBe("565");
+    expect(await opened.getByLabel("加仓金额").inputValue()).toBe("50000");
+  });
+
   it("lists 5,000 fills newest first, a window of rows at a time", async () => {
     const fills = Array.from({ length: n }, (_, i) => ({
       id: i + 1,

@@ -52,13 +52,13 @@ export async function walkRows(inside: Locator, rows: string, attr: string): Pro
   return { keys, doubled, mostRows: Math.max(0, ...windows.map((w) => w.length)) };
 }
 
-/** Scrolls the scroller around `inside` to its end. */
-export function scrollToEnd(inside: Locator): Promise<void> {
-  return inside.evaluate((el) => {
+/** Scrolls the scroller around `inside` to its end, or with `toStart` back to its top. */
+export function scrollToEnd(inside: Locator, toStart = false): Promise<void> {
+  return inside.evaluate((el, toStart) => {
     let scroller: HTMLElement | null = el as HTMLElement;
     while (scroller && !/auto|scroll/.test(getComputedStyle(scroller).overflowY))
       scroller = scroller.parentElement;
     const box = scroller ?? document.documentElement;
-    box.scrollTop = box.scrollHeight;
-  });
+    box.scrollTop = toStart ? 0 : box.scrollHeight;
+  }, toStart);
 }

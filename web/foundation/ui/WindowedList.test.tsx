@@ -48,21 +48,37 @@ beforeEach(() => {
   scrolledIntoView.length = 0;
 });
 
-function setup(heights: number[], options: { estimate?: number; gap?: number } = {}) {
+interface Options {
+  estimate?: number;
+  gap?: number;
+  keepKeys?: readonly string[];
+}
+
+const itemKey = (_h: number, i: number) => String(i);
+// Each row holds a field of its own, as an opened row holds what the user typed.
+const renderRow = (h: number, i: number) => (
+  <div data-row={i} data-h={h}>
+    <input aria-label={`field ${i}`} />
+  </div>
+);
+
+function setup(heights: number[], options: Options = {}) {
   const handle = createRef<WindowedListHandle>();
-  const view = render(
+  const list = (items: number[]) => (
     <div data-testid="scroller" style={{ overflowY: "auto" }}>
       <WindowedList
         listRef={handle}
-        items={heights}
-        itemKey={(_h, i) => String(i)}
-        renderItem={(h, i) => <div data-row={i} data-h={h} />}
+        items={items}
+        itemKey={itemKey}
+        renderItem={renderRow}
         estimateSize={options.estimate ?? 20}
         gap={options.gap ?? 0}
         overscan={100}
+        keepKeys={options.keepKeys}
       />
-    </div>,
+    </div>
   );
+  const view = render(list(heights));
   const scroller = view.getByTestId("scroller");
   Object.defineProperty(scroller, "clientHeight", { value: viewHeight });
   Object.defineProperty(scroller, "clientTop", { value: 0 });
@@ -81,7 +97,9 @@ function setup(heights: number[], options: { estimate?: number; gap?: number } =
     act(() => void fireEvent.scroll(scroller));
   };
   const listHeight = () => heightOf(scroller.firstElementChild!);
-  return { handle, rows, scrollTo, listHeight };
+  const rerender = (items: number[]) => view.rerender(list(items));
+  const field = (i: number) => view.getByLabelText(`field ${i}`) as HTMLInputElement;
+  return { handle, rows, scrollTo, listHeight, rerender, field };
 }
 
 const range = (from: number, to: number) => Array.from({ length: to - from }, (_, i) => from + i);
@@ -125,5 +143,36 @@ describe("WindowedList", () => {
     act(() => list.handle.current!.scrollToIndex(3, { align: "center" }));
     expect(list.rows()).toContain(3);
     expect(scrolledIntoView).toEqual([{ row: "3", block: "center" }]);
+  });
+
+  it.each([
+    ["named to be kept", { keepKeys: ["3"] }, false],
+    ["holding focus", {}, true],
+  ] as const)("keeps a row %s mounted far outside the window", (_case, options, focused) => {
+    const list = setup(Array<number>(5000).fill(20), options);
+    const field = list.field(3);
+    act(() => field.focus());
+    field.value = "12.5";
+    if (!focused) act(() => field.blur());
+    list.scrollTo(50_000);
+    expect(list.rows()).toEqual([3, ...range(2495, 2515)]);
+    expect(list.listHeight()).toBe(5000 * 20);
+    // The engine's next reply re-renders the list while the row is away.
+    list.rerender(Array<number>(5000).fill(20));
+    list.scrollTo(0);
+    expect(list.rows()).toEqual(range(0, 15));
+    expect(list.field(3)).toBe(field);
+    expect(field.value).toBe("12.5");
+    expect(document.activeElement === field).toBe(focused);
+  });
+
+  it("lets a row go once focus has left it", () => {
+    const list = setup(Array<number>(5000).fill(20));
+    act(() => list.field(3).focus());
+    act(() => list.field(4).focus());
+    list.scrollTo(50_000);
+    expect(list.rows()).toEqual([4, ...range(2495, 2515)]);
+    act(() => list.field(4).blur());
+    expect(list.rows()).toEqual(range(2495, 2515));
   });
 });

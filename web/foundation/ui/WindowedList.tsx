@@ -8,11 +8,19 @@ import {
   useRef,
   useState,
   type CSSProperties,
+  type FocusEvent,
   type ReactNode,
   type RefObject,
 } from "react";
 
-import { offsetForRow, rowStarts, visibleRows, type RowAlign, type RowRange } from "./windowRange";
+import {
+  offsetForRow,
+  rowRuns,
+  rowStarts,
+  visibleRows,
+  type RowAlign,
+  type RowRange,
+} from "./windowRange";
 
 export interface WindowedListHandle {
   /** Brings a row into view, rendering it first when it lies outside the window. */
@@ -34,6 +42,11 @@ export interface WindowedListProps<T> {
   /** "tbody" renders the rows of a table body; its spacers are rows spanning `columns` cells. */
   as?: "div" | "tbody";
   columns?: number;
+  /**
+   * Rows that stay mounted however far they are scrolled from the window, such as an opened row
+   * holding what the user typed. The row holding focus is kept without being named here.
+   */
+  keepKeys?: readonly string[];
   listRef?: RefObject<WindowedListHandle | null>;
   testId?: string;
   style?: CSSProperties;
@@ -89,6 +102,7 @@ export function WindowedList<T>({
   overscan = 400,
   as = "div",
   columns = 1,
+  keepKeys,
   listRef,
   testId,
   style,
@@ -105,6 +119,11 @@ export function WindowedList<T>({
     end: Math.ceil((window.innerHeight + overscan) / (estimateSize + gap)),
   }));
   const pending = useRef<Pending | null>(null);
+  // The row holding focus stays mounted: unmounting it would drop the focus and what its fields
+  // hold.
+  const [focusKey, setFocusKey] = useState<string | null>(null);
+  // What each element of the list stands for, in order: a row's index, or null for a spacer.
+  const layout = useRef<(number | null)[]>([]);
   // Measuring passes since the last scroll or resize: rows whose height depends on which others
   // are shown (a table's column widths) must not keep the list re-rendering.
   const passes = useRef(0);
@@ -160,17 +179,17 @@ export function WindowedList<T>({
     const scroller = scrollerRef.current;
     if (!list || !scroller || scroller.clientHeight === 0) return;
     const rows = list.children;
+    const stands = layout.current;
+    const tops: number[] = [];
+    const topOf = (k: number) => (tops[k] ??= rows[k]!.getBoundingClientRect().top);
     let changed = false;
-    // Between the two spacers, one element per row; the last one's stride ends at the spacer.
-    let top = rows[1]?.getBoundingClientRect().top ?? 0;
-    for (let k = 1; k < rows.length - 1; k++) {
-      const index = shown.start + k - 1;
-      const item = items[index];
-      if (item === undefined) break;
-      const next = rows[k + 1]!.getBoundingClientRect().top;
-      const stride = next - top;
-      top = next;
-      const key = itemKey(item, index);
+    // Every row is followed by another row or a spacer, where its stride ends.
+    for (let k = 0; k < rows.length - 1; k++) {
+      const index = stands[k];
+      const item = index == null ? undefined : items[index];
+      if (item === undefined) continue;
+      const stride = topOf(k + 1) - topOf(k);
+      const key = itemKey(item, index!);
       const held = sizes.current.get(key);
       if (held === undefined || Math.abs(held - stride) > 0.5) {
         sizes.current.set(key, stride);
@@ -184,9 +203,10 @@ export function WindowedList<T>({
     update();
     const want = pending.current;
     if (!want) return;
-    if (want.index >= shown.start && want.index < shown.end) {
+    const at = stands.indexOf(want.index);
+    if (at >= 0) {
       pending.current = null;
-      rows[want.index - shown.start + 1]?.scrollIntoView({
+      rows[at]?.scrollIntoView({
         block: blockFor[want.align],
         behavior: want.behavior,
       });
@@ -215,22 +235,67 @@ export function WindowedList<T>({
     [update],
   );
 
-  const topSpace = starts[shown.start]!;
-  const bottomSpace = starts[count]! - starts[shown.end]!;
-  const rows: ReactNode[] = [];
-  for (let i = shown.start; i < shown.end; i++) {
-    const item = items[i]!;
-    const key = itemKey(item, i);
-    rows.push(
-      as === "div" ? (
-        <div key={key} style={i < count - 1 && rowGap > 0 ? { paddingBottom: rowGap } : undefined}>
-          {renderItem(item, i)}
-        </div>
+  const keepList = keepKeys?.join("\n") ?? "";
+  const kept = useMemo(() => {
+    const wanted = new Set(keepList === "" ? [] : keepList.split("\n"));
+    if (focusKey !== null) wanted.add(focusKey);
+    const found: number[] = [];
+    if (wanted.size === 0) return found;
+    for (let i = 0; i < count; i++) if (wanted.has(itemKey(items[i]!, i))) found.push(i);
+    return found;
+  }, [items, count, itemKey, keepList, focusKey]);
+
+  // Rows and spacers in one keyed array, so that a kept row joining the window stays mounted.
+  const children: ReactNode[] = [];
+  const stands: (number | null)[] = [];
+  const spacer = (k: number, height: number) => {
+    stands.push(null);
+    const key = `\u0000space${k}`;
+    children.push(
+      as === "tbody" ? (
+        <SpacerRow key={key} height={height} columns={columns} />
       ) : (
-        <Fragment key={key}>{renderItem(item, i)}</Fragment>
+        <div key={key} aria-hidden style={{ height }} />
       ),
     );
-  }
+  };
+  let done = 0;
+  rowRuns(shown, kept, count).forEach((run, k) => {
+    spacer(k, starts[run.start]! - starts[done]!);
+    for (let i = run.start; i < run.end; i++) {
+      const item = items[i]!;
+      const key = itemKey(item, i);
+      stands.push(i);
+      children.push(
+        as === "div" ? (
+          <div
+            key={key}
+            style={i < count - 1 && rowGap > 0 ? { paddingBottom: rowGap } : undefined}
+          >
+            {renderItem(item, i)}
+          </div>
+        ) : (
+          <Fragment key={key}>{renderItem(item, i)}</Fragment>
+        ),
+      );
+    }
+    done = run.end;
+  });
+  spacer(-1, starts[count]! - starts[done]!);
+  layout.current = stands;
+
+  // The key of the row an element sits in, if it sits in one.
+  const rowKeyOf = (target: EventTarget | null): string | null => {
+    const list = containerRef.current;
+    if (!list || !(target instanceof Node)) return null;
+    let el: Node | null = target;
+    while (el && el.parentNode !== list) el = el.parentNode;
+    const index = el ? layout.current[Array.prototype.indexOf.call(list.children, el)] : null;
+    const item = index == null ? undefined : items[index];
+    return item === undefined ? null : itemKey(item, index!);
+  };
+  const focusIn = (e: FocusEvent) => setFocusKey(rowKeyOf(e.target));
+  const focusOut = (e: FocusEvent) => setFocusKey(rowKeyOf(e.relatedTarget));
 
   if (as === "tbody") {
     return (
@@ -238,18 +303,22 @@ export function WindowedList<T>({
         ref={containerRef as RefObject<HTMLTableSectionElement>}
         data-testid={testId}
         style={style}
+        onFocus={focusIn}
+        onBlur={focusOut}
       >
-        <SpacerRow height={topSpace} columns={columns} />
-        {rows}
-        <SpacerRow height={bottomSpace} columns={columns} />
+        {children}
       </tbody>
     );
   }
   return (
-    <div ref={containerRef as RefObject<HTMLDivElement>} data-testid={testId} style={style}>
-      <div aria-hidden style={{ height: topSpace }} />
-      {rows}
-      <div aria-hidden style={{ height: bottomSpace }} />
+    <div
+      ref={containerRef as RefObject<HTMLDivElement>}
+      data-testid={testId}
+      style={style}
+      onFocus={focusIn}
+      onBlur={focusOut}
+    >
+      {children}
     </div>
   );
 }

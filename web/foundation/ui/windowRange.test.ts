@@ -1,4 +1,4 @@
-import { offsetForRow, rowStarts, visibleRows, type RowAlign } from "./windowRange";
+import { offsetForRow, rowRuns, rowStarts, visibleRows, type RowAlign } from "./windowRange";
 
 // 100 rows of 20 px: row i spans [20 i, 20 i + 20).
 const even = rowStarts(100, () => 20);
@@ -53,5 +53,36 @@ describe("offsetForRow", () => {
     ["an index past the end", 500, 0, "start", 1980],
   ])("%s", (_case, index, current, align, want) => {
     expect(offsetForRow(even, index, 100, current, align)).toBe(want);
+  });
+});
+
+describe("rowRuns", () => {
+  it.each([
+    ["the window alone", { start: 10, end: 20 }, [], [{ start: 10, end: 20 }]],
+    ["kept rows inside the window", { start: 10, end: 20 }, [12, 19], [{ start: 10, end: 20 }]],
+    [
+      "kept rows on both sides, out of order",
+      { start: 10, end: 20 },
+      [90, 3],
+      [
+        { start: 3, end: 4 },
+        { start: 10, end: 20 },
+        { start: 90, end: 91 },
+      ],
+    ],
+    [
+      "kept rows touching the window or each other",
+      { start: 10, end: 20 },
+      [9, 20, 30, 31, 30],
+      [
+        { start: 9, end: 21 },
+        { start: 30, end: 32 },
+      ],
+    ],
+    ["kept rows past the list's end", { start: 10, end: 20 }, [100, -1], [{ start: 10, end: 20 }]],
+    ["an empty window with a kept row", { start: 0, end: 0 }, [5], [{ start: 5, end: 6 }]],
+    ["an empty list", { start: 0, end: 0 }, [], [{ start: 0, end: 0 }]],
+  ])("%s", (_case, window, kept, want) => {
+    expect(rowRuns(window, kept, 100)).toEqual(want);
   });
 });

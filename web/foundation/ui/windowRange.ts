@@ -75,3 +75,30 @@ export function offsetForRow(
   if (bottom > current + viewHeight) return Math.min(top, bottom - viewHeight);
   return current;
 }
+
+/**
+ * The runs of rows to render: the window's rows and, wherever they lie, the rows kept mounted
+ * outside it, merged where they touch. Always at least one run, so an empty list still has its
+ * spacers.
+ */
+export function rowRuns(window: RowRange, kept: Iterable<number>, count: number): RowRange[] {
+  const singles = [...kept]
+    .filter((i) => i >= 0 && i < count && (i < window.start || i >= window.end))
+    .sort((a, b) => a - b);
+  const runs: RowRange[] = [];
+  const add = (run: RowRange) => {
+    const last = runs.at(-1);
+    if (last && run.start <= last.end) last.end = Math.max(last.end, run.end);
+    else runs.push({ ...run });
+  };
+  let placed = window.start === window.end;
+  for (const i of singles) {
+    if (!placed && window.start <= i) {
+      add(window);
+      placed = true;
+    }
+    add({ start: i, end: i + 1 });
+  }
+  if (!placed) add(window);
+  return runs.length > 0 ? runs : [{ start: window.start, end: window.start }];
+}

@@ -179,6 +179,7 @@ export function PositionsTable(props: PositionsTableProps) {
         items={positions}
         itemKey={positionKey}
         estimateSize={rowEstimate}
+        keepKeys={shownExpanded === null ? undefined : [shownExpanded]}
         renderItem={(p) => {
           const option = p.instrument === "option";
           const open = shownExpanded === p.symbol;
