@@ -4,7 +4,17 @@ import { defineConfig, type Plugin } from "vite";
 
 const kB = (n: number) => `${(n / 1024).toFixed(1)} kB`;
 
-/** The program embeds dist/ Brotli-compressed, so that is the size that counts: print it. */
+const brotliSize = (bytes: Uint8Array) =>
+  brotliCompressSync(bytes, { params: { [constants.BROTLI_PARAM_QUALITY]: 11 } }).length;
+
+/** The first route's page: what the main window shows at its first paint, beside the frame. */
+const firstPage = /[\\/]web[\\/]today[\\/]TodayPage\.tsx$/;
+
+/**
+ * The program embeds dist/ Brotli-compressed, so that is the size that counts: print it, for
+ * every file and for the scripts the first frame waits for (the main script, the first route's
+ * page and what they import, never what they load lazily).
+ */
 function reportBrotliSizes(): Plugin {
   let summary = "";
   return {
@@ -14,19 +24,34 @@ function reportBrotliSizes(): Plugin {
       let raw = 0;
       let packed = 0;
       let main = "";
+      const packedSize = new Map<string, number>();
       for (const file of Object.values(bundle)) {
         const bytes = Buffer.from(file.type === "chunk" ? file.code : file.source);
-        const size = brotliCompressSync(bytes, {
-          params: { [constants.BROTLI_PARAM_QUALITY]: 11 },
-        }).length;
+        const size = brotliSize(bytes);
+        packedSize.set(file.fileName, size);
         raw += bytes.length;
         packed += size;
         if (file.type === "chunk" && file.isEntry) {
           main = `main script ${file.fileName}: ${kB(bytes.length)} raw, ${kB(size)} brotli; `;
         }
       }
+      const chunks = Object.values(bundle).flatMap((f) => (f.type === "chunk" ? [f] : []));
+      const first = new Set<string>();
+      const visit = (fileName: string) => {
+        if (first.has(fileName)) return;
+        first.add(fileName);
+        const chunk = bundle[fileName];
+        if (chunk?.type === "chunk") chunk.imports.forEach(visit);
+      };
+      chunks
+        .filter((c) => c.isEntry || firstPage.test(c.facadeModuleId ?? ""))
+        .forEach((c) => {
+          visit(c.fileName);
+        });
+      const firstPacked = [...first].reduce((sum, f) => sum + (packedSize.get(f) ?? 0), 0);
+      const firstFrame = `first frame's scripts: ${first.size} files, ${kB(firstPacked)} brotli; `;
       const files = Object.keys(bundle).length;
-      summary = `${main}all ${files} files: ${kB(raw)} raw, ${kB(packed)} brotli`;
+      summary = `${main}${firstFrame}all ${files} files: ${kB(raw)} raw, ${kB(packed)} brotli`;
     },
     closeBundle() {
       // After Vite's own file list, so the totals are the last thing the build says.

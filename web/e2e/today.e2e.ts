@@ -1,10 +1,13 @@
 import { readFile } from "node:fs/promises";
 import type { Page } from "playwright-core";
 import { sampleScreenRows } from "../foundation/sampleData";
+import { briefPromptPrefix } from "../today/morningBrief";
+import { attachChat, frames } from "./fakeEngine/chat";
 import { json } from "./fakeEngine/server";
 import { useDesk } from "./harness";
 
 const { engine, openPage } = await useDesk();
+const chat = attachChat(engine);
 let page: Page;
 let today: TodayPage;
 
@@ -176,6 +179,89 @@ describe("Today page", () => {
     await openToday();
     await today.openNews().click();
     await expect.poll(() => page.evaluate(() => location.hash)).toBe("#/news");
+  });
+});
+
+// The brief's card loads the chat's code only once there is a brief to show: the run stored in
+// the conversation and a run started from the card must show as they did with the chat at hand.
+describe("the brief's run", () => {
+  beforeEach(() => chat.reset());
+
+  const runState = () => page.getByTestId("brief.run.state");
+  const runAnswer = () => page.getByTestId("brief.run.answer");
+
+  it("paints the page without the chat's code, which comes with the brief", async () => {
+    let answer: () => void = () => {};
+    const held = new Promise<void>((done) => (answer = done));
+    const brief = { greeting: "", generated_at: null, items: [] };
+    engine.on("GET", "/api/workbench/digest", async () => {
+      await held;
+      return json(brief);
+    });
+    const scripts = () =>
+      page.evaluate(() =>
+        performance.getEntriesByType("resource").flatMap((e) => {
+          const file = e.name.split("/").pop() ?? "";
+          return file.endsWith(".js") ? [file.replace(/-[\w-]+\.js$/, "")] : [];
+        }),
+      );
+    await openToday();
+    expect(await scripts()).not.toContain("chat");
+    answer();
+    await today.briefGreeting().waitFor();
+    expect(await scripts()).toContain("chat");
+  });
+
+  it("shows today's run stored in the conversation when the page opens", async () => {
+    const at = Math.floor(Date.now() / 1000) - 60;
+    const message = (id: string, role: string, content: string) => ({
+      id,
+      role,
+      content,
+      refs: [],
+      tool_calls: [],
+      created_at: at,
+    });
+    const log = {
+      v: 1,
+      updated_at: at,
+      tokens: {},
+      messages: [
+        message("u_1", "user", `${briefPromptPrefix}。\n1. 螺纹滞后`),
+        message("a_1", "assistant", "螺纹已恢复，无需处理。"),
+      ],
+    };
+    page = await openPage("#/", {
+      storage: {
+        "orvel.chat.session": "web-brief",
+        "orvel.chat.log.web-brief": JSON.stringify(log),
+      },
+    });
+    await runState().waitFor();
+    expect(await runState().textContent()).toBe("处理完成");
+    expect(await runAnswer().textContent()).toBe("螺纹已恢复，无需处理。");
+    expect(await page.getByTestId("brief.strip").textContent()).toMatch(/^✓ 这一轮已处理/);
+    expect(chat.openSockets()).toBe(0);
+  });
+
+  it("sends the urgent items to the chat and follows the run to its answer", async () => {
+    const answer = "已逐条核实，无需处理。";
+    chat.reply = (message) =>
+      message.type === "chat"
+        ? [frames.routed(), ...frames.tokens(answer, 4), frames.done(answer)]
+        : [];
+    await openToday();
+    await page.getByTestId("brief.send").click();
+    await expect.poll(() => runState().textContent()).toBe("处理完成");
+    expect(chat.questions()).toEqual([
+      {
+        type: "chat",
+        text: expect.stringMatching(new RegExp(`^${briefPromptPrefix}`)),
+        research: "cross",
+      },
+    ]);
+    expect(await runAnswer().textContent()).toBe(answer);
+    expect(await page.getByTestId("brief.send").textContent()).toBe("再处理一遍");
   });
 });
 

@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useRef, useState } from "react";
+import { lazy, Suspense, useCallback, useEffect, useRef, useState } from "react";
 
 import { api } from "../foundation/api";
 import { EnginePill } from "../foundation/layout/EnginePill";
@@ -20,13 +20,19 @@ import { StaleNote } from "../foundation/ui/StaleNote";
 import { EngineHealthPanel } from "./EngineHealthPanel";
 import { KeyInstrumentsPanel } from "./KeyInstrumentsPanel";
 import { LinkHealthPanel } from "./LinkHealthPanel";
-import { MorningBriefCard } from "./MorningBriefCard";
 import { NewsBriefPanel } from "./NewsBriefPanel";
 import { ScreenerFullModal } from "./ScreenerFullModal";
 import { SilentRulesStrip } from "./SilentRulesStrip";
 import { todayGreeting, todaySubtitle } from "./healthReport";
 import { screenerChatLink } from "./screeners";
 import { useScreener } from "./useScreener";
+
+// A run of the brief is a chat turn, so the card reads the chat store, whose code (and the
+// restoring of the stored conversation) the rest of the page has no use for: it loads once there
+// is a brief to show, never on the way to the page's first paint.
+const MorningBriefCard = lazy(() =>
+  import("./MorningBriefCard").then((m) => ({ default: m.MorningBriefCard })),
+);
 
 /** Health and the engine's heartbeat are read again this often, hidden window or not. */
 const healthPollMs = 15_000;
@@ -142,12 +148,14 @@ export function TodayPage() {
             <EngineHealthPanel health={health} beat={beat} chains={chains} />
             <SilentRulesStrip beat={beat} />
             {brief && (
-              <MorningBriefCard
-                brief={brief}
-                greeting={greeting}
-                onGo={onGo}
-                onProcessed={onProcessed}
-              />
+              <Suspense fallback={null}>
+                <MorningBriefCard
+                  brief={brief}
+                  greeting={greeting}
+                  onGo={onGo}
+                  onProcessed={onProcessed}
+                />
+              </Suspense>
             )}
             <KeyInstrumentsPanel
               filters={filters}
