@@ -36,6 +36,9 @@ function reportBrotliSizes(): Plugin {
         }
       }
       const chunks = Object.values(bundle).flatMap((f) => (f.type === "chunk" ? [f] : []));
+      const page = chunks.find((c) => firstPage.test(c.facadeModuleId ?? ""));
+      // A figure that silently dropped the page would look like a win.
+      if (!page) this.error("the first route's page is no file of its own");
       const first = new Set<string>();
       const visit = (fileName: string) => {
         if (first.has(fileName)) return;
@@ -43,11 +46,7 @@ function reportBrotliSizes(): Plugin {
         const chunk = bundle[fileName];
         if (chunk?.type === "chunk") chunk.imports.forEach(visit);
       };
-      chunks
-        .filter((c) => c.isEntry || firstPage.test(c.facadeModuleId ?? ""))
-        .forEach((c) => {
-          visit(c.fileName);
-        });
+      for (const chunk of [...chunks.filter((c) => c.isEntry), page]) visit(chunk.fileName);
       const firstPacked = [...first].reduce((sum, f) => sum + (packedSize.get(f) ?? 0), 0);
       const firstFrame = `first frame's scripts: ${first.size} files, ${kB(firstPacked)} brotli; `;
       const files = Object.keys(bundle).length;
