@@ -2,6 +2,10 @@
 // chart with the same bars in headless chromium, then reloads it with unchanged data and moves the
 // pointer across it. Prints milliseconds of main-thread work per step (chromium's task time) and
 // how many times series data was set, then what the mount saves without each part of the chart.
+// BENCH_BEFORE=<a checkout of another version> builds that version's chart page too and measures
+// it in the same browser, each step right after this one's, and prints both side by side.
+// BENCH_CLOCK=cpu counts the main thread's CPU time instead of its task time: on a busy machine
+// task time also counts the time the thread waited for a core. BENCH_RUNS sets the runs per step.
 
 import react from "@vitejs/plugin-react";
 import { mkdtempSync, rmSync } from "node:fs";
@@ -14,7 +18,9 @@ import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
 
 const repo = resolve(import.meta.dirname, "../..");
-const runs = 5;
+const runs = Number(process.env.BENCH_RUNS ?? 5);
+const beforeRepo = process.env.BENCH_BEFORE ? resolve(process.env.BENCH_BEFORE) : null;
+const metric = process.env.BENCH_CLOCK === "cpu" ? "ThreadTime" : "TaskDuration";
 
 interface Bench {
   prepare(n: number): void;
@@ -30,7 +36,7 @@ async function taskMs(cdp: CDPSession): Promise<number> {
   const { metrics } = (await cdp.send("Performance.getMetrics")) as {
     metrics: { name: string; value: number }[];
   };
-  return (metrics.find((m) => m.name === "TaskDuration")?.value ?? 0) * 1000;
+  return (metrics.find((m) => m.name === metric)?.value ?? 0) * 1000;
 }
 
 async function measure(cdp: CDPSession, step: () => Promise<unknown>): Promise<number> {
@@ -48,79 +54,150 @@ async function hover(page: Page): Promise<void> {
   );
 }
 
-const outDir = mkdtempSync(join(tmpdir(), "trade-bench-"));
-await build({
-  root: join(repo, "web"),
-  base: "./",
-  configFile: false,
-  logLevel: "error",
-  plugins: [react()],
-  build: {
-    outDir,
-    emptyOutDir: true,
-    rollupOptions: { input: join(repo, "web/trade/bench/chartBench.html") },
-  },
-});
+/** Builds the chart page of the source tree at `root`. */
+async function buildPage(root: string): Promise<string> {
+  const outDir = mkdtempSync(join(tmpdir(), "trade-bench-"));
+  await build({
+    root: join(root, "web"),
+    base: "./",
+    configFile: false,
+    logLevel: "error",
+    plugins: [react()],
+    build: {
+      outDir,
+      emptyOutDir: true,
+      rollupOptions: { input: join(root, "web/trade/bench/chartBench.html") },
+    },
+  });
+  return outDir;
+}
 
-const server = createServer(async (req, res) => {
-  const path = new URL(req.url ?? "/", "http://x").pathname;
-  try {
-    const body = await readFile(join(outDir, path === "/" ? "trade/bench/chartBench.html" : path));
-    const type = path.endsWith(".js")
-      ? "text/javascript"
-      : path.endsWith(".css")
-        ? "text/css"
-        : "text/html";
-    res.writeHead(200, { "content-type": type }).end(body);
-  } catch {
-    res.writeHead(404).end();
-  }
-});
-const url = await listen(server);
+function servePage(outDir: string) {
+  return createServer(async (req, res) => {
+    const path = new URL(req.url ?? "/", "http://x").pathname;
+    try {
+      const body = await readFile(
+        join(outDir, path === "/" ? "trade/bench/chartBench.html" : path),
+      );
+      const type = path.endsWith(".js")
+        ? "text/javascript"
+        : path.endsWith(".css")
+          ? "text/css"
+          : "text/html";
+      res.writeHead(200, { "content-type": type }).end(body);
+    } catch {
+      res.writeHead(404).end();
+    }
+  });
+}
+
+interface Side {
+  name: string;
+  page: Page;
+  cdp: CDPSession;
+}
+
+const outDirs = [await buildPage(repo), ...(beforeRepo ? [await buildPage(beforeRepo)] : [])];
+const servers = outDirs.map(servePage);
+const urls = await Promise.all(servers.map(listen));
 const browser = await launchBrowser();
 
-try {
+async function openSide(name: string, url: string): Promise<Side> {
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
   await page.goto(`${url}/`);
   await page.waitForFunction(() => "bench" in window);
   const cdp = await page.context().newCDPSession(page);
   await cdp.send("Performance.enable");
+  return { name, page, cdp };
+}
 
-  console.log("step                                   K-line chart   bare chart   setData calls");
+interface Figures {
+  kline: number[];
+  bare: number[];
+  reload: number[];
+  hoverKline: number[];
+  hoverBare: number[];
+  mountCalls: number;
+  reloadCalls: number;
+  hoverCalls: number;
+}
+
+async function run(side: Side, f: Figures): Promise<void> {
+  const { page, cdp } = side;
+  await page.bringToFront();
+  const calls0 = await page.evaluate(() => bench.setDataCalls());
+  f.kline.push(await measure(cdp, () => page.evaluate(() => bench.mountKline())));
+  const calls1 = await page.evaluate(() => bench.setDataCalls());
+  f.reload.push(await measure(cdp, () => page.evaluate(() => bench.reload())));
+  const calls2 = await page.evaluate(() => bench.setDataCalls());
+  f.hoverKline.push(await measure(cdp, () => hover(page)));
+  const calls3 = await page.evaluate(() => bench.setDataCalls());
+  f.mountCalls = calls1 - calls0;
+  f.reloadCalls = calls2 - calls1;
+  f.hoverCalls = calls3 - calls2;
+  await page.evaluate(() => bench.unmount());
+  f.bare.push(await measure(cdp, () => page.evaluate(() => bench.mountBare())));
+  f.hoverBare.push(await measure(cdp, () => hover(page)));
+  await page.evaluate(() => bench.unmount());
+}
+
+const ms = (xs: number[]) => `${median(xs).toFixed(1).padStart(9)} ms`;
+const times = (a: number[], b: number[]) => `${(median(a) / median(b)).toFixed(2).padStart(8)}×`;
+
+try {
+  const now = await openSide("", urls[0]!);
+  const sides = [now, ...(urls[1] ? [await openSide("before", urls[1])] : [])];
+  const tag = (side: Side) => (sides.length > 1 ? `, ${side.name || "now"}` : "");
+
+  console.log(
+    `step (${metric === "ThreadTime" ? "main-thread CPU time" : "main-thread task time"})`.padEnd(
+      46,
+    ) + "K-line chart   bare chart   K-line/bare   setData calls",
+  );
   for (const n of [1500, 5000]) {
-    await page.evaluate((count) => bench.prepare(count), n);
-    const kline: number[] = [];
-    const bare: number[] = [];
-    const reload: number[] = [];
-    const hoverKline: number[] = [];
-    const hoverBare: number[] = [];
-    let mountCalls = 0;
-    let reloadCalls = 0;
-    let hoverCalls = 0;
-    for (let i = 0; i < runs; i++) {
-      const calls0 = await page.evaluate(() => bench.setDataCalls());
-      kline.push(await measure(cdp, () => page.evaluate(() => bench.mountKline())));
-      const calls1 = await page.evaluate(() => bench.setDataCalls());
-      reload.push(await measure(cdp, () => page.evaluate(() => bench.reload())));
-      const calls2 = await page.evaluate(() => bench.setDataCalls());
-      hoverKline.push(await measure(cdp, () => hover(page)));
-      const calls3 = await page.evaluate(() => bench.setDataCalls());
-      mountCalls = calls1 - calls0;
-      reloadCalls = calls2 - calls1;
-      hoverCalls = calls3 - calls2;
-      await page.evaluate(() => bench.unmount());
-      bare.push(await measure(cdp, () => page.evaluate(() => bench.mountBare())));
-      hoverBare.push(await measure(cdp, () => hover(page)));
-      await page.evaluate(() => bench.unmount());
+    const figures = new Map<Side, Figures>();
+    for (const side of sides) {
+      await side.page.evaluate((count) => bench.prepare(count), n);
+      figures.set(side, {
+        kline: [],
+        bare: [],
+        reload: [],
+        hoverKline: [],
+        hoverBare: [],
+        mountCalls: 0,
+        reloadCalls: 0,
+        hoverCalls: 0,
+      });
     }
-    const row = (name: string, a: number[], b: number[] | null, calls: number | string) =>
-      console.log(
-        `${name.padEnd(38)} ${median(a).toFixed(1).padStart(9)} ms ${b ? `${median(b).toFixed(1).padStart(9)} ms` : "           —"} ${String(calls).padStart(12)}`,
+    for (let i = 0; i < runs; i++) {
+      // The older version first, then this one: both see the machine in the same state.
+      for (const side of [...sides].reverse()) await run(side, figures.get(side)!);
+    }
+    const row = (name: string, cells: string) => console.log(`${name.padEnd(45)}${cells}`);
+    for (const side of [...sides].reverse()) {
+      const f = figures.get(side)!;
+      row(
+        `mount, ${n} bars + 200 markers + 50 fills${tag(side)}`,
+        `${ms(f.kline)} ${ms(f.bare)} ${times(f.kline, f.bare)} ${String(f.mountCalls).padStart(15)}`,
       );
-    row(`mount, ${n} bars + 200 markers + 50 fills`, kline, bare, mountCalls);
-    row(`15 s reload, unchanged data`, reload, null, reloadCalls);
-    row(`hover across the chart (109 moves)`, hoverKline, hoverBare, hoverCalls);
+    }
+    for (const side of [...sides].reverse()) {
+      const f = figures.get(side)!;
+      row(
+        `15 s reload, unchanged data${tag(side)}`,
+        `${ms(f.reload)}            —             — ${String(f.reloadCalls).padStart(15)}`,
+      );
+    }
+    for (const side of [...sides].reverse()) {
+      const f = figures.get(side)!;
+      row(
+        `hover across the chart (109 moves)${tag(side)}`,
+        `${ms(f.hoverKline)} ${ms(f.hoverBare)} ${times(f.hoverKline, f.hoverBare)} ${String(f.hoverCalls).padStart(15)}`,
+      );
+    }
   }
+  const { page, cdp } = now;
+  await page.bringToFront();
   // What each part costs: the mount without it, interleaved with the full mount.
   const parts = [[], ["averages"], ["macd"], ["markers"]] as const;
   const partMs: number[][] = parts.map(() => []);
@@ -147,6 +224,6 @@ try {
   console.log(`(medians of ${runs} runs; bare chart: candles and volume only, no React)`);
 } finally {
   await browser.close();
-  await closeServer(server);
-  rmSync(outDir, { recursive: true, force: true });
+  await Promise.all(servers.map(closeServer));
+  for (const dir of outDirs) rmSync(dir, { recursive: true, force: true });
 }

@@ -226,15 +226,13 @@ export function KlineChart(props: KlineChartProps) {
       parts.setupKey = key;
       const n = bars.length;
       const { chart } = parts;
-      requestAnimationFrame(() => {
-        if (partsRef.current?.chart !== chart) return;
-        const host = hostRef.current;
-        chart
-          .timeScale()
-          .setVisibleLogicalRange(firstVisibleRange(n, host?.clientWidth, timeframe));
-        // Recompute the tick labels on the new axis.
-        chart.applyOptions({ timeScale: { tickMarkFormatter: tickLabelOf(axisRef) } });
-      });
+      // The chart applies a range at its next paint, once it has laid itself out: the bars are
+      // drawn in their first range in the frame that first shows them, and painted once.
+      chart
+        .timeScale()
+        .setVisibleLogicalRange(firstVisibleRange(n, hostRef.current?.clientWidth, timeframe));
+      // Recompute the tick labels on the new axis.
+      chart.applyOptions({ timeScale: { tickMarkFormatter: tickLabelOf(axisRef) } });
     }
   }, [axis, bars, symbol, timeframe, timeshare, intradayInUse]);
 

@@ -195,14 +195,15 @@ function overlayLines(
   return lines;
 }
 
+/** Pane heights as shares of the chart; a share already set is not set again. */
 export function applyPaneHeights(chart: IChartApi): void {
   const panes = chart.panes();
-  panes[0]?.setStretchFactor(1);
-  if (panes.length === 2) panes[1]?.setStretchFactor(0.22);
-  if (panes.length >= 3) {
-    panes[1]?.setStretchFactor(0.18);
-    panes[2]?.setStretchFactor(0.34);
-  }
+  const shares = panes.length === 2 ? [1, 0.22] : [1, 0.18, 0.34];
+  panes.forEach((pane, i) => {
+    const share = shares[i];
+    // Every call repaints the whole chart, even with the share it had.
+    if (share !== undefined && pane.getStretchFactor() !== share) pane.setStretchFactor(share);
+  });
 }
 
 export interface PoolLine {

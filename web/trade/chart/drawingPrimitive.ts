@@ -94,9 +94,10 @@ function projectionOf(chart: IChartApi, series: ISeriesApi<SeriesType>): Project
 }
 
 /**
- * A series primitive that keeps its drawing data, lays it out into a scene whenever the chart
- * updates its views, and only paints that scene when asked to draw. Prices are placed on the
- * scale of `priceSeries` when given, else of the series it is attached to.
+ * A series primitive that keeps its drawing data and lays it out into a scene only when the chart
+ * draws it: the chart updates every view after each series' data, option or crosshair change,
+ * several times before one paint, and the scene is needed once per paint. Prices are placed on
+ * the scale of `priceSeries` when given, else of the series it is attached to.
  */
 export function createDrawingPrimitive<D extends object, S>(
   defaults: D,
@@ -107,13 +108,25 @@ export function createDrawingPrimitive<D extends object, S>(
   let data: D = { ...defaults };
   let host: { chart: IChartApi; series: ISeriesApi<SeriesType> } | null = null;
   let scene: S | null = null;
-  // The crosshair asks for views on every move; an unchanged view and data keep their scene.
+  // A repaint with an unchanged view and data (the crosshair's) keeps its scene.
   let sceneKey = "";
   let dataChanged = true;
 
+  const currentScene = (): S | null => {
+    if (!host) return null;
+    const projection = projectionOf(host.chart, priceSeries ?? host.series);
+    const key = projection.viewKey();
+    if (dataChanged || key !== sceneKey || scene === null) {
+      scene = layout(data, projection);
+      sceneKey = key;
+      dataChanged = false;
+    }
+    return scene;
+  };
+
   const renderer: IPrimitivePaneRenderer = {
     draw(target) {
-      const current = scene;
+      const current = currentScene();
       if (current === null) return;
       target.useMediaCoordinateSpace(({ context, mediaSize }) => {
         context.save();
@@ -132,18 +145,6 @@ export function createDrawingPrimitive<D extends object, S>(
       host = null;
       scene = null;
       dataChanged = true;
-    },
-    updateAllViews() {
-      if (!host) {
-        scene = null;
-        return;
-      }
-      const projection = projectionOf(host.chart, priceSeries ?? host.series);
-      const key = projection.viewKey();
-      if (!dataChanged && key === sceneKey && scene !== null) return;
-      scene = layout(data, projection);
-      sceneKey = key;
-      dataChanged = false;
     },
     paneViews: () => views,
     setData(patch) {
