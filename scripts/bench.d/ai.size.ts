@@ -1,7 +1,8 @@
 // Streamed answers of growing size in headless chromium: the wall time from the first token
 // sent to the last one drawn, and the longest main-thread task while they arrive. With a cost
 // per token that does not grow with the answer, 200 KB takes 8 times the 25 KB time. Set
-// AI_BENCH_BASE to another build of the front end to measure it beside this one.
+// AI_BENCH_BASE to another build of the front end to measure it beside this one (up to 200 KB,
+// or AI_BENCH_BASE_KB).
 
 import type { Browser } from "playwright-core";
 import { attachChat, frames, type FakeChat } from "../../web/e2e/fakeEngine/chat";
@@ -11,8 +12,11 @@ import { launchBrowser, serveDist } from "../../web/e2e/harness";
 const tokenSize = 32;
 const kb = 1024;
 const sizes = [25, 50, 100, 200, 1024].map((n) => n * kb);
-/** The other build stops here: the quadratic one would take minutes beyond it. */
-const baseLimit = 200 * kb;
+/**
+ * The other build stops here unless AI_BENCH_BASE_KB says otherwise: a quadratic one would take
+ * minutes beyond it.
+ */
+const baseLimit = Number(process.env.AI_BENCH_BASE_KB ?? 200) * kb;
 
 function buildAnswer(length: number): string {
   const parts: string[] = [];
@@ -36,9 +40,33 @@ function buildAnswer(length: number): string {
 
 const endMark = "全文完";
 
+/** The fields of a long-animation-frame entry that this bench reads. */
+interface LongFrame {
+  startTime: number;
+  duration: number;
+  renderStart: number;
+  styleAndLayoutStart: number;
+}
+
+interface FrameSplit {
+  ms: number;
+  tasks: number;
+  callbacks: number;
+  layout: number;
+}
+
+interface Tasks {
+  longest: number;
+  frame: FrameSplit | null;
+}
+
 interface Run {
   seconds: number;
   longestTaskMs: number;
+  /** The longest frame while the answer streamed. */
+  frame: FrameSplit | null;
+  /** The longest task while the page opened, before the question. */
+  openingMs: number;
 }
 
 async function streamOnce(
@@ -56,11 +84,28 @@ async function streamOnce(
       ([address, token]) => {
         localStorage.setItem("desk.apiBase", address);
         localStorage.setItem("desk.token", token);
-        const longest = { ms: 0 };
-        (window as unknown as { longestTask: typeof longest }).longestTask = longest;
+        const tasks: Tasks = { longest: 0, frame: null };
+        (window as unknown as { tasks: Tasks }).tasks = tasks;
         new PerformanceObserver((list) => {
-          for (const e of list.getEntries()) longest.ms = Math.max(longest.ms, e.duration);
+          for (const e of list.getEntries()) tasks.longest = Math.max(tasks.longest, e.duration);
         }).observe({ type: "longtask" });
+        // The longest frame, split where the browser's own timings split it: tasks and their
+        // scripts, then the frame's callbacks (the page's rendering), then style, layout and
+        // paint.
+        new PerformanceObserver((list) => {
+          for (const e of list.getEntries() as PerformanceEntry[] & LongFrame[]) {
+            if (tasks.frame && tasks.frame.ms >= e.duration) continue;
+            const end = e.startTime + e.duration;
+            const render = e.renderStart || end;
+            const layout = e.styleAndLayoutStart || end;
+            tasks.frame = {
+              ms: e.duration,
+              tasks: render - e.startTime,
+              callbacks: layout - render,
+              layout: end - layout,
+            };
+          }
+        }).observe({ type: "long-animation-frame" });
       },
       [engine.url, testUsers[0]!.token] as const,
     );
@@ -75,8 +120,15 @@ async function streamOnce(
     await input.press("Enter");
     const markdown = '[data-testid="chat.assistant"] [data-testid="chat.markdown"]';
     await page.locator(markdown).waitFor({ state: "attached" });
-    await page.evaluate(() => {
-      (window as unknown as { longestTask: { ms: number } }).longestTask.ms = 0;
+    // The probe below runs in the page's own world, where the test driver's helper script is
+    // compiled the first time it is needed: a long task of the probe's own, so it is done here.
+    await page.waitForFunction(() => true);
+    const openingMs = await page.evaluate(() => {
+      const tasks = (window as unknown as { tasks: Tasks }).tasks;
+      const ms = tasks.longest;
+      tasks.longest = 0;
+      tasks.frame = null;
+      return ms;
     });
     const steps = [];
     for (let i = 0; i < answer.length; i += tokenSize) {
@@ -96,10 +148,10 @@ async function streamOnce(
       { polling: 100, timeout: 600_000 },
     );
     const seconds = (performance.now() - started) / 1000;
-    const longestTaskMs = await page.evaluate(
-      () => (window as unknown as { longestTask: { ms: number } }).longestTask.ms,
+    const { longest, frame } = await page.evaluate(
+      () => (window as unknown as { tasks: Tasks }).tasks,
     );
-    return { seconds, longestTaskMs };
+    return { seconds, longestTaskMs: longest, frame, openingMs };
   } finally {
     await context.close();
   }
@@ -123,7 +175,12 @@ async function main() {
           : null;
       rows.push({ size, now, base });
       const figure = (r: Run) =>
-        `${r.seconds.toFixed(2)} s, longest task ${r.longestTaskMs.toFixed(0)} ms`;
+        `${r.seconds.toFixed(2)} s, longest task ${r.longestTaskMs.toFixed(0)} ms` +
+        (r.frame
+          ? ` (longest frame ${r.frame.ms.toFixed(0)}: tasks ${r.frame.tasks.toFixed(0)}, ` +
+            `callbacks ${r.frame.callbacks.toFixed(0)}, style/layout/paint ${r.frame.layout.toFixed(0)})`
+          : "") +
+        `; opening the page ${r.openingMs.toFixed(0)} ms`;
       console.log(
         `${(size / kb).toFixed(0).padStart(5)} KB: ${figure(now)}` +
           (base ? `  | other build: ${figure(base)}` : ""),
