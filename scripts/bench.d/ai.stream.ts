@@ -78,12 +78,12 @@ const visibleSource = `(root) => {
     if (!(node instanceof HTMLElement)) return node.textContent ?? "";
     if (node.classList.contains("cursor-blink")) return "";
     const style = [...node.style].sort().map((p) => p + ":" + node.style.getPropertyValue(p));
-    return "<" + node.tagName + " " + style.join(";") + ">" + [...node.childNodes].map(walk).join("") + "</>";
+    return "<" + node.tagName + "." + node.className + " " + style.join(";") + ">" + [...node.childNodes].map(walk).join("") + "</>";
   };
   return walk(root);
 }`;
 
-/** What the view shows: elements, their styles in a fixed order, and their text. */
+/** What the view shows: elements, their classes and styles in a fixed order, and their text. */
 function visible(page: Page, selector: string): Promise<string> {
   return page.evaluate(`(${visibleSource})(document.querySelector(${JSON.stringify(selector)}))`);
 }

@@ -1,10 +1,20 @@
 import { render } from "@testing-library/react";
+import { readFileSync } from "node:fs";
+import { join } from "node:path";
 import { act } from "react";
 import { markdownChunkSize } from "./markdown";
 import { markdownFrameBudget, MarkdownView } from "./MarkdownView";
 import { StreamBuffer } from "./streamText";
 
 describe("MarkdownView", () => {
+  // The blocks are styled by the page's style sheet.
+  beforeAll(() => {
+    const sheet = document.createElement("style");
+    sheet.textContent = readFileSync(join(import.meta.dirname, "../../styles.css"), "utf8");
+    document.head.append(sheet);
+    return () => sheet.remove();
+  });
+
   it.each([
     ["<script>alert(1)</script>", "script"],
     ['<img src=x onerror="alert(1)">', "img"],
@@ -44,8 +54,8 @@ describe("MarkdownView", () => {
     const { container } = render(<MarkdownView text={"看：\n```ts\n" + code + "\n```"} />);
     const pre = container.querySelector("pre");
     expect(pre?.textContent).toBe(code);
-    expect(pre?.style.whiteSpace).toBe("pre");
-    expect(pre?.style.overflowX).toBe("auto");
+    expect(getComputedStyle(pre!).whiteSpace).toBe("pre");
+    expect(getComputedStyle(pre!).overflowX).toBe("auto");
     expect(container.querySelector("b, strong")).toBeNull();
   });
 
@@ -110,9 +120,7 @@ describe("MarkdownView", () => {
         Array.from({ length: count }, (_, i) => `第 ${i} 段${i === count - 1 ? "▍" : ""}`),
       );
       // Only the first block sits flush with the top.
-      expect(blocks.filter((d) => (d as HTMLElement).style.marginTop === "0px")).toEqual([
-        blocks[0],
-      ]);
+      expect(blocks.filter((d) => getComputedStyle(d).marginTop === "0px")).toEqual([blocks[0]]);
 
       // The answer in full, as "done" hands it over, continues from the pieces.
       rerender(<MarkdownView text={answer} />);
@@ -123,6 +131,55 @@ describe("MarkdownView", () => {
       vi.useRealTimers();
       // A thousand blocks drawn twice: slow on a loaded runner, whatever the code.
     }, 30_000);
+
+    it("keeps each block's element as its run and group fill up", () => {
+      const buffer = new StreamBuffer();
+      const view = (length: number) => <MarkdownView text={{ buffer, length }} growing />;
+      const { container, rerender } = render(view(0));
+      const paragraph = (i: number) =>
+        [...container.querySelectorAll("div")].find(
+          (d) => d.children.length === 0 && d.textContent === `第 ${i} 段`,
+        );
+      /** Each paragraph's element when it was first drawn whole, its run still open. */
+      const seen: Element[] = [];
+      for (let at = 0; at < answer.length; at += 7) {
+        buffer.append(answer.slice(at, at + 7));
+        rerender(view(buffer.length));
+        const whole = answer.slice(0, at + 7).split("\n\n").length - 1;
+        while (seen.length < whole) seen.push(paragraph(seen.length)!);
+      }
+      expect(seen.length).toBe(count - 1);
+      const moved = seen.flatMap((el, i) => (paragraph(i) === el ? [] : [i]));
+      expect(moved).toEqual([]);
+    });
+  });
+
+  describe("a text that streams faster than frames", () => {
+    beforeEach(() => vi.useFakeTimers());
+    afterEach(() => vi.useRealTimers());
+
+    it("draws at most a frame's worth in a frame, however many pieces came in it", () => {
+      const answer = Array.from({ length: 3000 }, (_, i) => `第 ${i} 段`).join("\n\n");
+      const buffer = new StreamBuffer();
+      const view = () => <MarkdownView text={{ buffer, length: buffer.length }} growing />;
+      const { container, rerender } = render(view());
+      const drawn = () => container.textContent!.length;
+      buffer.append(answer.slice(0, 5 * markdownFrameBudget));
+      rerender(view());
+      const first = drawn();
+      expect(first).toBeLessThanOrEqual(markdownFrameBudget);
+      // More pieces, each told before the view's next frame, as a store tells of them.
+      for (let at = 5 * markdownFrameBudget; at < answer.length; at += 1000) {
+        buffer.append(answer.slice(at, at + 1000));
+        rerender(view());
+      }
+      expect(drawn()).toBe(first);
+      const frames = drawFrames(container);
+      frames
+        .slice(1)
+        .forEach((n, i) => expect(n - frames[i]!).toBeLessThanOrEqual(markdownFrameBudget));
+      expect(frames.at(-1)).toBe(answer.replaceAll("\n\n", "").length);
+    });
   });
 
   describe("a text longer than a frame's worth", () => {

@@ -1,5 +1,4 @@
 import { memo, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { colors, fonts, radii } from "../theme";
 import {
   appendMarkdown,
   emptyMarkdown,
@@ -16,24 +15,14 @@ export function renderInlineMarkdown(text: string): ReactNode[] {
   return splitInlineMarkdown(text).map((piece, i) => {
     if (piece.kind === "bold") {
       return (
-        <strong key={i} style={{ fontWeight: 600, color: colors.text1 }}>
+        <strong key={i} className="md-strong">
           {piece.text}
         </strong>
       );
     }
     if (piece.kind === "code") {
       return (
-        <code
-          key={i}
-          style={{
-            fontFamily: fonts.mono,
-            fontSize: "0.92em",
-            padding: "1px 4px",
-            borderRadius: 4,
-            background: colors.block,
-            color: colors.text2,
-          }}
-        >
+        <code key={i} className="md-code">
           {piece.text}
         </code>
       );
@@ -42,38 +31,14 @@ export function renderInlineMarkdown(text: string): ReactNode[] {
   });
 }
 
-const cell = { padding: "6px 10px", textAlign: "left", verticalAlign: "top" } as const;
-
 function MarkdownTable({ head, rows }: { head: string[]; rows: string[][] }) {
   return (
-    <div style={{ overflowX: "auto" }}>
-      <table
-        style={{
-          borderCollapse: "separate",
-          borderSpacing: 0,
-          fontSize: 12,
-          lineHeight: 1.6,
-          background: colors.card,
-          border: `1px solid ${colors.line}`,
-          borderRadius: radii.btn,
-          overflow: "hidden",
-        }}
-      >
+    <div className="md-table-box">
+      <table className="md-table">
         <thead>
           <tr>
             {head.map((h, i) => (
-              <th
-                key={i}
-                style={{
-                  ...cell,
-                  fontWeight: 600,
-                  color: colors.text3,
-                  background: colors.block,
-                  whiteSpace: "nowrap",
-                }}
-              >
-                {renderInlineMarkdown(h)}
-              </th>
+              <th key={i}>{renderInlineMarkdown(h)}</th>
             ))}
           </tr>
         </thead>
@@ -81,16 +46,7 @@ function MarkdownTable({ head, rows }: { head: string[]; rows: string[][] }) {
           {rows.map((row, r) => (
             <tr key={r}>
               {head.map((_, c) => (
-                <td
-                  key={c}
-                  style={{
-                    ...cell,
-                    color: colors.text2,
-                    borderBottom: r < rows.length - 1 ? `1px solid ${colors.line}` : "none",
-                  }}
-                >
-                  {renderInlineMarkdown(row[c] ?? "")}
-                </td>
+                <td key={c}>{renderInlineMarkdown(row[c] ?? "")}</td>
               ))}
             </tr>
           ))}
@@ -100,20 +56,6 @@ function MarkdownTable({ head, rows }: { head: string[]; rows: string[][] }) {
   );
 }
 
-const codeBlock = {
-  margin: 0,
-  padding: "8px 10px",
-  overflowX: "auto",
-  whiteSpace: "pre",
-  fontFamily: fonts.mono,
-  fontSize: 12,
-  lineHeight: 1.6,
-  color: colors.text2,
-  background: colors.block,
-  border: `1px solid ${colors.line}`,
-  borderRadius: radii.btn,
-} as const;
-
 interface BlockProps {
   block: MarkdownBlock;
   first: boolean;
@@ -121,80 +63,68 @@ interface BlockProps {
   trailing?: ReactNode;
 }
 
+/**
+ * Blocks are styled by class, not by style objects: thousands of them are drawn while a long
+ * answer streams, and a class costs neither a property set per element nor a style of its own
+ * to match. Block flow with margins rather than a flex gap: a growing last block then re-lays
+ * out only itself, not every block above it.
+ */
 const Block = memo(function Block({ block, first, trailing }: BlockProps) {
-  // Block flow with margins rather than a flex gap: a growing last block then re-lays out
-  // only itself, not every block above it.
-  const gap = first ? 0 : 8;
+  const place = first ? " md-first" : "";
   switch (block.kind) {
     case "hr":
       return (
         <>
-          <div style={{ height: 1, background: colors.line, margin: `${gap + 2}px 0 2px` }} />
+          <div className={`md-hr${place}`} />
           {trailing}
         </>
       );
-    case "h": {
-      const style = {
-        fontSize: block.level <= 2 ? 14.5 : 13,
-        fontWeight: 600,
-        color: colors.text1,
-        marginTop: first ? 0 : gap + 4,
-      };
+    case "h":
       return (
-        <div style={style}>
+        <div className={`md-h${block.level <= 2 ? " md-h-major" : ""}${place}`}>
           {renderInlineMarkdown(block.text)}
           {trailing}
         </div>
       );
-    }
     case "ul":
     case "ol": {
       const last = block.items.length - 1;
       const items = block.items.map((item, i) => (
-        <li
-          key={i}
-          value={block.kind === "ol" ? block.numbers[i] : undefined}
-          style={{ listStyle: block.kind === "ul" ? "disc" : "decimal", marginTop: i ? 3 : 0 }}
-        >
+        <li key={i} value={block.kind === "ol" ? block.numbers[i] : undefined}>
           {renderInlineMarkdown(item)}
           {i === last && trailing}
         </li>
       ));
-      const style = { paddingLeft: block.kind === "ul" ? 18 : 20, lineHeight: 1.7, marginTop: gap };
-      return block.kind === "ul" ? <ul style={style}>{items}</ul> : <ol style={style}>{items}</ol>;
+      return block.kind === "ul" ? (
+        <ul className={`md-ul${place}`}>{items}</ul>
+      ) : (
+        <ol className={`md-ol${place}`}>{items}</ol>
+      );
     }
     case "code":
       return (
-        <pre style={{ ...codeBlock, marginTop: gap }}>
+        <pre className={`md-pre${place}`}>
           <code>{block.text}</code>
           {trailing}
         </pre>
       );
     case "table":
       return (
-        <div style={{ marginTop: gap }}>
+        <div className={`md-block${place}`}>
           <MarkdownTable head={block.head} rows={block.rows} />
           {trailing}
         </div>
       );
     case "quote":
       return (
-        <div
-          style={{
-            marginTop: gap,
-            borderLeft: `2px solid ${colors.lineStrong}`,
-            paddingLeft: 10,
-            color: colors.text3,
-            lineHeight: 1.7,
-          }}
-        >
+        <div className={`md-quote${place}`}>
           {renderInlineMarkdown(block.text)}
           {trailing}
         </div>
       );
     case "p":
       return (
-        <div style={{ lineHeight: 1.75, marginTop: gap }}>
+        <div className={`md-p${place}`}>
           {renderInlineMarkdown(block.text)}
           {trailing}
         </div>
@@ -205,20 +135,28 @@ const Block = memo(function Block({ block, first, trailing }: BlockProps) {
 interface ChunkProps {
   blocks: readonly MarkdownBlock[];
   offset: number;
+  /** Drawn after the last block, inside it. */
+  trailing?: ReactNode;
 }
 
 /**
- * Out of sight, a run is neither laid out nor painted: a long answer then costs each frame what
- * is on screen. It keeps the size it last had on screen, so the list's height does not change.
+ * A run of settled blocks. Out of sight, a run is neither laid out nor painted: a long answer
+ * then costs each frame what is on screen. It keeps the size it last had on screen, so the
+ * list's height does not change. The run being filled is drawn in its place from its first
+ * block on, so that its blocks keep their elements when it fills; a full run never renders
+ * again.
  */
-const settledRun = { contentVisibility: "auto", containIntrinsicSize: "auto 600px" } as const;
-
-/** A full run of settled blocks: it never renders again. */
-const Chunk = memo(function Chunk({ blocks, offset }: ChunkProps) {
+const Chunk = memo(function Chunk({ blocks, offset, trailing }: ChunkProps) {
+  const last = blocks.length - 1;
   return (
-    <div style={settledRun}>
+    <div className="md-run">
       {blocks.map((block, i) => (
-        <Block key={i} block={block} first={offset + i === 0} />
+        <Block
+          key={i}
+          block={block}
+          first={offset + i === 0}
+          trailing={i === last ? trailing : undefined}
+        />
       ))}
     </div>
   );
@@ -227,17 +165,24 @@ const Chunk = memo(function Chunk({ blocks, offset }: ChunkProps) {
 interface GroupProps {
   chunks: readonly MarkdownChunk[];
   offset: number;
+  trailing?: ReactNode;
 }
 
 /**
- * Full runs in a wrapper of their own, so that a long answer hands its parent a few dozen
- * children, not one per run. The group keeps its element when it fills up.
+ * Runs in a wrapper of their own, so that a long answer hands its parent a few dozen children,
+ * not one per run. The group keeps its element when it fills up.
  */
-const Group = memo(function Group({ chunks, offset }: GroupProps) {
+const Group = memo(function Group({ chunks, offset, trailing }: GroupProps) {
+  const last = chunks.length - 1;
   return (
     <div>
       {chunks.map((blocks, i) => (
-        <Chunk key={i} blocks={blocks} offset={offset + i * markdownChunkSize} />
+        <Chunk
+          key={i}
+          blocks={blocks}
+          offset={offset + i * markdownChunkSize}
+          trailing={i === last ? trailing : undefined}
+        />
       ))}
     </div>
   );
@@ -262,13 +207,25 @@ function nextStretch(text: TextSource, from: number): string {
   return sourceText(text, from, to);
 }
 
-/** The parse state of `text`, continued from `prev` when `text` only added to its text. */
-function follow(
-  prev: { source: TextSource; cache: MarkdownCache } | null,
-  text: TextSource,
-  growing: boolean,
-): MarkdownCache {
-  const fresh = () => appendMarkdown(emptyMarkdown, nextStretch(text, 0));
+interface Parsed {
+  source: TextSource;
+  cache: MarkdownCache;
+  /** The frame count it was drawn at. */
+  frame: number;
+}
+
+/**
+ * The parse state of `text`, continued from `prev` when `text` only added to its text. Text
+ * that comes while earlier text still waits for its frame waits its turn: only the view's
+ * next frame takes the next part, so that pieces arriving in the same frame as that one do
+ * not make it draw twice its share.
+ */
+function follow(prev: Parsed | null, text: TextSource, growing: boolean, frame: number): Parsed {
+  const fresh = () => ({
+    source: text,
+    cache: appendMarkdown(emptyMarkdown, nextStretch(text, 0)),
+    frame,
+  });
   if (!prev) return fresh();
   if (prev.source !== text) {
     const extends_ =
@@ -277,7 +234,12 @@ function follow(
         : continues(prev.source, text);
     if (!extends_) return fresh();
   }
-  return appendMarkdown(prev.cache, nextStretch(text, prev.cache.length));
+  const waiting = prev.cache.length < prev.source.length && prev.frame === frame;
+  return {
+    source: text,
+    cache: waiting ? prev.cache : appendMarkdown(prev.cache, nextStretch(text, prev.cache.length)),
+    frame,
+  };
 }
 
 export interface MarkdownViewProps {
@@ -296,11 +258,11 @@ export interface MarkdownViewProps {
  * as at its start.
  */
 export function MarkdownView({ text, growing = false, trailing }: MarkdownViewProps) {
-  const previous = useRef<{ source: TextSource; cache: MarkdownCache } | null>(null);
+  const previous = useRef<Parsed | null>(null);
   /** Counts the frames that drew text left over from earlier ones: each takes the next part. */
   const [frame, setFrame] = useState(0);
   const parsed = useMemo(
-    () => ({ source: text, cache: follow(previous.current, text, growing) }),
+    () => follow(previous.current, text, growing, frame),
     [text, growing, frame],
   );
   const behind = parsed.cache.length < text.length;
@@ -311,33 +273,35 @@ export function MarkdownView({ text, growing = false, trailing }: MarkdownViewPr
     return () => cancelAnimationFrame(id);
   }, [parsed, behind]);
   const { groups, tail } = parsed.cache;
-  // The last run, while not full, is drawn with the blocks after it, each keyed by its place,
-  // so that a block keeps its element when it settles.
   const lastGroup = groups.at(-1) ?? [];
-  const lastRun = lastGroup.at(-1);
-  const open = lastRun && lastRun.length < markdownChunkSize ? lastRun : [];
-  const shown = open.length ? [...groups.slice(0, -1), lastGroup.slice(0, -1)] : groups;
-  const loose = open.length ? [...open, ...tail] : tail;
-  const settledCount = groups.length
-    ? (groups.length - 1) * groupSize + (lastGroup.length - 1) * markdownChunkSize + lastRun!.length
+  const settled = groups.length
+    ? (groups.length - 1) * groupSize +
+      (lastGroup.length - 1) * markdownChunkSize +
+      lastGroup.at(-1)!.length
     : 0;
-  const offset = settledCount - open.length;
-  const last = loose.length - 1;
+  const last = tail.length - 1;
+  // The cursor goes into the last block: one of the open text when there is one, else the
+  // last settled one.
+  const settledTrailing = last < 0 ? trailing : undefined;
   return (
     <div data-testid="chat.markdown">
-      {shown.map(
-        (chunks, i) =>
-          chunks.length > 0 && <Group key={`g${i}`} chunks={chunks} offset={i * groupSize} />,
-      )}
-      {loose.map((block, i) => (
+      {groups.map((chunks, i) => (
+        <Group
+          key={i}
+          chunks={chunks}
+          offset={i * groupSize}
+          trailing={i === groups.length - 1 ? settledTrailing : undefined}
+        />
+      ))}
+      {tail.map((block, i) => (
         <Block
-          key={offset + i}
+          key={settled + i}
           block={block}
-          first={offset + i === 0}
+          first={settled + i === 0}
           trailing={i === last ? trailing : undefined}
         />
       ))}
-      {loose.length === 0 && trailing}
+      {groups.length === 0 && last < 0 && trailing}
     </div>
   );
 }
