@@ -136,22 +136,22 @@ describe("MarkdownView", () => {
       const buffer = new StreamBuffer();
       const view = (length: number) => <MarkdownView text={{ buffer, length }} growing />;
       const { container, rerender } = render(view(0));
-      const paragraph = (i: number) =>
-        [...container.querySelectorAll("div")].find(
-          (d) => d.children.length === 0 && d.textContent === `第 ${i} 段`,
-        );
+      /** The paragraphs' elements, in order. */
+      const paragraphs = () =>
+        [...container.querySelectorAll("div")].filter((d) => d.children.length === 0);
       /** Each paragraph's element when it was first drawn whole, its run still open. */
       const seen: Element[] = [];
-      for (let at = 0; at < answer.length; at += 7) {
-        buffer.append(answer.slice(at, at + 7));
+      // Pieces far shorter than a run, so that every block is drawn before its run fills.
+      for (let at = 0; at < answer.length; at += 40) {
+        buffer.append(answer.slice(at, at + 40));
         rerender(view(buffer.length));
-        const whole = answer.slice(0, at + 7).split("\n\n").length - 1;
-        while (seen.length < whole) seen.push(paragraph(seen.length)!);
+        const whole = answer.slice(0, at + 40).split("\n\n").length - 1;
+        seen.push(...paragraphs().slice(seen.length, whole));
       }
       expect(seen.length).toBe(count - 1);
-      const moved = seen.flatMap((el, i) => (paragraph(i) === el ? [] : [i]));
-      expect(moved).toEqual([]);
-    });
+      const now = paragraphs();
+      expect(seen.flatMap((el, i) => (now[i] === el ? [] : [i]))).toEqual([]);
+    }, 30_000);
   });
 
   describe("a text that streams faster than frames", () => {

@@ -175,7 +175,7 @@ interface GroupProps {
 const Group = memo(function Group({ chunks, offset, trailing }: GroupProps) {
   const last = chunks.length - 1;
   return (
-    <div>
+    <div className="md-group">
       {chunks.map((blocks, i) => (
         <Chunk
           key={i}
