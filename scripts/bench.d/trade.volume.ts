@@ -3,6 +3,8 @@
 // task and the main-thread total from the first request until the page is quiet, beside the same
 // page with the engine's ordinary replies. BENCH_BEFORE=<built dist/ of another version> measures
 // that build too, each case right after this one's, and prints this build's share of its figures.
+// BENCH_CLOCK=cpu counts the main thread's CPU time instead (a trace gives each task's): on a busy
+// machine a task's duration also counts the time the thread waited for a core.
 
 import { resolve } from "node:path";
 import type { CDPSession } from "playwright-core";
@@ -116,11 +118,52 @@ const cases: Case[] = [
   },
 ];
 
+const cpuClock = process.env.BENCH_CLOCK === "cpu";
+
 async function taskMs(cdp: CDPSession): Promise<number> {
   const { metrics } = (await cdp.send("Performance.getMetrics")) as {
     metrics: { name: string; value: number }[];
   };
-  return (metrics.find((m) => m.name === "TaskDuration")?.value ?? 0) * 1000;
+  const metric = cpuClock ? "ThreadTime" : "TaskDuration";
+  return (metrics.find((m) => m.name === metric)?.value ?? 0) * 1000;
+}
+
+interface TraceEvent {
+  name: string;
+  ph: string;
+  pid: number;
+  tid: number;
+  dur?: number;
+  tdur?: number;
+  args?: { name?: string };
+}
+
+/** Records the page's tasks from now until the returned function is called: their CPU times. */
+async function traceTasks(cdp: CDPSession): Promise<() => Promise<number[]>> {
+  const events: TraceEvent[] = [];
+  cdp.on("Tracing.dataCollected", (d) => {
+    events.push(...(d.value as unknown as TraceEvent[]));
+  });
+  await cdp.send("Tracing.start", { categories: "toplevel", transferMode: "ReportEvents" });
+  return async () => {
+    const done = new Promise<void>((r) => cdp.once("Tracing.tracingComplete", () => r()));
+    await cdp.send("Tracing.end");
+    await done;
+    const tasks = events.filter((e) => e.ph === "X" && e.name === "ThreadControllerImpl::RunTask");
+    // The page's main thread: the renderer thread that ran the most.
+    const busy = new Map<string, number>();
+    for (const e of events) {
+      if (e.name !== "thread_name" || e.args?.name !== "CrRendererMain") continue;
+      const key = `${e.pid}:${e.tid}`;
+      busy.set(key, 0);
+    }
+    for (const t of tasks) {
+      const key = `${t.pid}:${t.tid}`;
+      if (busy.has(key)) busy.set(key, busy.get(key)! + (t.tdur ?? 0));
+    }
+    const main = [...busy].sort((a, b) => b[1] - a[1])[0]?.[0];
+    return tasks.filter((t) => `${t.pid}:${t.tid}` === main).map((t) => (t.tdur ?? 0) / 1000);
+  };
 }
 
 interface Figures {
@@ -179,6 +222,7 @@ async function measure(c: Case, distUrl: string): Promise<Figures> {
     page.on("console", (m) => m.type() === "error" && console.log(m.text()));
   const started = Date.now();
   const before = await taskMs(cdp);
+  const stopTrace = cpuClock ? await traceTasks(cdp) : null;
   await page.goto(`${distUrl}/#/trade`);
   await page.getByTestId("trade.tab.live").waitFor({ timeout: giveUpMs });
   if (c.tab)
@@ -196,7 +240,9 @@ async function measure(c: Case, distUrl: string): Promise<Figures> {
     if (now - last >= quietMs || Date.now() - started > giveUpMs || errors.length > 0) break;
   }
   const total = (await taskMs(cdp)) - before;
-  const long = await page.evaluate(() => (window as unknown as { longTasks: number[] }).longTasks);
+  const long = stopTrace
+    ? (await stopTrace()).filter((ms) => ms > 50)
+    : await page.evaluate(() => (window as unknown as { longTasks: number[] }).longTasks);
   const longest = long.reduce((a, b) => Math.max(a, b), 0);
   await context.close();
   return { longest, longTasks: long.length, total, error: errors[0] ?? "" };
@@ -222,7 +268,9 @@ try {
       `${"".padEnd(32)} ${ratio(now.longest, then.longest).padStart(12)} ${"".padStart(12)} ${ratio(now.total, then.total).padStart(19)}`,
     );
   }
-  console.log("(from the page's first request until 1.5 s without a task over 50 ms)");
+  console.log(
+    `(from the page's first request until 1.5 s without a task over 50 ms; ${cpuClock ? "main-thread CPU time" : "task time"})`,
+  );
 } finally {
   await browser.close();
   await Promise.all([engine.close(), dist.close(), before?.close()]);
