@@ -4,7 +4,8 @@
 // page with the engine's ordinary replies. BENCH_BEFORE=<built dist/ of another version> measures
 // that build too, each case right after this one's, and prints this build's share of its figures.
 // BENCH_CLOCK=cpu counts the main thread's CPU time instead (a trace gives each task's): on a busy
-// machine a task's duration also counts the time the thread waited for a core.
+// machine a task's duration also counts the time the thread waited for a core. BENCH_RUNS=n
+// loads the page n times for each case and build and prints the medians.
 
 import { resolve } from "node:path";
 import type { CDPSession } from "playwright-core";
@@ -144,12 +145,15 @@ async function traceTasks(cdp: CDPSession): Promise<() => Promise<number[]>> {
   cdp.on("Tracing.dataCollected", (d) => {
     events.push(...(d.value as unknown as TraceEvent[]));
   });
-  await cdp.send("Tracing.start", { categories: "toplevel", transferMode: "ReportEvents" });
+  await cdp.send("Tracing.start", {
+    categories: "disabled-by-default-devtools.timeline",
+    transferMode: "ReportEvents",
+  });
   return async () => {
     const done = new Promise<void>((r) => cdp.once("Tracing.tracingComplete", () => r()));
     await cdp.send("Tracing.end");
     await done;
-    const tasks = events.filter((e) => e.ph === "X" && e.name === "ThreadControllerImpl::RunTask");
+    const tasks = events.filter((e) => e.ph === "X" && e.name === "RunTask");
     // The page's main thread: the renderer thread that ran the most.
     const busy = new Map<string, number>();
     for (const e of events) {
@@ -248,6 +252,16 @@ async function measure(c: Case, distUrl: string): Promise<Figures> {
   return { longest, longTasks: long.length, total, error: errors[0] ?? "" };
 }
 
+const runs = Number(process.env.BENCH_RUNS ?? 1);
+const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
+/** Each figure's median over runs of one case. */
+const medianOf = (all: Figures[]): Figures => ({
+  longest: median(all.map((f) => f.longest)),
+  longTasks: median(all.map((f) => f.longTasks)),
+  total: median(all.map((f) => f.total)),
+  error: all.find((f) => f.error)?.error ?? "",
+});
+
 const ratio = (now: number, then: number) => (then > 0 ? `${(now / then).toFixed(2)}×` : "—");
 
 try {
@@ -256,12 +270,18 @@ try {
   );
   for (const c of cases) {
     if (process.env.BENCH_ONLY && !c.name.includes(process.env.BENCH_ONLY)) continue;
-    const now = await measure(c, dist.url);
+    const nows: Figures[] = [];
+    const thens: Figures[] = [];
+    for (let i = 0; i < runs; i++) {
+      nows.push(await measure(c, dist.url));
+      if (before) thens.push(await measure(c, before.url));
+    }
+    const now = medianOf(nows);
     if (!before) {
       console.log(row(c.name, now));
       continue;
     }
-    const then = await measure(c, before.url);
+    const then = medianOf(thens);
     console.log(row(`${c.name}, before`, then));
     console.log(row(`${c.name}, now`, now));
     console.log(
@@ -269,7 +289,7 @@ try {
     );
   }
   console.log(
-    `(from the page's first request until 1.5 s without a task over 50 ms; ${cpuClock ? "main-thread CPU time" : "task time"})`,
+    `(from the page's first request until 1.5 s without a task over 50 ms; ${cpuClock ? "main-thread CPU time" : "task time"}${runs > 1 ? `; medians of ${runs} runs` : ""})`,
   );
 } finally {
   await browser.close();
