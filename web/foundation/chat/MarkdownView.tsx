@@ -194,8 +194,10 @@ const groupSize = markdownChunkSize * markdownChunkSize;
  * At most this much new text is drawn in one frame; the rest follows in the next frames. Pieces
  * can come faster than frames (a page busy with them draws a frame only now and then), and one
  * frame that took everything since the last would block the page for as long as its layout.
+ * Dense text (tables, lists, code) makes about a thousand boxes of 4 KB, whose layout alone
+ * comes near the longest a task should take; half of that leaves room for the rest of a frame.
  */
-export const markdownFrameBudget = 4096;
+export const markdownFrameBudget = 2048;
 
 /** The text from `from` on, at most a frame's worth, never ending inside a surrogate pair. */
 function nextStretch(text: TextSource, from: number): string {
