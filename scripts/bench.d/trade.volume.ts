@@ -8,7 +8,7 @@
 // loads the page n times for each case and build and prints the medians.
 
 import { resolve } from "node:path";
-import type { CDPSession } from "playwright-core";
+import type { CDPSession, Page } from "playwright-core";
 import type { Position, Signal } from "../../web/foundation/records";
 import { json, startFakeEngine, type FakeEngine } from "../../web/e2e/fakeEngine/server";
 import { launchBrowser, serveDist } from "../../web/e2e/harness";
@@ -56,6 +56,16 @@ function manyPositions(n: number): Position[] {
   }));
 }
 
+/** Every position's entry, stop and target at a price of its own: no two lines coincide. */
+function distinctLines(n: number): Position[] {
+  return manyPositions(n).map((p, i) => ({
+    ...p,
+    entry_underlying: 500 + i * 0.03,
+    stop: 400 + i * 0.05,
+    targets: [{ price: 600 + i * 0.05, ratio: 0.5, armed: i % 3 !== 0 }],
+  }));
+}
+
 function manyFills(n: number) {
   return Array.from({ length: n }, (_, i) => ({
     id: i + 1,
@@ -78,7 +88,26 @@ interface Case {
   serve(engine: FakeEngine): void | Promise<void>;
   /** Clicks the tab the list lives on, once the page is up. */
   tab?: "paper";
+  /** What a user then does on the page, measured on its own. */
+  then?: { name: string; run(page: Page): Promise<void> };
 }
+
+// Wheel steps in and out over the K-line chart, then a drag across it: each step repaints the
+// chart with its lines.
+const zoomAndPan = {
+  name: "then zoom and pan the chart",
+  async run(page: Page) {
+    const box = (await page.locator("[data-testid='kline.chart'] canvas").first().boundingBox())!;
+    const x = box.x + box.width / 2;
+    const y = box.y + box.height / 3;
+    await page.mouse.move(x, y);
+    for (const dy of [-240, -240, -240, 240, 240, 240, 240, 240, -240, -240])
+      await page.mouse.wheel(0, dy);
+    await page.mouse.down();
+    for (let k = 1; k <= 20; k++) await page.mouse.move(x - k * 15, y + k * 4);
+    await page.mouse.up();
+  },
+};
 
 const cases: Case[] = [
   { name: "ordinary replies", serve: () => {} },
@@ -116,6 +145,18 @@ const cases: Case[] = [
     serve: (engine) => {
       engine.state.trade.positions = manyPositions(count);
     },
+  },
+  {
+    name: "chart, ordinary lines",
+    serve: () => {},
+    then: zoomAndPan,
+  },
+  {
+    name: `chart, ${count * 3} distinct lines`,
+    serve: (engine) => {
+      engine.state.trade.positions = distinctLines(count);
+    },
+    then: zoomAndPan,
   },
 ];
 
@@ -186,9 +227,38 @@ const [engine, dist, before, browser] = await Promise.all([
 ]);
 
 const row = (name: string, f: Figures) =>
-  `${name.padEnd(32)} ${f.longest.toFixed(0).padStart(9)} ms ${String(f.longTasks).padStart(12)} ${(f.total / 1000).toFixed(2).padStart(17)} s   ${f.error || "—"}`;
+  `${name.padEnd(40)} ${f.longest.toFixed(0).padStart(9)} ms ${String(f.longTasks).padStart(12)} ${(f.total / 1000).toFixed(2).padStart(17)} s   ${f.error || "—"}`;
 
-async function measure(c: Case, distUrl: string): Promise<Figures> {
+/** Waits for quiet: no long task for a while, and the page still answers. */
+async function settle(page: Page, started: number, errors: string[]): Promise<void> {
+  for (;;) {
+    await page.waitForTimeout(quietMs / 3);
+    const { last, now } = await page.evaluate(() => ({
+      last: (window as unknown as { lastLong: number }).lastLong,
+      now: performance.now(),
+    }));
+    if (now - last >= quietMs || Date.now() - started > giveUpMs || errors.length > 0) break;
+  }
+}
+
+/** The figures since `since` (and the trace, with the CPU clock); the long tasks seen are read. */
+async function figuresSince(
+  page: Page,
+  cdp: CDPSession,
+  since: number,
+  stopTrace: (() => Promise<number[]>) | null,
+  errors: string[],
+): Promise<Figures> {
+  const total = (await taskMs(cdp)) - since;
+  const seen = await page.evaluate(() =>
+    (window as unknown as { longTasks: number[] }).longTasks.splice(0),
+  );
+  const long = stopTrace ? (await stopTrace()).filter((ms) => ms > 50) : seen;
+  const longest = long.reduce((a, b) => Math.max(a, b), 0);
+  return { longest, longTasks: long.length, total, error: errors[0] ?? "" };
+}
+
+async function measure(c: Case, distUrl: string): Promise<Figures[]> {
   engine.reset();
   await c.serve(engine);
   const context = await browser.newContext({
@@ -234,22 +304,17 @@ async function measure(c: Case, distUrl: string): Promise<Figures> {
       .getByTestId(`trade.tab.${c.tab}`)
       .click({ timeout: giveUpMs })
       .catch((e: Error) => errors.push(e.message.split("\n")[0]!));
-  // Quiet: no long task for a while, and the page still answers.
-  for (;;) {
-    await page.waitForTimeout(quietMs / 3);
-    const { last, now } = await page.evaluate(() => ({
-      last: (window as unknown as { lastLong: number }).lastLong,
-      now: performance.now(),
-    }));
-    if (now - last >= quietMs || Date.now() - started > giveUpMs || errors.length > 0) break;
+  await settle(page, started, errors);
+  const all = [await figuresSince(page, cdp, before, stopTrace, errors)];
+  if (c.then && errors.length === 0) {
+    const since = await taskMs(cdp);
+    const stopThen = cpuClock ? await traceTasks(cdp) : null;
+    await c.then.run(page).catch((e: Error) => errors.push(e.message.split("\n")[0]!));
+    await settle(page, Date.now(), errors);
+    all.push(await figuresSince(page, cdp, since, stopThen, errors));
   }
-  const total = (await taskMs(cdp)) - before;
-  const long = stopTrace
-    ? (await stopTrace()).filter((ms) => ms > 50)
-    : await page.evaluate(() => (window as unknown as { longTasks: number[] }).longTasks);
-  const longest = long.reduce((a, b) => Math.max(a, b), 0);
   await context.close();
-  return { longest, longTasks: long.length, total, error: errors[0] ?? "" };
+  return all;
 }
 
 const runs = Number(process.env.BENCH_RUNS ?? 1);
@@ -266,27 +331,33 @@ const ratio = (now: number, then: number) => (then > 0 ? `${(now / then).toFixed
 
 try {
   console.log(
-    "Trade page against                longest task   long tasks   main-thread total   errors",
+    "Trade page against                        longest task   long tasks   main-thread total   errors",
   );
   for (const c of cases) {
     if (process.env.BENCH_ONLY && !c.name.includes(process.env.BENCH_ONLY)) continue;
-    const nows: Figures[] = [];
-    const thens: Figures[] = [];
+    const nows: Figures[][] = [];
+    const thens: Figures[][] = [];
     for (let i = 0; i < runs; i++) {
       nows.push(await measure(c, dist.url));
       if (before) thens.push(await measure(c, before.url));
     }
-    const now = medianOf(nows);
-    if (!before) {
-      console.log(row(c.name, now));
-      continue;
-    }
-    const then = medianOf(thens);
-    console.log(row(`${c.name}, before`, then));
-    console.log(row(`${c.name}, now`, now));
-    console.log(
-      `${"".padEnd(32)} ${ratio(now.longest, then.longest).padStart(12)} ${"".padStart(12)} ${ratio(now.total, then.total).padStart(19)}`,
-    );
+    // The page load, then what the case does on the page.
+    const phase = (all: Figures[][], k: number) => all.flatMap((f) => (f[k] ? [f[k]] : []));
+    const names = [c.name, `  ${c.then?.name ?? ""}`];
+    nows[0]!.forEach((_, k) => {
+      const now = medianOf(phase(nows, k));
+      const olds = phase(thens, k);
+      if (!before || olds.length === 0) {
+        console.log(row(before ? `${names[k]}, now` : names[k]!, now));
+        return;
+      }
+      const then = medianOf(olds);
+      console.log(row(`${names[k]}, before`, then));
+      console.log(row(`${names[k]}, now`, now));
+      console.log(
+        `${"".padEnd(40)} ${ratio(now.longest, then.longest).padStart(12)} ${"".padStart(12)} ${ratio(now.total, then.total).padStart(19)}`,
+      );
+    });
   }
   console.log(
     `(from the page's first request until 1.5 s without a task over 50 ms; ${cpuClock ? "main-thread CPU time" : "task time"}${runs > 1 ? `; medians of ${runs} runs` : ""})`,

@@ -14,6 +14,7 @@ import {
 } from "lightweight-charts";
 
 import { chartColors, colors, fonts } from "../../foundation/theme";
+import { createLineStrokes, type LineStrokes } from "../lines/lineStrokes";
 import { createDayBreaks, type DayBreaksData } from "./dayBreaks";
 import type { DrawingPrimitive } from "./drawingPrimitive";
 import {
@@ -47,6 +48,8 @@ export interface ChartParts {
   average: ISeriesApi<"Line">;
   volume: ISeriesApi<"Histogram">;
   tradeMarkers: DrawingPrimitive<TradeMarkersData>;
+  /** Position lines past the number drawn as price lines. */
+  positionLines: LineStrokes;
   signalBoxes: DrawingPrimitive<SignalBoxesData>;
   dayBreaks: DrawingPrimitive<DayBreaksData>;
   /** Moving averages over the candles, and of volume over the volume columns. */
@@ -154,6 +157,8 @@ export function createKlineChart(
   const tradeMarkers = createTradeMarkers();
   const signalBoxes = createSignalBoxes();
   const dayBreaks = createDayBreaks();
+  const positionLines = createLineStrokes();
+  candles.attachPrimitive(positionLines);
   candles.attachPrimitive(signalBoxes);
   candles.attachPrimitive(dayBreaks);
   candles.attachPrimitive(tradeMarkers);
@@ -170,6 +175,7 @@ export function createKlineChart(
     average,
     volume,
     tradeMarkers,
+    positionLines,
     signalBoxes,
     dayBreaks,
     maLines,

@@ -1,15 +1,27 @@
 import type { IPriceLine } from "lightweight-charts";
-import { useEffect, useRef, useState, type RefObject } from "react";
+import { useCallback, useEffect, useRef, useState, type RefObject } from "react";
 
 import { colors } from "../../foundation/theme";
 import type { ChartParts } from "../chart/chartSetup";
+import { viewBand } from "./lineStrokes";
+import {
+  bandAround,
+  bandOutdated,
+  labelledLineLimit,
+  linesByPrice,
+  linesInBand,
+  type LinesByPrice,
+  type PriceBand,
+} from "./lineWindow";
 import {
   drawableLine,
   drawnLines,
+  hitDistance,
   lineKey,
   lineLook,
   nearestLine,
   roundToTick,
+  type DrawnLine,
   type PositionLine,
   type PositionLineKind,
 } from "./positionLines";
@@ -45,6 +57,32 @@ export interface ChosenLine {
   kind: PositionLineKind;
 }
 
+/** Which of the drawn lines the chart shows, and how. */
+interface LineWindow {
+  drawn: readonly DrawnLine[];
+  /** Set when there are more lines than are ever labelled: then only those near the view show. */
+  sorted: LinesByPrice | null;
+  /** With `sorted`, each line's place among the lines, for picking the later of two. */
+  rank: Map<PositionLine, number> | null;
+  /** The prices `shown` was chosen for; null for every price. */
+  band: PriceBand | null;
+  shown: readonly DrawnLine[];
+  /** Drawn as price lines with their labels, else stroked only. */
+  labelled: boolean;
+}
+
+const noLines: LineWindow = {
+  drawn: [],
+  sorted: null,
+  rank: null,
+  band: null,
+  shown: [],
+  labelled: true,
+};
+
+const sameLines = (a: readonly DrawnLine[], b: readonly DrawnLine[]) =>
+  a.length === b.length && a.every((d, i) => d === b[i]);
+
 const temporaryLine = (price: number) => ({
   price,
   color: colors.primary,
@@ -76,23 +114,81 @@ export function usePositionLineGestures(
 
   const { onPosLineMove, onPosLineDelete, onPosLineRatio, onPosLineCreate } = callbacks;
 
+  const lineWindow = useRef<LineWindow>(noLines);
+  const listening = useRef<ChartParts | null>(null);
+  const lastView = useRef<PriceBand | null>(null);
+  // A new window waits for the drag in progress, whose line it would take away.
+  const placeAfterDrag = useRef(false);
+
+  // Draws the lines of the window around `view` (null: not known yet), replacing those drawn.
+  const place = useCallback(
+    (view: PriceBand | null) => {
+      const parts = partsRef.current;
+      if (!parts) return;
+      if (gesture.current?.type === "drag") {
+        placeAfterDrag.current = true;
+        return;
+      }
+      const w = lineWindow.current;
+      const band = w.sorted && view ? bandAround(view) : null;
+      const shown = w.sorted && band ? linesInBand(w.drawn, w.sorted, band) : w.drawn;
+      const labelled = shown.length <= labelledLineLimit;
+      w.band = band;
+      if (labelled === w.labelled && sameLines(shown, w.shown)) return;
+      const lineMap = priceLines.current;
+      for (const { priceLine } of drawn.current) parts.candles.removePriceLine(priceLine);
+      lineMap.clear();
+      drawn.current = [];
+      if (labelled) {
+        for (const { line, look, members } of shown) {
+          const priceLine = parts.candles.createPriceLine({
+            price: line.price,
+            axisLabelVisible: true,
+            ...look,
+          });
+          drawn.current.push({ priceLine, shared: members.length > 1 });
+          for (const member of members) lineMap.set(lineKey(member), priceLine);
+        }
+      }
+      parts.positionLines.setLines(labelled ? [] : shown);
+      w.shown = shown;
+      w.labelled = labelled;
+    },
+    [partsRef],
+  );
+
   useEffect(() => {
     const parts = partsRef.current;
     if (!parts) return;
-    const shown = priceLines.current;
-    for (const { priceLine } of drawn.current) parts.candles.removePriceLine(priceLine);
-    shown.clear();
-    drawn.current = [];
-    for (const { line, look, members } of drawnLines(lines)) {
-      const priceLine = parts.candles.createPriceLine({
-        price: line.price,
-        axisLabelVisible: true,
-        ...look,
+    if (listening.current !== parts) {
+      listening.current = parts;
+      let queued = false;
+      parts.positionLines.listen((view) => {
+        lastView.current = view;
+        const w = lineWindow.current;
+        if (!w.sorted || queued || !bandOutdated(w.band, w.labelled, view)) return;
+        // Not while the chart is drawing: new price lines ask it for another frame.
+        queued = true;
+        queueMicrotask(() => {
+          queued = false;
+          place(lastView.current);
+        });
       });
-      drawn.current.push({ priceLine, shared: members.length > 1 });
-      for (const member of members) shown.set(lineKey(member), priceLine);
     }
-  }, [partsRef, lines, onPosLineMove, onPosLineDelete, onPosLineRatio, onPosLineCreate]);
+    const all = drawnLines(lines);
+    const many = all.length > labelledLineLimit;
+    lineWindow.current = {
+      ...noLines,
+      drawn: all,
+      sorted: many ? linesByPrice(all) : null,
+      rank: many ? new Map(lines.map((line, i) => [line, i])) : null,
+    };
+    for (const { priceLine } of drawn.current) parts.candles.removePriceLine(priceLine);
+    priceLines.current.clear();
+    drawn.current = [];
+    parts.positionLines.setLines([]);
+    place(many ? viewBand(parts.candles) : null);
+  }, [partsRef, place, lines, onPosLineMove, onPosLineDelete, onPosLineRatio, onPosLineCreate]);
 
   useEffect(() => {
     const host = hostRef.current;
@@ -109,11 +205,24 @@ export function usePositionLineGestures(
     // Lines and prices belong to the candles' pane; the volume and MACD panes below have none.
     const inMainPane = (y: number) =>
       y <= (partsRef.current?.chart.panes()[0]?.getHeight() ?? Infinity);
+    // Of many lines, those within reach of `y` in their order, without placing every one.
+    const linesNear = (y: number): PositionLine[] | null => {
+      const w = lineWindow.current;
+      const candles = partsRef.current?.candles;
+      if (!w.sorted || !w.rank || !candles) return null;
+      const a = candles.coordinateToPrice(y - hitDistance - 1);
+      const b = candles.coordinateToPrice(y + hitDistance + 1);
+      if (a === null || b === null) return null;
+      const rank = w.rank;
+      return linesInBand(w.drawn, w.sorted, { low: Math.min(a, b), high: Math.max(a, b) })
+        .flatMap((d) => d.members)
+        .sort((p, q) => rank.get(p)! - rank.get(q)!);
+    };
     const hitAt = (y: number): PositionLine | undefined => {
       const parts = partsRef.current;
       if (!parts || !inMainPane(y)) return undefined;
       return nearestLine(
-        latest.current.lines.filter(drawableLine),
+        linesNear(y) ?? latest.current.lines.filter(drawableLine),
         (price) => parts.candles.priceToCoordinate(price),
         y,
       );
@@ -139,13 +248,19 @@ export function usePositionLineGestures(
       if (g.temp) g.temp.applyOptions({ price: g.price });
       else g.temp = parts.candles.createPriceLine(temporaryLine(g.price));
     };
-    // A dragged line leaves the lines it coincides with where they are.
+    // A dragged line leaves the lines it coincides with where they are; one stroked without a
+    // label gets its price line for the drag.
     const ownLine = (line: PositionLine) => {
       const parts = partsRef.current;
       const key = lineKey(line);
       const held = priceLines.current.get(key);
       const entry = drawn.current.find((d) => d.priceLine === held);
-      if (!parts || !entry?.shared) return;
+      if (!parts || (entry && !entry.shared)) return;
+      const w = lineWindow.current;
+      if (!w.labelled) {
+        const alone = w.shown.find((d) => d.members.length === 1 && d.members[0] === line);
+        if (alone) parts.positionLines.setLines(w.shown.filter((d) => d !== alone));
+      }
       const priceLine = parts.candles.createPriceLine({
         price: line.price,
         axisLabelVisible: true,
@@ -250,6 +365,10 @@ export function usePositionLineGestures(
       keep(e);
       gesture.current = null;
       release(g.pointerId);
+      if (placeAfterDrag.current) {
+        placeAfterDrag.current = false;
+        queueMicrotask(() => place(lastView.current));
+      }
       const cb = latest.current.callbacks;
       if (g.type === "create") {
         dropTemp(g);
@@ -296,7 +415,7 @@ export function usePositionLineGestures(
       }
       host.removeEventListener("wheel", wheel);
     };
-  }, [partsRef, hostRef]);
+  }, [partsRef, hostRef, place]);
 
   const drawing = drawMode && !!onPosLineCreate;
   useEffect(() => {
