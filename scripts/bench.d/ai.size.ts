@@ -2,9 +2,11 @@
 // sent to the last one drawn, and the longest main-thread task while they arrive. With a cost
 // per token that does not grow with the answer, 200 KB takes 8 times the 25 KB time. Set
 // AI_BENCH_BASE to another build of the front end to measure it beside this one (up to 200 KB,
-// or AI_BENCH_BASE_KB).
+// or AI_BENCH_BASE_KB). BENCH_CLOCK=cpu adds the longest task in main-thread CPU time (a trace
+// gives each task's): on a busy machine a task's duration also counts the time its thread waited
+// for a core.
 
-import type { Browser } from "playwright-core";
+import type { Browser, CDPSession } from "playwright-core";
 import { attachChat, frames, type FakeChat } from "../../web/e2e/fakeEngine/chat";
 import { startFakeEngine, testUsers, type FakeEngine } from "../../web/e2e/fakeEngine/server";
 import { launchBrowser, serveDist } from "../../web/e2e/harness";
@@ -60,8 +62,57 @@ interface Tasks {
   frame: FrameSplit | null;
 }
 
+interface TraceEvent {
+  name: string;
+  ph: string;
+  pid: number;
+  tid: number;
+  ts: number;
+  dur?: number;
+  tdur?: number;
+  args?: { name?: string };
+}
+
+const cpuClock = process.env.BENCH_CLOCK === "cpu";
+
+/** Records the page's tasks from now until the returned function is called: the longest CPU time. */
+async function traceLongestTask(cdp: CDPSession): Promise<() => Promise<number>> {
+  const events: TraceEvent[] = [];
+  cdp.on("Tracing.dataCollected", (d) => {
+    events.push(...(d.value as unknown as TraceEvent[]));
+  });
+  await cdp.send("Tracing.start", { categories: "toplevel", transferMode: "ReportEvents" });
+  return async () => {
+    const done = new Promise<void>((r) => cdp.once("Tracing.tracingComplete", () => r()));
+    await cdp.send("Tracing.end");
+    await done;
+    const names = new Map<string, string>();
+    for (const e of events)
+      if (e.name === "thread_name") names.set(`${e.pid}:${e.tid}`, e.args?.name ?? "");
+    const tasks = events
+      .filter((e) => e.ph === "X" && e.name === "ThreadControllerImpl::RunTask")
+      .sort((a, b) => a.ts - b.ts);
+    // The page's main thread: the renderer thread that ran the most. A task run inside another
+    // (a nested loop) is part of it.
+    const busy = new Map<string, { cpu: number; longest: number; end: number }>();
+    for (const t of tasks) {
+      const key = `${t.pid}:${t.tid}`;
+      if (names.get(key) !== "CrRendererMain") continue;
+      const thread = busy.get(key) ?? { cpu: 0, longest: 0, end: 0 };
+      busy.set(key, thread);
+      if (t.ts < thread.end) continue;
+      thread.end = t.ts + (t.dur ?? 0);
+      thread.cpu += t.tdur ?? 0;
+      thread.longest = Math.max(thread.longest, (t.tdur ?? 0) / 1000);
+    }
+    return [...busy.values()].sort((a, b) => b.cpu - a.cpu)[0]?.longest ?? 0;
+  };
+}
+
 interface Run {
   seconds: number;
+  /** The longest task in CPU time, with BENCH_CLOCK=cpu. */
+  longestCpuMs: number | null;
   longestTaskMs: number;
   /** The longest frame while the answer streamed. */
   frame: FrameSplit | null;
@@ -135,6 +186,7 @@ async function streamOnce(
       steps.push({ frame: { type: "token", text: answer.slice(i, i + tokenSize) } });
     }
     const last = answer.slice(answer.lastIndexOf(endMark));
+    const cpu = cpuClock ? await traceLongestTask(await context.newCDPSession(page)) : null;
     const started = performance.now();
     await chat.play(steps);
     // Drawn: the closing mark, a paragraph of its own, is the last block. Only that block is
@@ -148,10 +200,11 @@ async function streamOnce(
       { polling: 100, timeout: 600_000 },
     );
     const seconds = (performance.now() - started) / 1000;
+    const longestCpuMs = cpu ? await cpu() : null;
     const { longest, frame } = await page.evaluate(
       () => (window as unknown as { tasks: Tasks }).tasks,
     );
-    return { seconds, longestTaskMs: longest, frame, openingMs };
+    return { seconds, longestCpuMs, longestTaskMs: longest, frame, openingMs };
   } finally {
     await context.close();
   }
@@ -176,6 +229,7 @@ async function main() {
       rows.push({ size, now, base });
       const figure = (r: Run) =>
         `${r.seconds.toFixed(2)} s, longest task ${r.longestTaskMs.toFixed(0)} ms` +
+        (r.longestCpuMs === null ? "" : ` (CPU time ${r.longestCpuMs.toFixed(0)} ms)`) +
         (r.frame
           ? ` (longest frame ${r.frame.ms.toFixed(0)}: tasks ${r.frame.tasks.toFixed(0)}, ` +
             `callbacks ${r.frame.callbacks.toFixed(0)}, style/layout/paint ${r.frame.layout.toFixed(0)})`
@@ -195,7 +249,11 @@ async function main() {
           : ""),
     );
     const mb = rows.at(-1)!;
-    console.log(`longest task at 1 MB: ${mb.now.longestTaskMs.toFixed(0)} ms (goal: at most 100)`);
+    console.log(
+      `longest task at 1 MB: ${mb.now.longestTaskMs.toFixed(0)} ms` +
+        (mb.now.longestCpuMs === null ? "" : `, ${mb.now.longestCpuMs.toFixed(0)} ms CPU time`) +
+        " (goal: at most 100)",
+    );
   } finally {
     await browser.close();
     await Promise.all([engine.close(), dist.close(), other?.close()]);
