@@ -579,6 +579,37 @@ describe("position lines", () => {
     await expect.poll(() => findLineY(y! - 6, y! + 6)).not.toBeNull();
   });
 
+  it("among thousands of lines, the one under the pointer is the one dragged", async () => {
+    serveBars(300);
+    const n = 1500;
+    serveTrade(
+      engine,
+      Array.from({ length: n }, (_, i) =>
+        optionPosition({
+          symbol: `OPT${i}`,
+          targets: [{ price: 585 + i * 0.01, ratio: 0.5, armed: true }],
+        }),
+      ),
+    );
+    engine.on("PUT", "/api/workbench/trade/positions/:key/lines", () => json({ ok: true }));
+    await openTrade();
+    const y = await findLineY();
+    expect(y).not.toBeNull();
+    const box = await chartBox();
+    const x = box.x + box.width / 2;
+    await page.mouse.move(x, box.y + y!);
+    await page.mouse.down();
+    await page.mouse.move(x, box.y + y! - 40, { steps: 4 });
+    await page.mouse.up();
+    const sent = () =>
+      engine.requests.filter((r) => r.method === "PUT" && r.path.endsWith("/lines"));
+    await expect.poll(() => sent().length).toBe(1);
+    const { path, body } = sent()[0]!;
+    const i = Number(/OPT(\d+)/.exec(path)![1]);
+    const moved = (JSON.parse(body) as { targets: { price: number }[] }).targets[0]!.price;
+    expect(moved).toBeGreaterThan(585 + i * 0.01);
+  });
+
   it("a press and release on a target line opens its menu", async () => {
     serveBars(300);
     serveTrade(engine, [optionPosition()]);
