@@ -208,9 +208,13 @@ export function KlineChart(props: KlineChartProps) {
             .map((p) => ({ time: axis.toAxis(p.ts) as UTCTimestamp, value: p.avg as number })),
         ),
       );
+      parts.intradayShown = true;
     } else {
-      parts.price.setData([]);
-      parts.average.setData([]);
+      if (parts.intradayShown) {
+        parts.price.setData([]);
+        parts.average.setData([]);
+        parts.intradayShown = false;
+      }
       parts.candles.setData(bars.map((b, i) => candlePoint(b, axis.axisAt(i) as UTCTimestamp)));
     }
     parts.volume.setData(bars.map((b, i) => volumePoint(b, axis.axisAt(i) as UTCTimestamp)));

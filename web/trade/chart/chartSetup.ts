@@ -60,6 +60,9 @@ export interface ChartParts {
   selectionLines: IPriceLine[];
   /** symbol|timeframe whose first visible range has been set. */
   setupKey: string;
+  /** The intraday price and average lines hold points: emptying empty series still costs a pass
+   * over every time on the chart. */
+  intradayShown: boolean;
   axis: TimeAxis<Bar>;
 }
 
@@ -184,6 +187,7 @@ export function createKlineChart(
     macd: null,
     selectionLines: [],
     setupKey: "",
+    intradayShown: false,
     axis: emptyTimeAxis,
   };
   applyPaneHeights(chart);
