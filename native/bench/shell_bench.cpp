@@ -1,6 +1,7 @@
 // Start-up, memory and bridge figures of the shell, beside a bare WebKitGTK window (the floor).
 //   shell_bench             runs each case 10 times in fresh processes and prints the figures
-//   shell_bench app|bare    one run: prints "loaded <realtime ns> <rss kB>" (app also "bridge ...")
+//   shell_bench app|bare    one run: prints "loaded <realtime ns>", resident memory by process
+//                           then and once settled, and (app) "bridge ..."
 // The app case starts exactly as the program does (configuration thread, shell build, window
 // "main" with the embedded page); it only adds the report once the page has loaded.
 #include "commands/write_text_file.hpp"
@@ -65,8 +66,17 @@ int parent_of(int pid) {
   return ppid;
 }
 
-// Resident memory of this process and every process below it (the web and network processes).
-long tree_rss_kb() {
+// Resident memory of this process and every process below it (the web and network processes),
+// by role.
+struct memory {
+  long program = 0;
+  long web = 0;
+  long network = 0;
+  long other = 0;
+  [[nodiscard]] long total() const { return program + web + network + other; }
+};
+
+memory tree_rss_kb() {
   std::vector<std::pair<int, int>> procs; // pid, ppid
   if (DIR *const dir = opendir("/proc")) {
     while (const dirent *const entry = readdir(dir)) {
@@ -85,12 +95,29 @@ long tree_rss_kb() {
       }
     }
   }
-  long total = 0;
+  memory total;
   for (const int pid : tree) {
-    total += status_kb(pid, "VmRSS");
+    std::ifstream comm{"/proc/" + std::to_string(pid) + "/comm"};
+    std::string name;
+    std::getline(comm, name);
+    const long kb = status_kb(pid, "VmRSS");
+    (pid == getpid()                       ? total.program
+     : name.starts_with("WebKitWebProces") ? total.web
+     : name.starts_with("WebKitNetworkPr") ? total.network
+                                           : total.other) += kb;
   }
   return total;
 }
+
+void print_memory(const char *tag) {
+  const auto m = tree_rss_kb();
+  std::printf("%s %ld %ld %ld %ld\n", tag, m.program, m.web, m.network, m.other);
+  std::fflush(stdout);
+}
+
+// Both sides are measured again this long after load, once the page has drawn what it shows
+// without an engine and gone quiet.
+constexpr guint settle_ms = 2000;
 
 void report_loaded() {
   const auto at = now_ns();
@@ -98,8 +125,8 @@ void report_loaded() {
   g_usleep(500'000);
   while (g_main_context_iteration(nullptr, FALSE) != FALSE) {
   }
-  std::printf("loaded %lld %ld\n", at, tree_rss_kb());
-  std::fflush(stdout);
+  std::printf("loaded %lld\n", at);
+  print_memory("memory");
 }
 
 int run_bare() {
@@ -113,7 +140,15 @@ int run_bare() {
   g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView *, WebKitLoadEvent event) {
                      if (event == WEBKIT_LOAD_FINISHED) {
                        report_loaded();
-                       gtk_main_quit();
+                       // As long as the app's first bridge pass and its wait take, about.
+                       g_timeout_add(
+                           settle_ms + 500,
+                           [](gpointer) -> gboolean {
+                             print_memory("settled-memory");
+                             gtk_main_quit();
+                             return G_SOURCE_REMOVE;
+                           },
+                           nullptr);
                      }
                    }),
                    nullptr);
@@ -134,7 +169,6 @@ struct bridge_pass {
 std::array<bridge_pass, 2> g_passes;
 std::size_t g_pass = 0;
 constexpr int warm_up_calls = 51;
-constexpr guint settle_ms = 2000;
 
 constexpr const char *round_trip_script = R"js(
   const b = window.__TORVANE__;
@@ -152,6 +186,9 @@ void print_ms(const char *tag, const std::vector<long long> &from, const std::ve
 }
 
 void measure_bridge(gtk::web_window *window) {
+  if (g_pass == 1) {
+    print_memory("settled-memory");
+  }
   std::string script = round_trip_script;
   script.replace(script.find("COUNT"), 5, std::to_string(bridge_calls + warm_up_calls));
   webkit_web_view_call_async_javascript_function(
@@ -230,7 +267,8 @@ int run_app() {
 
 struct sample {
   double startup_ms = 0;
-  long rss_kb = 0;
+  memory loaded;
+  memory settled;
   // One value per round trip: right after load, its native share, and after the page settled.
   std::vector<double> bridge_ms;
   std::vector<double> native_ms;
@@ -287,8 +325,11 @@ sample run_child(const char *self, const char *mode, const std::string &data_hom
     words >> tag;
     if (tag == "loaded") {
       long long at = 0;
-      words >> at >> s.rss_kb;
+      words >> at;
       s.startup_ms = static_cast<double>(at - started) / 1e6;
+    } else if (tag == "memory" || tag == "settled-memory") {
+      auto &m = tag == "memory" ? s.loaded : s.settled;
+      words >> m.program >> m.web >> m.network >> m.other;
     } else {
       std::vector<double> *const into = tag == "bridge"           ? &s.bridge_ms
                                         : tag == "native"         ? &s.native_ms
@@ -317,6 +358,24 @@ double median(std::vector<double> v) {
   return percentile(v, 0.5);
 }
 
+// Medians over runs, each part on its own.
+struct memory_runs {
+  std::vector<double> total, program, web, network;
+  void add(const memory &m) {
+    total.push_back(static_cast<double>(m.total()));
+    program.push_back(static_cast<double>(m.program));
+    web.push_back(static_cast<double>(m.web));
+    network.push_back(static_cast<double>(m.network));
+  }
+  [[nodiscard]] std::string describe() const {
+    std::array<char, 160> text{};
+    std::snprintf(text.data(), text.size(), "%.1f MiB (program %.1f, web %.1f, network %.1f)",
+                  median(total) / 1024, median(program) / 1024, median(web) / 1024,
+                  median(network) / 1024);
+    return text.data();
+  }
+};
+
 int measure(const char *self) {
   char home_template[] = "/tmp/torvane-bench-XXXXXX";
   const char *const home = mkdtemp(home_template);
@@ -325,8 +384,10 @@ int measure(const char *self) {
   }
   std::vector<double> app_ms;
   std::vector<double> bare_ms;
-  std::vector<double> app_rss;
-  std::vector<double> bare_rss;
+  memory_runs app_loaded;
+  memory_runs bare_loaded;
+  memory_runs app_settled;
+  memory_runs bare_settled;
   std::vector<double> bridge;
   std::vector<double> native;
   std::vector<double> settled;
@@ -340,8 +401,10 @@ int measure(const char *self) {
     }
     bare_ms.push_back(bare.startup_ms);
     app_ms.push_back(app.startup_ms);
-    bare_rss.push_back(static_cast<double>(bare.rss_kb));
-    app_rss.push_back(static_cast<double>(app.rss_kb));
+    bare_loaded.add(bare.loaded);
+    app_loaded.add(app.loaded);
+    bare_settled.add(bare.settled);
+    app_settled.add(app.settled);
     bridge.insert(bridge.end(), app.bridge_ms.begin(), app.bridge_ms.end());
     native.insert(native.end(), app.native_ms.begin(), app.native_ms.end());
     settled.insert(settled.end(), app.settled_ms.begin(), app.settled_ms.end());
@@ -353,9 +416,15 @@ int measure(const char *self) {
   std::printf("start-up to page load (median of %d): workbench %.0f ms, bare WebKitGTK window "
               "%.0f ms (%.2fx the floor)\n",
               runs, app_start, bare_start, bare_start > 0 ? app_start / bare_start : 0.0);
-  std::printf("resident memory after load, program + web processes: workbench %.1f MiB, bare "
-              "window %.1f MiB\n",
-              median(app_rss) / 1024, median(bare_rss) / 1024);
+  const auto print_memory_runs = [](const char *when, const memory_runs &app,
+                                    const memory_runs &bare) {
+    const auto ratio = median(bare.total) > 0 ? median(app.total) / median(bare.total) : 0.0;
+    std::printf("resident memory %s, program + web processes: workbench %s, bare window %s "
+                "(%.2fx)\n",
+                when, app.describe().c_str(), bare.describe().c_str(), ratio);
+  };
+  print_memory_runs("after load", app_loaded, bare_loaded);
+  print_memory_runs("once the page has settled", app_settled, bare_settled);
   const auto print_trips = [](const char *when, std::vector<double> trips,
                               std::vector<double> handler) {
     std::ranges::sort(trips);

@@ -5,6 +5,7 @@
 #include "platform/gtk/bridge_script.hpp"
 #include "platform/gtk/file_chooser.hpp"
 #include "platform/gtk/glib_ptr.hpp"
+#include "platform/gtk/software_gl.hpp"
 #include "platform/gtk/web_window.hpp"
 #include "platform/gtk/window_service.hpp"
 
@@ -187,6 +188,8 @@ shell_builder &shell_builder::command_handler(std::function<void(router &)> add)
 }
 
 result<std::unique_ptr<shell>> shell_builder::build(app_context context) && {
+  // Before GTK and WebKit start: the web processes inherit it.
+  tune_for_software_gl();
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     return error{errc::failed, "failed to initialize GTK: cannot open display"};
   }
