@@ -297,29 +297,17 @@ export function WindowedList<T>({
   const focusIn = (e: FocusEvent) => setFocusKey(rowKeyOf(e.target));
   const focusOut = (e: FocusEvent) => setFocusKey(rowKeyOf(e.relatedTarget));
 
-  if (as === "tbody") {
-    return (
-      <tbody
-        ref={containerRef as RefObject<HTMLTableSectionElement>}
-        data-testid={testId}
-        style={style}
-        onFocus={focusIn}
-        onBlur={focusOut}
-      >
-        {children}
-      </tbody>
-    );
-  }
+  const Container = as;
   return (
-    <div
-      ref={containerRef as RefObject<HTMLDivElement>}
+    <Container
+      ref={containerRef as RefObject<HTMLDivElement & HTMLTableSectionElement>}
       data-testid={testId}
       style={style}
       onFocus={focusIn}
       onBlur={focusOut}
     >
       {children}
-    </div>
+    </Container>
   );
 }
 
