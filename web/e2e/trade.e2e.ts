@@ -373,6 +373,18 @@ describe("live tab and watch grid", () => {
     await page.keyboard.press("Escape");
     await expect.poll(() => page.getByTestId("grid").count()).toBe(1);
   });
+
+  it("opens the grid with a second Escape pressed right after the one that leaves draw mode", async () => {
+    serveTrade(engine, [optionPosition({ entry_underlying: 575 })]);
+    await openTrade();
+    await page.getByTestId("live.draw").click();
+    await expect
+      .poll(() => page.getByTestId("live.draw").textContent())
+      .toBe("✚ 拖住不放（Esc 取消）");
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("Escape");
+    await expect.poll(() => page.getByTestId("grid").count()).toBe(1);
+  });
 });
 
 describe("signal rail", () => {

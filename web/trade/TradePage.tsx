@@ -1,4 +1,4 @@
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 
 import { api } from "../foundation/api";
 import { isDesktopShell } from "../foundation/connection";
@@ -273,7 +273,9 @@ export function TradePage() {
     };
   }, [focusSymbol]);
 
-  useEffect(() => {
+  // Bound at commit: an Escape pressed right after the one that left draw mode must reach the
+  // grid's handler, not this one still waiting for its removal after the next paint.
+  useLayoutEffect(() => {
     if (!drawMode) return;
     return pushEscapeHandler(() => {
       setDrawMode(false);

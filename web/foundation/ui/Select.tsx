@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
 
 import { pushEscapeHandler } from "../escape";
 import { colors, radii } from "../theme";
@@ -28,7 +28,9 @@ export function Select<T extends string>({
   const [hovered, setHovered] = useState<T | null>(null);
   const rootRef = useRef<HTMLDivElement>(null);
 
-  useEffect(() => {
+  // Bound and unbound at commit: an Escape pressed right after the one that closed the list
+  // belongs to what lies below it.
+  useLayoutEffect(() => {
     if (!open) return;
     const pressOutside = (event: MouseEvent) => {
       if (!(event.target instanceof Node) || !rootRef.current?.contains(event.target)) {
