@@ -24,24 +24,19 @@ function startMainWindow(root: HTMLElement): void {
   installHotkeys();
   // Does nothing outside the desktop shell; inside it, the shell bindings load on first use.
   scheduleUpdateChecks();
-  // The frame renders in a task of its own: evaluating the modules, rendering the frame and the
-  // first layout of its Chinese text each take tens of milliseconds, too long for one task during
-  // which the window could answer nothing.
-  setTimeout(() => {
-    createRoot(root).render(
-      <StrictMode>
-        <MainLayout
-          page={<RoutedPage />}
-          overlays={
-            <Suspense fallback={null}>
-              <UpdateToast />
-            </Suspense>
-          }
-        />
-      </StrictMode>,
-    );
-    performance.mark("frame:rendered");
-  });
+  createRoot(root).render(
+    <StrictMode>
+      <MainLayout
+        page={<RoutedPage />}
+        overlays={
+          <Suspense fallback={null}>
+            <UpdateToast />
+          </Suspense>
+        }
+      />
+    </StrictMode>,
+  );
+  performance.mark("frame:rendered");
 }
 
 // The positions monitor window loads this same page at "#/positions-mini" and shows its view
