@@ -2,18 +2,11 @@ import { h, render } from "preact";
 import { useEffect, useState } from "preact/hooks";
 
 import "./reactOnPreact";
+import { preactRoot } from "./preactRoot.testing";
 
 // The pages are rendered by preact in the build; these run preact itself, not React.
 
-let root: HTMLElement;
-beforeEach(() => {
-  root = document.createElement("div");
-  document.body.append(root);
-});
-afterEach(() => {
-  render(null, root);
-  root.remove();
-});
+const root = preactRoot();
 
 /** Counts its clicks: a fresh instance starts at zero again. */
 function Counter() {
@@ -29,16 +22,16 @@ it("keeps the state of the element after an empty string when an element takes i
       message && h("div", { "data-testid": "message" }, message),
       h("div", { "data-testid": "grid" }, h(Counter, null)),
     );
-  render(frame(""), root);
-  const grid = root.querySelector('[data-testid="grid"]');
-  root.querySelector("button")!.click();
+  render(frame(""), root());
+  const grid = root().querySelector('[data-testid="grid"]');
+  root().querySelector("button")!.click();
   await new Promise((done) => setTimeout(done));
-  expect(root.querySelector("button")!.textContent).toBe("1");
+  expect(root().querySelector("button")!.textContent).toBe("1");
 
-  render(frame("不在交易时段"), root);
-  expect(root.querySelector('[data-testid="message"]')!.textContent).toBe("不在交易时段");
-  expect(root.querySelector('[data-testid="grid"]')).toBe(grid);
-  expect(root.querySelector("button")!.textContent).toBe("1");
+  render(frame("不在交易时段"), root());
+  expect(root().querySelector('[data-testid="message"]')!.textContent).toBe("不在交易时段");
+  expect(root().querySelector('[data-testid="grid"]')).toBe(grid);
+  expect(root().querySelector("button")!.textContent).toBe("1");
 });
 
 it("runs passive effects in the task after their commit, without waiting for a frame", async () => {
@@ -47,7 +40,7 @@ it("runs passive effects in the task after their commit, without waiting for a f
     useEffect(() => void seen.push("effect"), []);
     return null;
   }
-  render(h(Effect, null), root);
+  render(h(Effect, null), root());
   await new Promise((done) => setTimeout(done));
   expect(seen).toEqual(["effect"]);
 });

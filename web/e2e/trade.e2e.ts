@@ -360,7 +360,10 @@ describe("live tab and watch grid", () => {
     }
   });
 
-  it("opens the grid with Escape, but leaves draw mode first", async () => {
+  it.each([
+    ["once draw mode has ended", true],
+    ["pressed right after the first", false],
+  ])("leaves draw mode with Escape and opens the grid with the next one, %s", async (_, wait) => {
     serveTrade(engine, [optionPosition({ entry_underlying: 575 })]);
     await openTrade();
     await page.getByTestId("live.draw").click();
@@ -368,20 +371,10 @@ describe("live tab and watch grid", () => {
       .poll(() => page.getByTestId("live.draw").textContent())
       .toBe("✚ 拖住不放（Esc 取消）");
     await page.keyboard.press("Escape");
-    await expect.poll(() => page.getByTestId("live.draw").textContent()).toBe("✚ 画线");
-    expect(await page.getByTestId("grid").count()).toBe(0);
-    await page.keyboard.press("Escape");
-    await expect.poll(() => page.getByTestId("grid").count()).toBe(1);
-  });
-
-  it("opens the grid with a second Escape pressed right after the one that leaves draw mode", async () => {
-    serveTrade(engine, [optionPosition({ entry_underlying: 575 })]);
-    await openTrade();
-    await page.getByTestId("live.draw").click();
-    await expect
-      .poll(() => page.getByTestId("live.draw").textContent())
-      .toBe("✚ 拖住不放（Esc 取消）");
-    await page.keyboard.press("Escape");
+    if (wait) {
+      await expect.poll(() => page.getByTestId("live.draw").textContent()).toBe("✚ 画线");
+      expect(await page.getByTestId("grid").count()).toBe(0);
+    }
     await page.keyboard.press("Escape");
     await expect.poll(() => page.getByTestId("grid").count()).toBe(1);
   });
