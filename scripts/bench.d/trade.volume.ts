@@ -259,7 +259,7 @@ async function figuresSince(
 }
 
 async function measure(c: Case, distUrl: string): Promise<Figures[]> {
-  engine.reset();
+  await engine.reset();
   await c.serve(engine);
   const context = await browser.newContext({
     viewport: { width: 1440, height: 900 },

@@ -233,8 +233,8 @@ describe("requests against the engine", () => {
     engine = await startFakeEngine();
   });
   afterAll(() => engine.close());
-  beforeEach(() => {
-    engine.reset();
+  beforeEach(async () => {
+    await engine.reset();
     setApiBase(engine.url);
     events = watchEvents();
   });

@@ -150,7 +150,7 @@ describe("fake engine", () => {
       n: 1.5,
     });
 
-    engine.reset();
+    await engine.reset();
     expect(engine.faults.hostile).toBeNull();
   });
 
@@ -160,11 +160,19 @@ describe("fake engine", () => {
       id: "a/b",
       mine: true,
     });
-    engine.reset();
+    await engine.reset();
     expect((await get("/api/workbench/news/a%2Fb")).status).toBe(404);
     await expect((await get("/api/workbench/news/n_1")).json()).resolves.toMatchObject({
       id: "n_1",
     });
+  });
+
+  it("refuses, after a reset, a request sent to the address of before", async () => {
+    const before = engine.url;
+    await engine.reset();
+    await expect(fetch(`${before}/api/me`)).rejects.toThrow();
+    expect(engine.requests).toEqual([]);
+    expect((await get("/api/me")).status).toBe(200);
   });
 
   it("keeps writes until reset", async () => {
@@ -179,7 +187,7 @@ describe("fake engine", () => {
         }
       ).markets[0]!.entries.map((e) => e.symbol);
     expect(await pinned()).toContain("CN.DCE.i2601");
-    engine.reset();
+    await engine.reset();
     expect(await pinned()).not.toContain("CN.DCE.i2601");
   });
 });

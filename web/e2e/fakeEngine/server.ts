@@ -3,7 +3,12 @@
 // every request and can be switched into the ways a real engine fails.
 
 import { createServer, type IncomingMessage, type Server, type ServerResponse } from "node:http";
-import type { AddressInfo, Socket } from "node:net";
+import {
+  createServer as createListener,
+  type AddressInfo,
+  type Server as Listener,
+  type Socket,
+} from "node:net";
 import type { Signal } from "../../foundation/records";
 import { hostileReply, type HostileVariant } from "./hostile";
 import { EngineState, engineRoutes, testUsers } from "./routes";
@@ -43,8 +48,11 @@ export interface Faults {
 }
 
 export interface FakeEngine {
-  /** "http://127.0.0.1:PORT", without a trailing slash. */
-  url: string;
+  /**
+   * "http://127.0.0.1:PORT", without a trailing slash. Each reset moves the engine to a new port,
+   * so read it after the reset.
+   */
+  readonly url: string;
   server: Server;
   requests: LoggedRequest[];
   faults: Faults;
@@ -66,7 +74,12 @@ export interface FakeEngine {
    * test's log.
    */
   disconnect(): void;
-  reset(): void;
+  /**
+   * Forgets every write, fault, override and logged request, and listens on a new port: a page of
+   * an earlier test whose request is still under way (Chromium sends a GET again when its
+   * connection is cut) finds its port closed instead of landing in this test's log.
+   */
+  reset(): Promise<void>;
   close(): Promise<void>;
 }
 
@@ -197,6 +210,9 @@ export async function startFakeEngine(): Promise<FakeEngine> {
   const sockets = new Set<Socket>();
   const streams = new Set<ServerResponse>();
   let signalCounter = 0;
+  let listener: Listener | null = null;
+  /** Counts openings and closings of the listener: only the latest opening may stand. */
+  let listens = 0;
   let port = 0;
   let down = false;
   let dropEvents = false;
@@ -355,10 +371,10 @@ export async function startFakeEngine(): Promise<FakeEngine> {
     if (value === down || closed) return;
     down = value;
     if (value) {
-      server.close();
+      stopListening();
       cutConnections();
     } else {
-      server.listen(port, "127.0.0.1");
+      void listen(port);
     }
   }
 
@@ -398,15 +414,39 @@ export async function startFakeEngine(): Promise<FakeEngine> {
     for (const res of streams) res.write(text);
   }
 
-  await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
-  port = (server.address() as AddressInfo).port;
+  /** Accepts connections on a port (0: a new one) and hands them to the HTTP server. */
+  async function listen(on: number): Promise<void> {
+    const asked = ++listens;
+    const next = createListener((socket) => server.emit("connection", socket));
+    await new Promise<void>((done, fail) => {
+      next.once("error", fail);
+      next.listen(on, "127.0.0.1", done);
+    });
+    // Taken down, closed or moved again while this one was opening.
+    if (asked !== listens || down || closed) {
+      next.close();
+      return;
+    }
+    listener = next;
+    port = (next.address() as AddressInfo).port;
+  }
+
+  function stopListening(): void {
+    listens++;
+    listener?.close();
+    listener = null;
+  }
+
+  await listen(0);
   const keepAlive = setInterval(() => {
     for (const res of streams) res.write(": keep-alive\n\n");
   }, 15_000);
   keepAlive.unref();
 
   const engine: FakeEngine = {
-    url: `http://127.0.0.1:${port}`,
+    get url() {
+      return `http://127.0.0.1:${port}`;
+    },
     server,
     requests,
     faults,
@@ -443,11 +483,11 @@ export async function startFakeEngine(): Promise<FakeEngine> {
     pushEvent,
     eventStreams: () => streams.size,
     disconnect: cutConnections,
-    reset() {
+    async reset() {
       generation++;
-      setDown(false);
-      for (const res of streams) res.end();
-      streams.clear();
+      stopListening();
+      cutConnections();
+      down = false;
       Object.assign(faults, {
         slow: 0,
         routeDelays: {},
@@ -466,16 +506,15 @@ export async function startFakeEngine(): Promise<FakeEngine> {
       signalCounter = 0;
       state = new EngineState();
       routes = buildRoutes();
+      await listen(0);
     },
     close() {
       closed = true;
       clearInterval(keepAlive);
+      stopListening();
       cutConnections();
       server.closeAllConnections();
-      return new Promise((done) => {
-        if (!server.listening) return done();
-        server.close(() => done());
-      });
+      return Promise.resolve();
     },
   };
   return engine;

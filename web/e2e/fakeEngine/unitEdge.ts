@@ -11,8 +11,8 @@ import { startFakeEngine, type FakeEngine } from "./server";
 export async function fakeEngineForEdgeTests(): Promise<FakeEngine> {
   const engine = await startFakeEngine();
   afterAll(() => engine.close());
-  beforeEach(() => {
-    engine.reset();
+  beforeEach(async () => {
+    await engine.reset();
     localStorage.clear();
     apiErrors.set([]);
     forgetSamples();
