@@ -129,6 +129,39 @@ void report_loaded() {
   print_memory("memory");
 }
 
+constexpr int warm_up_calls = 51;
+
+void print_ms(const char *tag, const std::vector<long long> &from, const std::vector<long long> &to,
+              std::size_t offset) {
+  std::printf("%s", tag);
+  for (std::size_t i = warm_up_calls; i < to.size() && i - offset < from.size(); ++i) {
+    std::printf(" %.4f", static_cast<double>(to[i] - from[i - offset]) / 1e6);
+  }
+  std::printf("\n");
+}
+
+// The floor of a bridge round trip: the bare window's page posts the same number of messages,
+// each awaiting its answer, to a handler that answers at once with a fixed envelope. What the
+// workbench's trip costs beyond this is ours (permission check, parsing, command, envelope).
+std::vector<long long> g_floor_arrivals;
+
+constexpr const char *floor_script = R"js(
+  const h = window.webkit.messageHandlers.floor;
+  const message = JSON.stringify({ service: "app", command: "version", args: {} });
+  for (let i = 0; i < COUNT; i++) JSON.parse(await h.postMessage(message));
+  return 0;
+)js";
+
+gboolean on_floor_message(WebKitUserContentManager * /*manager*/, JSCValue *value,
+                          WebKitScriptMessageReply *reply, gpointer /*data*/) {
+  g_floor_arrivals.push_back(now_ns());
+  JSCValue *const answer =
+      jsc_value_new_string(jsc_value_get_context(value), R"({"ok":true,"value":"0.0.0"})");
+  webkit_script_message_reply_return_value(reply, answer);
+  g_object_unref(answer);
+  return TRUE;
+}
+
 int run_bare() {
   if (gtk_init_check(nullptr, nullptr) == FALSE) {
     return 101;
@@ -136,22 +169,38 @@ int run_bare() {
   GtkWidget *const window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   gtk_window_set_default_size(GTK_WINDOW(window), 1440, 900);
   GtkWidget *const view = webkit_web_view_new();
+  WebKitUserContentManager *const content =
+      webkit_web_view_get_user_content_manager(WEBKIT_WEB_VIEW(view));
+  webkit_user_content_manager_register_script_message_handler_with_reply(content, "floor", nullptr);
+  g_signal_connect(content, "script-message-with-reply-received::floor",
+                   G_CALLBACK(on_floor_message), nullptr);
   gtk_container_add(GTK_CONTAINER(window), view);
-  g_signal_connect(view, "load-changed", G_CALLBACK(+[](WebKitWebView *, WebKitLoadEvent event) {
-                     if (event == WEBKIT_LOAD_FINISHED) {
-                       report_loaded();
-                       // As long as the app's first bridge pass and its wait take, about.
-                       g_timeout_add(
-                           settle_ms + 500,
-                           [](gpointer) -> gboolean {
-                             print_memory("settled-memory");
-                             gtk_main_quit();
-                             return G_SOURCE_REMOVE;
-                           },
-                           nullptr);
-                     }
-                   }),
-                   nullptr);
+  g_signal_connect(
+      view, "load-changed", G_CALLBACK(+[](WebKitWebView *page, WebKitLoadEvent event) {
+        if (event == WEBKIT_LOAD_FINISHED) {
+          report_loaded();
+          // As long as the app's first bridge pass and its wait take, about.
+          g_timeout_add(
+              settle_ms + 500,
+              [](gpointer data) -> gboolean {
+                print_memory("settled-memory");
+                std::string script = floor_script;
+                script.replace(script.find("COUNT"), 5,
+                               std::to_string(bridge_calls + warm_up_calls));
+                webkit_web_view_call_async_javascript_function(
+                    WEBKIT_WEB_VIEW(data), script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
+                    [](GObject *, GAsyncResult *, gpointer) {
+                      print_ms("floor", g_floor_arrivals, g_floor_arrivals, 1);
+                      std::fflush(stdout);
+                      gtk_main_quit();
+                    },
+                    nullptr);
+                return G_SOURCE_REMOVE;
+              },
+              page);
+        }
+      }),
+      nullptr);
   webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), "about:blank");
   gtk_widget_show_all(window);
   gtk_main();
@@ -168,22 +217,12 @@ struct bridge_pass {
 };
 std::array<bridge_pass, 2> g_passes;
 std::size_t g_pass = 0;
-constexpr int warm_up_calls = 51;
 
 constexpr const char *round_trip_script = R"js(
   const b = window.__TORVANE__;
   for (let i = 0; i < COUNT; i++) await b.invoke("app", "version", {});
   return 0;
 )js";
-
-void print_ms(const char *tag, const std::vector<long long> &from, const std::vector<long long> &to,
-              std::size_t offset) {
-  std::printf("%s", tag);
-  for (std::size_t i = warm_up_calls; i < to.size() && i - offset < from.size(); ++i) {
-    std::printf(" %.4f", static_cast<double>(to[i] - from[i - offset]) / 1e6);
-  }
-  std::printf("\n");
-}
 
 void measure_bridge(gtk::web_window *window) {
   if (g_pass == 1) {
@@ -274,6 +313,7 @@ struct sample {
   std::vector<double> native_ms;
   std::vector<double> settled_ms;
   std::vector<double> settled_native_ms;
+  std::vector<double> floor_ms; // the bare window's
 };
 
 sample run_child(const char *self, const char *mode, const std::string &data_home) {
@@ -335,6 +375,7 @@ sample run_child(const char *self, const char *mode, const std::string &data_hom
                                         : tag == "native"         ? &s.native_ms
                                         : tag == "settled"        ? &s.settled_ms
                                         : tag == "settled-native" ? &s.settled_native_ms
+                                        : tag == "floor"          ? &s.floor_ms
                                                                   : nullptr;
       for (double gap = 0; into != nullptr && words >> gap;) {
         into->push_back(gap);
@@ -392,6 +433,7 @@ int measure(const char *self) {
   std::vector<double> native;
   std::vector<double> settled;
   std::vector<double> settled_native;
+  std::vector<double> floor;
   // Interleaved so both cases see the same machine state; the first run of each warms caches.
   for (int i = 0; i <= runs; ++i) {
     const auto bare = run_child(self, "bare", home);
@@ -410,6 +452,7 @@ int measure(const char *self) {
     settled.insert(settled.end(), app.settled_ms.begin(), app.settled_ms.end());
     settled_native.insert(settled_native.end(), app.settled_native_ms.begin(),
                           app.settled_native_ms.end());
+    floor.insert(floor.end(), bare.floor_ms.begin(), bare.floor_ms.end());
   }
   const auto app_start = median(app_ms);
   const auto bare_start = median(bare_ms);
@@ -438,6 +481,11 @@ int measure(const char *self) {
   };
   print_trips("right after load", bridge, native);
   print_trips("once the page has settled", settled, settled_native);
+  std::ranges::sort(floor);
+  std::printf("message round trip of a bare WebKitGTK window, answered at once (the floor; %d "
+              "calls in each of %d runs): median %.3f ms, p99 %.3f ms, p99.9 %.3f ms\n",
+              bridge_calls, runs, percentile(floor, 0.5), percentile(floor, 0.99),
+              percentile(floor, 0.999));
   const std::string cleanup = std::string{"rm -rf "} + home;
   return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }

@@ -45,6 +45,15 @@ async function measure(cdp: CDPSession, step: () => Promise<unknown>): Promise<n
   return (await taskMs(cdp)) - before;
 }
 
+/** The longest task (wall time, over 50 ms, else 0) while the step ran. */
+async function longestTask(page: Page, step: () => Promise<unknown>): Promise<number> {
+  await page.evaluate(() => {
+    (window as unknown as { longest: number }).longest = 0;
+  });
+  await step();
+  return page.evaluate(() => (window as unknown as { longest: number }).longest);
+}
+
 const median = (xs: number[]) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)]!;
 
 async function hover(page: Page): Promise<void> {
@@ -104,6 +113,13 @@ const browser = await launchBrowser();
 
 async function openSide(name: string, url: string): Promise<Side> {
   const page = await browser.newPage({ viewport: { width: 1280, height: 800 } });
+  await page.addInitScript(() => {
+    const w = window as unknown as { longest: number };
+    w.longest = 0;
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) w.longest = Math.max(w.longest, e.duration);
+    }).observe({ type: "longtask" });
+  });
   await page.goto(`${url}/`);
   await page.waitForFunction(() => "bench" in window);
   const cdp = await page.context().newCDPSession(page);
@@ -114,6 +130,8 @@ async function openSide(name: string, url: string): Promise<Side> {
 interface Figures {
   kline: number[];
   bare: number[];
+  klineLongest: number[];
+  bareLongest: number[];
   reload: number[];
   hoverKline: number[];
   hoverBare: number[];
@@ -126,7 +144,13 @@ async function run(side: Side, f: Figures): Promise<void> {
   const { page, cdp } = side;
   await page.bringToFront();
   const calls0 = await page.evaluate(() => bench.setDataCalls());
-  f.kline.push(await measure(cdp, () => page.evaluate(() => bench.mountKline())));
+  let mounted = 0;
+  f.klineLongest.push(
+    await longestTask(page, async () => {
+      mounted = await measure(cdp, () => page.evaluate(() => bench.mountKline()));
+    }),
+  );
+  f.kline.push(mounted);
   const calls1 = await page.evaluate(() => bench.setDataCalls());
   f.reload.push(await measure(cdp, () => page.evaluate(() => bench.reload())));
   const calls2 = await page.evaluate(() => bench.setDataCalls());
@@ -136,7 +160,12 @@ async function run(side: Side, f: Figures): Promise<void> {
   f.reloadCalls = calls2 - calls1;
   f.hoverCalls = calls3 - calls2;
   await page.evaluate(() => bench.unmount());
-  f.bare.push(await measure(cdp, () => page.evaluate(() => bench.mountBare())));
+  f.bareLongest.push(
+    await longestTask(page, async () => {
+      mounted = await measure(cdp, () => page.evaluate(() => bench.mountBare()));
+    }),
+  );
+  f.bare.push(mounted);
   f.hoverBare.push(await measure(cdp, () => hover(page)));
   await page.evaluate(() => bench.unmount());
 }
@@ -161,6 +190,8 @@ try {
       figures.set(side, {
         kline: [],
         bare: [],
+        klineLongest: [],
+        bareLongest: [],
         reload: [],
         hoverKline: [],
         hoverBare: [],
@@ -179,6 +210,13 @@ try {
       row(
         `mount, ${n} bars + 200 markers + 50 fills${tag(side)}`,
         `${ms(f.kline)} ${ms(f.bare)} ${times(f.kline, f.bare)} ${String(f.mountCalls).padStart(15)}`,
+      );
+    }
+    for (const side of [...sides].reverse()) {
+      const f = figures.get(side)!;
+      row(
+        `  its longest task${tag(side)}`,
+        `${ms(f.klineLongest)} ${ms(f.bareLongest)} ${times(f.klineLongest, f.bareLongest)}`,
       );
     }
     for (const side of [...sides].reverse()) {
