@@ -68,6 +68,14 @@ const readTimes = `(async () => {
   };
 })()`;
 
+// The frame as it stands at its first paint, without its scripts: what a page with no script
+// at all would have to fetch, lay out and paint.
+const staticCopy = `(() => {
+  const doc = document.documentElement.cloneNode(true);
+  for (const node of doc.querySelectorAll('script, link[rel="modulepreload"]')) node.remove();
+  return "<!doctype html>" + doc.outerHTML;
+})()`;
+
 /** Loads the address in a fresh context and times it; optionally hands back its markup. */
 async function measure(
   browser: Browser,
@@ -86,8 +94,16 @@ async function measure(
         const observer = new MutationObserver(() => {
           if (!document.querySelector(${JSON.stringify(selector)})) return;
           observer.disconnect();
-          // A task queued from the next animation frame runs once that frame is painted.
-          requestAnimationFrame(() => setTimeout(() => done(performance.now())));
+          // A task queued from the next animation frame runs once that frame is painted. The
+          // copy is taken here, as the frame then stands: replies that land later add markup
+          // the first paint never had, and would make the copy slower than the frame it copies.
+          requestAnimationFrame(() =>
+            setTimeout(() => {
+              const now = performance.now();
+              if (${keepMarkup}) window.__copy = ${staticCopy};
+              done(now);
+            }),
+          );
         });
         observer.observe(document, { childList: true, subtree: true });
       });`,
@@ -95,20 +111,12 @@ async function measure(
     const page = await context.newPage();
     await page.goto(url);
     const sample = (await page.evaluate(readTimes)) as Sample;
-    const markup = keepMarkup ? await page.evaluate(staticCopy) : "";
+    const markup = keepMarkup ? ((await page.evaluate("window.__copy")) as string) : "";
     return { sample, markup };
   } finally {
     await context.close();
   }
 }
-
-// The frame as it stands at its first paint, without its scripts: what a page with no script
-// at all would have to fetch, lay out and paint.
-const staticCopy = `(() => {
-  const doc = document.documentElement.cloneNode(true);
-  for (const node of doc.querySelectorAll('script, link[rel="modulepreload"]')) node.remove();
-  return "<!doctype html>" + doc.outerHTML;
-})()`;
 
 const quantile = (values: number[], q: number) => {
   const sorted = [...values].sort((a, b) => a - b);
