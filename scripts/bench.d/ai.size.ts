@@ -6,10 +6,11 @@
 // gives each task's): on a busy machine a task's duration also counts the time its thread waited
 // for a core.
 
-import type { Browser, CDPSession } from "playwright-core";
+import type { Browser } from "playwright-core";
 import { attachChat, frames, type FakeChat } from "../../web/e2e/fakeEngine/chat";
 import { startFakeEngine, testUsers, type FakeEngine } from "../../web/e2e/fakeEngine/server";
 import { launchBrowser, serveDist } from "../../web/e2e/harness";
+import { cpuClock, traceMainThreadTasks } from "./mainThreadTasks";
 
 const tokenSize = 32;
 const kb = 1024;
@@ -60,53 +61,6 @@ interface FrameSplit {
 interface Tasks {
   longest: number;
   frame: FrameSplit | null;
-}
-
-interface TraceEvent {
-  name: string;
-  ph: string;
-  pid: number;
-  tid: number;
-  ts: number;
-  dur?: number;
-  tdur?: number;
-  args?: { name?: string };
-}
-
-const cpuClock = process.env.BENCH_CLOCK === "cpu";
-
-/** Records the page's tasks from now until the returned function is called: the longest CPU time. */
-async function traceLongestTask(cdp: CDPSession): Promise<() => Promise<number>> {
-  const events: TraceEvent[] = [];
-  cdp.on("Tracing.dataCollected", (d) => {
-    events.push(...(d.value as unknown as TraceEvent[]));
-  });
-  await cdp.send("Tracing.start", { categories: "toplevel", transferMode: "ReportEvents" });
-  return async () => {
-    const done = new Promise<void>((r) => cdp.once("Tracing.tracingComplete", () => r()));
-    await cdp.send("Tracing.end");
-    await done;
-    const names = new Map<string, string>();
-    for (const e of events)
-      if (e.name === "thread_name") names.set(`${e.pid}:${e.tid}`, e.args?.name ?? "");
-    const tasks = events
-      .filter((e) => e.ph === "X" && e.name === "ThreadControllerImpl::RunTask")
-      .sort((a, b) => a.ts - b.ts);
-    // The page's main thread: the renderer thread that ran the most. A task run inside another
-    // (a nested loop) is part of it.
-    const busy = new Map<string, { cpu: number; longest: number; end: number }>();
-    for (const t of tasks) {
-      const key = `${t.pid}:${t.tid}`;
-      if (names.get(key) !== "CrRendererMain") continue;
-      const thread = busy.get(key) ?? { cpu: 0, longest: 0, end: 0 };
-      busy.set(key, thread);
-      if (t.ts < thread.end) continue;
-      thread.end = t.ts + (t.dur ?? 0);
-      thread.cpu += t.tdur ?? 0;
-      thread.longest = Math.max(thread.longest, (t.tdur ?? 0) / 1000);
-    }
-    return [...busy.values()].sort((a, b) => b.cpu - a.cpu)[0]?.longest ?? 0;
-  };
 }
 
 interface Run {
@@ -186,7 +140,7 @@ async function streamOnce(
       steps.push({ frame: { type: "token", text: answer.slice(i, i + tokenSize) } });
     }
     const last = answer.slice(answer.lastIndexOf(endMark));
-    const cpu = cpuClock ? await traceLongestTask(await context.newCDPSession(page)) : null;
+    const cpu = cpuClock ? await traceMainThreadTasks(await context.newCDPSession(page)) : null;
     const started = performance.now();
     await chat.play(steps);
     // Drawn: the closing mark, a paragraph of its own, is the last block. Only that block is
@@ -200,7 +154,7 @@ async function streamOnce(
       { polling: 100, timeout: 600_000 },
     );
     const seconds = (performance.now() - started) / 1000;
-    const longestCpuMs = cpu ? await cpu() : null;
+    const longestCpuMs = cpu ? (await cpu()).reduce((a, b) => Math.max(a, b), 0) : null;
     const { longest, frame } = await page.evaluate(
       () => (window as unknown as { tasks: Tasks }).tasks,
     );

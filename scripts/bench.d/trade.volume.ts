@@ -12,6 +12,7 @@ import type { CDPSession, Page } from "playwright-core";
 import type { Position, Signal } from "../../web/foundation/records";
 import { json, startFakeEngine, type FakeEngine } from "../../web/e2e/fakeEngine/server";
 import { launchBrowser, serveDist } from "../../web/e2e/harness";
+import { cpuClock, traceMainThreadTasks } from "./mainThreadTasks";
 
 const count = 5000;
 const quietMs = 1500;
@@ -160,55 +161,12 @@ const cases: Case[] = [
   },
 ];
 
-const cpuClock = process.env.BENCH_CLOCK === "cpu";
-
 async function taskMs(cdp: CDPSession): Promise<number> {
   const { metrics } = (await cdp.send("Performance.getMetrics")) as {
     metrics: { name: string; value: number }[];
   };
   const metric = cpuClock ? "ThreadTime" : "TaskDuration";
   return (metrics.find((m) => m.name === metric)?.value ?? 0) * 1000;
-}
-
-interface TraceEvent {
-  name: string;
-  ph: string;
-  pid: number;
-  tid: number;
-  dur?: number;
-  tdur?: number;
-  args?: { name?: string };
-}
-
-/** Records the page's tasks from now until the returned function is called: their CPU times. */
-async function traceTasks(cdp: CDPSession): Promise<() => Promise<number[]>> {
-  const events: TraceEvent[] = [];
-  cdp.on("Tracing.dataCollected", (d) => {
-    events.push(...(d.value as unknown as TraceEvent[]));
-  });
-  await cdp.send("Tracing.start", {
-    categories: "disabled-by-default-devtools.timeline",
-    transferMode: "ReportEvents",
-  });
-  return async () => {
-    const done = new Promise<void>((r) => cdp.once("Tracing.tracingComplete", () => r()));
-    await cdp.send("Tracing.end");
-    await done;
-    const tasks = events.filter((e) => e.ph === "X" && e.name === "RunTask");
-    // The page's main thread: the renderer thread that ran the most.
-    const busy = new Map<string, number>();
-    for (const e of events) {
-      if (e.name !== "thread_name" || e.args?.name !== "CrRendererMain") continue;
-      const key = `${e.pid}:${e.tid}`;
-      busy.set(key, 0);
-    }
-    for (const t of tasks) {
-      const key = `${t.pid}:${t.tid}`;
-      if (busy.has(key)) busy.set(key, busy.get(key)! + (t.tdur ?? 0));
-    }
-    const main = [...busy].sort((a, b) => b[1] - a[1])[0]?.[0];
-    return tasks.filter((t) => `${t.pid}:${t.tid}` === main).map((t) => (t.tdur ?? 0) / 1000);
-  };
 }
 
 interface Figures {
@@ -296,7 +254,7 @@ async function measure(c: Case, distUrl: string): Promise<Figures[]> {
     page.on("console", (m) => m.type() === "error" && console.log(m.text()));
   const started = Date.now();
   const before = await taskMs(cdp);
-  const stopTrace = cpuClock ? await traceTasks(cdp) : null;
+  const stopTrace = cpuClock ? await traceMainThreadTasks(cdp) : null;
   await page.goto(`${distUrl}/#/trade`);
   await page.getByTestId("trade.tab.live").waitFor({ timeout: giveUpMs });
   if (c.tab)
@@ -308,7 +266,7 @@ async function measure(c: Case, distUrl: string): Promise<Figures[]> {
   const all = [await figuresSince(page, cdp, before, stopTrace, errors)];
   if (c.then && errors.length === 0) {
     const since = await taskMs(cdp);
-    const stopThen = cpuClock ? await traceTasks(cdp) : null;
+    const stopThen = cpuClock ? await traceMainThreadTasks(cdp) : null;
     await c.then.run(page).catch((e: Error) => errors.push(e.message.split("\n")[0]!));
     await settle(page, Date.now(), errors);
     all.push(await figuresSince(page, cdp, since, stopThen, errors));
