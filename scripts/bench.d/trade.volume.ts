@@ -1,8 +1,11 @@
 // Opens the Trade page in headless chromium against the fake engine while one read answers with
 // 5,000 items (signals on the rail, fills and positions on the paper tab), then prints the longest
 // task and the main-thread total from the first request until the page is quiet, beside the same
-// page with the engine's ordinary replies. BENCH_BEFORE=<built dist/ of another version> measures
-// that build too, each case right after this one's, and prints this build's share of its figures.
+// page with the engine's ordinary replies. Then the same replies once more, arriving on a page
+// that opened with ordinary ones (a signal event makes it read again): what those tasks cost is
+// the replies' alone, apart from the page's first frame and the chart's first paint.
+// BENCH_BEFORE=<built dist/ of another version> measures that build too, each case right after
+// this one's, and prints this build's share of its figures.
 // BENCH_CLOCK=cpu counts the main thread's CPU time instead (a trace gives each task's): on a busy
 // machine a task's duration also counts the time the thread waited for a core. BENCH_RUNS=n
 // loads the page n times for each case and build and prints the medians.
@@ -110,8 +113,7 @@ const zoomAndPan = {
   },
 };
 
-const cases: Case[] = [
-  { name: "ordinary replies", serve: () => {} },
+const volumeCases: Case[] = [
   {
     name: `${count} signals`,
     serve: (engine) => {
@@ -147,6 +149,29 @@ const cases: Case[] = [
       engine.state.trade.positions = manyPositions(count);
     },
   },
+];
+
+/**
+ * The page opens with the engine's ordinary replies; then the engine starts answering with the
+ * case's and a signal on a symbol off the chart makes the page read the rail and the account again.
+ */
+const onOpenPage = (c: Case): Case => ({
+  name: `ordinary replies, then ${c.name}`,
+  tab: c.tab,
+  serve: () => {},
+  then: {
+    name: `${c.name} arrive on the open page`,
+    async run() {
+      await c.serve(engine);
+      engine.pushSignal({ symbol: "CN.SHFE.au2612" });
+    },
+  },
+});
+
+const cases: Case[] = [
+  { name: "ordinary replies", serve: () => {} },
+  ...volumeCases,
+  ...volumeCases.map(onOpenPage),
   {
     name: "chart, ordinary lines",
     serve: () => {},
@@ -184,8 +209,11 @@ const [engine, dist, before, browser] = await Promise.all([
   launchBrowser(),
 ]);
 
+/** The longest task over 50 ms, the least that the browser reports as long. */
+const longest = (f: Figures) => (f.longTasks > 0 ? f.longest.toFixed(0) : "< 50");
+
 const row = (name: string, f: Figures) =>
-  `${name.padEnd(40)} ${f.longest.toFixed(0).padStart(9)} ms ${String(f.longTasks).padStart(12)} ${(f.total / 1000).toFixed(2).padStart(17)} s   ${f.error || "—"}`;
+  `${name.padEnd(40)} ${longest(f).padStart(9)} ms ${String(f.longTasks).padStart(12)} ${(f.total / 1000).toFixed(2).padStart(17)} s   ${f.error || "—"}`;
 
 /** Waits for quiet: no long task for a while, and the page still answers. */
 async function settle(page: Page, started: number, errors: string[]): Promise<void> {
@@ -285,7 +313,8 @@ const medianOf = (all: Figures[]): Figures => ({
   error: all.find((f) => f.error)?.error ?? "",
 });
 
-const ratio = (now: number, then: number) => (then > 0 ? `${(now / then).toFixed(2)}×` : "—");
+const ratio = (now: number, then: number) =>
+  now > 0 && then > 0 ? `${(now / then).toFixed(2)}×` : "—";
 
 try {
   console.log(

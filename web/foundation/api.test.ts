@@ -725,6 +725,43 @@ describe("reply shapes", () => {
   });
 });
 
+describe("large replies", () => {
+  // A task is queued the moment the test's reply has been parsed; a read that handed the reply
+  // over within the task that read it would resolve before that task runs.
+  it.each([
+    { name: "a short list in the task that read it", count: 3, order: ["reply", "task"] },
+    { name: "thousands of items in a task after it", count: 2000, order: ["task", "reply"] },
+  ])("hands over $name", async ({ count, order }) => {
+    const signals = Array.from({ length: count }, (_, i) => ({
+      ...sampleSignals[0],
+      rule_id: "large-reply-probe",
+      dedup_key: `K${i}`,
+    }));
+    engine.on("GET", "/api/signals", () => json({ total: count, signals }));
+    const seen: string[] = [];
+    const parse = JSON.parse;
+    const spy = vi.spyOn(JSON, "parse").mockImplementation((text: string, reviver) => {
+      if (text.includes("large-reply-probe")) {
+        const { port1, port2 } = new MessageChannel();
+        port1.onmessage = () => {
+          port1.close();
+          seen.push("task");
+        };
+        port2.postMessage(null);
+      }
+      return parse(text, reviver);
+    });
+    try {
+      const page = await api.signals(50).finally(() => seen.push("reply"));
+      expect(page.signals).toHaveLength(count);
+      await vi.waitFor(() => expect(seen).toHaveLength(2));
+      expect(seen).toEqual(order);
+    } finally {
+      spy.mockRestore();
+    }
+  });
+});
+
 describe("single article read", () => {
   it("sends no token and raises no login event on 401", async () => {
     setToken("test-token-admin");

@@ -125,7 +125,26 @@ async function settle<S extends v.GenericSchema, F>(
     recordApiError(path, SHAPE_MESSAGE);
     return standIn(misfit);
   }
+  // Reading and decoding thousands of items fill a task of their own: the page draws them in the
+  // next, so neither keeps the pointer and the keys waiting for both.
+  if ((outcome.size ?? 0) >= largeReplyChars) await nextTask();
   return decoded.value;
+}
+
+/** Several hundred records: below it, reading, decoding and drawing a reply fit one short task. */
+const largeReplyChars = 256 * 1024;
+
+/** Resolves in a task of its own, after those already queued; unlike a timer's, its turn is not
+ * put off in a hidden window. */
+function nextTask(): Promise<void> {
+  return new Promise((resolve) => {
+    const { port1, port2 } = new MessageChannel();
+    port1.onmessage = () => {
+      port1.close();
+      resolve();
+    };
+    port2.postMessage(null);
+  });
 }
 
 const always = () => true;

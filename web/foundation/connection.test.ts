@@ -316,7 +316,9 @@ describe("requests against the engine", () => {
     expect(failureOf(read)).toMatchObject({ kind: "down", message: c.read });
     const write = await sendJson("/api/workbench/prefs", { method: "PUT", body: "{}" });
     // A write that needs no reply content is done when the engine answers 2xx without a body.
-    expect(write).toEqual(c.write ? { ok: false, failure: c.write } : { ok: true, data: null });
+    expect(write).toEqual(
+      c.write ? { ok: false, failure: c.write } : { ok: true, data: null, size: 0 },
+    );
     expect(getApiErrors().map((e) => e.path)).toEqual(
       c.write ? ["/api/chains", "/api/workbench/prefs"] : ["/api/chains"],
     );
@@ -408,7 +410,7 @@ describe("requests against the engine", () => {
       body: '{"a":1}',
       headers: { "Content-Type": "application/json", Authorization: "Bearer test-token-trader" },
     });
-    expect(reply).toEqual({ ok: true, data: { got: { a: 1 } } });
+    expect(reply).toEqual({ ok: true, data: { got: { a: 1 } }, size: '{"got":{"a":1}}'.length });
     expect(last()).toMatchObject({ method: "POST", body: '{"a":1}' });
     expect(last().headers.authorization).toBe("Bearer test-token-trader");
   });

@@ -182,7 +182,9 @@ export type Failure =
   | { kind: "refused"; status: number; message: string; error: string | null }
   | { kind: "unauthorized"; message: string };
 
-export type Outcome<T> = { ok: true; data: T } | { ok: false; failure: Failure };
+export type Outcome<T> =
+  /** `size`: the characters of the reply's body, where the request read one. */
+  { ok: true; data: T; size?: number } | { ok: false; failure: Failure };
 
 /** What one answered status comes to; null for a 2xx. */
 export function classifyStatus(status: number, statusText: string, body: string): Failure | null {
@@ -408,7 +410,7 @@ export async function requestEngine(
     }
     noteSuccess(path);
     if (path === HEALTH_PATH) recoverReads();
-    return { ok: true, data };
+    return { ok: true, data, size: body.length };
   } finally {
     clearTimeout(timer);
   }
