@@ -13,6 +13,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import type { CDPSession, Page } from "playwright-core";
 import { build } from "vite";
+import { reactOnPreact } from "../../vite.config";
 import { closeServer, launchBrowser, listen } from "../../web/e2e/harness";
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
@@ -72,6 +73,8 @@ async function buildPage(root: string): Promise<string> {
     configFile: false,
     logLevel: "error",
     plugins: [react()],
+    // What the program ships: the pages on preact/compat.
+    resolve: { alias: reactOnPreact },
     build: {
       outDir,
       emptyOutDir: true,

@@ -1,6 +1,8 @@
 // A page for scripts/bench.d/trade: mounts the K-line chart, or a bare chart with the same bars,
 // and counts every series data reset so a reload with unchanged data can be shown to do none.
 
+import "../../reactOnPreact";
+
 import {
   CandlestickSeries,
   createChart,
