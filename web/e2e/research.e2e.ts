@@ -352,8 +352,13 @@ describe("A-share sectors", () => {
     await openResearch();
     await openMarketTab("A股行业");
     await page.getByTestId("ashare.stocks").waitFor();
-    const kline = queryOf("/api/workbench/ashare/kline").at(-1)!;
-    expect([kline.get("klt"), kline.get("limit")]).toEqual(["101", "250"]);
+    // The K-line's request may still wait for a connection when the constituents are drawn.
+    await expect
+      .poll(() => {
+        const kline = queryOf("/api/workbench/ashare/kline").at(-1);
+        return kline && [kline.get("klt"), kline.get("limit")];
+      })
+      .toEqual(["101", "250"]);
     expect(queryOf("/api/workbench/ashare/stocks").at(-1)!.get("limit")).toBe("100");
     await page.getByTestId("ashare.detail").getByTestId("kline.svg").waitFor();
 

@@ -136,7 +136,10 @@ describe("K-line chart", () => {
     await openTrade();
     engine.requests.length = 0;
     await page.getByRole("tab", { name: tab, exact: true }).first().click();
-    await expect.poll(() => requestsTo("/api/markers").length).toBeGreaterThan(0);
+    // Either request may wait for a connection while the other is answered.
+    await expect
+      .poll(() => Math.min(requestsTo("/api/markers").length, requestsTo("/api/bars").length))
+      .toBeGreaterThan(0);
     const bars = queryOf("/api/bars").at(-1)!;
     expect(bars.get("symbol")).toBe(shown);
     for (const [key, value] of Object.entries(want)) expect(bars.get(key)).toBe(value);
