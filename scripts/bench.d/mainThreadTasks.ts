@@ -6,6 +6,15 @@ import type { CDPSession } from "playwright-core";
 /** BENCH_CLOCK=cpu: the benchmarks count CPU time rather than task time. */
 export const cpuClock = process.env.BENCH_CLOCK === "cpu";
 
+/** The page's main-thread time so far in milliseconds, on the clock the benchmarks count. */
+export async function mainThreadMs(cdp: CDPSession): Promise<number> {
+  const { metrics } = (await cdp.send("Performance.getMetrics")) as {
+    metrics: { name: string; value: number }[];
+  };
+  const metric = cpuClock ? "ThreadTime" : "TaskDuration";
+  return (metrics.find((m) => m.name === metric)?.value ?? 0) * 1000;
+}
+
 interface TraceEvent {
   name: string;
   ph: string;

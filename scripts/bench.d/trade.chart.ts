@@ -15,13 +15,13 @@ import type { CDPSession, Page } from "playwright-core";
 import { build } from "vite";
 import { reactOnPreact } from "../../vite.config";
 import { closeServer, launchBrowser, listen } from "../../web/e2e/harness";
+import { cpuClock, mainThreadMs, traceMainThreadTasks } from "./mainThreadTasks";
 import { createServer } from "node:http";
 import { readFile } from "node:fs/promises";
 
 const repo = resolve(import.meta.dirname, "../..");
 const runs = Number(process.env.BENCH_RUNS ?? 5);
 const beforeRepo = process.env.BENCH_BEFORE ? resolve(process.env.BENCH_BEFORE) : null;
-const metric = process.env.BENCH_CLOCK === "cpu" ? "ThreadTime" : "TaskDuration";
 
 interface Bench {
   prepare(n: number): void;
@@ -33,25 +33,21 @@ interface Bench {
 }
 declare const bench: Bench;
 
-async function taskMs(cdp: CDPSession): Promise<number> {
-  const { metrics } = (await cdp.send("Performance.getMetrics")) as {
-    metrics: { name: string; value: number }[];
-  };
-  return (metrics.find((m) => m.name === metric)?.value ?? 0) * 1000;
-}
-
 async function measure(cdp: CDPSession, step: () => Promise<unknown>): Promise<number> {
-  const before = await taskMs(cdp);
+  const before = await mainThreadMs(cdp);
   await step();
-  return (await taskMs(cdp)) - before;
+  return (await mainThreadMs(cdp)) - before;
 }
 
-/** The longest task (wall time, over 50 ms, else 0) while the step ran. */
-async function longestTask(page: Page, step: () => Promise<unknown>): Promise<number> {
+/** The longest task while the step ran: over 50 ms, else 0; in CPU time with BENCH_CLOCK=cpu. */
+async function longestTask(side: Side, step: () => Promise<unknown>): Promise<number> {
+  const { page, cdp } = side;
+  const stopTrace = cpuClock ? await traceMainThreadTasks(cdp) : null;
   await page.evaluate(() => {
     (window as unknown as { longest: number }).longest = 0;
   });
   await step();
+  if (stopTrace) return (await stopTrace()).reduce((a, b) => (b > 50 ? Math.max(a, b) : a), 0);
   return page.evaluate(() => (window as unknown as { longest: number }).longest);
 }
 
@@ -149,7 +145,7 @@ async function run(side: Side, f: Figures): Promise<void> {
   const calls0 = await page.evaluate(() => bench.setDataCalls());
   let mounted = 0;
   f.klineLongest.push(
-    await longestTask(page, async () => {
+    await longestTask(side, async () => {
       mounted = await measure(cdp, () => page.evaluate(() => bench.mountKline()));
     }),
   );
@@ -164,7 +160,7 @@ async function run(side: Side, f: Figures): Promise<void> {
   f.hoverCalls = calls3 - calls2;
   await page.evaluate(() => bench.unmount());
   f.bareLongest.push(
-    await longestTask(page, async () => {
+    await longestTask(side, async () => {
       mounted = await measure(cdp, () => page.evaluate(() => bench.mountBare()));
     }),
   );
@@ -182,9 +178,8 @@ try {
   const tag = (side: Side) => (sides.length > 1 ? `, ${side.name || "now"}` : "");
 
   console.log(
-    `step (${metric === "ThreadTime" ? "main-thread CPU time" : "main-thread task time"})`.padEnd(
-      46,
-    ) + "K-line chart   bare chart   K-line/bare   setData calls",
+    `step (${cpuClock ? "main-thread CPU time" : "main-thread task time"})`.padEnd(46) +
+      "K-line chart   bare chart   K-line/bare   setData calls",
   );
   for (const n of [1500, 5000]) {
     const figures = new Map<Side, Figures>();

@@ -15,7 +15,7 @@ import type { CDPSession, Page } from "playwright-core";
 import type { Position, Signal } from "../../web/foundation/records";
 import { json, startFakeEngine, type FakeEngine } from "../../web/e2e/fakeEngine/server";
 import { launchBrowser, serveDist } from "../../web/e2e/harness";
-import { cpuClock, traceMainThreadTasks } from "./mainThreadTasks";
+import { cpuClock, mainThreadMs, traceMainThreadTasks } from "./mainThreadTasks";
 
 const count = 5000;
 const quietMs = 1500;
@@ -186,14 +186,6 @@ const cases: Case[] = [
   },
 ];
 
-async function taskMs(cdp: CDPSession): Promise<number> {
-  const { metrics } = (await cdp.send("Performance.getMetrics")) as {
-    metrics: { name: string; value: number }[];
-  };
-  const metric = cpuClock ? "ThreadTime" : "TaskDuration";
-  return (metrics.find((m) => m.name === metric)?.value ?? 0) * 1000;
-}
-
 interface Figures {
   longest: number;
   longTasks: number;
@@ -235,7 +227,7 @@ async function figuresSince(
   stopTrace: (() => Promise<number[]>) | null,
   errors: string[],
 ): Promise<Figures> {
-  const total = (await taskMs(cdp)) - since;
+  const total = (await mainThreadMs(cdp)) - since;
   const seen = await page.evaluate(() =>
     (window as unknown as { longTasks: number[] }).longTasks.splice(0),
   );
@@ -281,7 +273,7 @@ async function measure(c: Case, distUrl: string): Promise<Figures[]> {
   if (process.env.BENCH_STACKS)
     page.on("console", (m) => m.type() === "error" && console.log(m.text()));
   const started = Date.now();
-  const before = await taskMs(cdp);
+  const before = await mainThreadMs(cdp);
   const stopTrace = cpuClock ? await traceMainThreadTasks(cdp) : null;
   await page.goto(`${distUrl}/#/trade`);
   await page.getByTestId("trade.tab.live").waitFor({ timeout: giveUpMs });
@@ -293,7 +285,7 @@ async function measure(c: Case, distUrl: string): Promise<Figures[]> {
   await settle(page, started, errors);
   const all = [await figuresSince(page, cdp, before, stopTrace, errors)];
   if (c.then && errors.length === 0) {
-    const since = await taskMs(cdp);
+    const since = await mainThreadMs(cdp);
     const stopThen = cpuClock ? await traceMainThreadTasks(cdp) : null;
     await c.then.run(page).catch((e: Error) => errors.push(e.message.split("\n")[0]!));
     await settle(page, Date.now(), errors);
