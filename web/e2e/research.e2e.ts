@@ -260,6 +260,8 @@ describe("spread definitions", () => {
     const before = await page.getByTestId("spreadEditor.row").count();
     await page.getByTestId("spreadEditor.add").click();
     await expect.poll(() => page.getByTestId("spreadEditor.row").count()).toBe(before + 1);
+    // The row shows before its save has reached the engine.
+    await expect.poll(() => requestsTo("/api/workbench/spreads/defs", "PUT").length).toBe(1);
     const sent = JSON.parse(requestsTo("/api/workbench/spreads/defs", "PUT")[0]!.body);
     expect(sent.spreads).toHaveLength(before + 1);
     expect(sent.spreads.at(-1)).toMatchObject({ scale_a: 1, note: "", kind: "ratio" });
