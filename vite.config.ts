@@ -11,9 +11,10 @@ const brotliSize = (bytes: Uint8Array) =>
 const firstPage = /[\\/]web[\\/]today[\\/]TodayPage\.tsx$/;
 
 /**
- * The program embeds dist/ Brotli-compressed, so that is the size that counts: print it, for
- * every file and for the scripts the first frame waits for (the main script, the first route's
- * page and what they import, never what they load lazily).
+ * Brotli sizes, file by file: the main script, the scripts the first frame waits for (the main
+ * script, the first route's page and what they import, never what they load lazily) and the sum
+ * of all files each compressed on its own. The program embeds them all in one Brotli stream,
+ * smaller than that sum; its build prints that figure.
  */
 function reportBrotliSizes(): Plugin {
   let summary = "";
@@ -50,7 +51,7 @@ function reportBrotliSizes(): Plugin {
       const firstPacked = [...first].reduce((sum, f) => sum + (packedSize.get(f) ?? 0), 0);
       const firstFrame = `first frame's scripts: ${first.size} files, ${kB(firstPacked)} brotli; `;
       const files = Object.keys(bundle).length;
-      summary = `${main}${firstFrame}all ${files} files: ${kB(raw)} raw, ${kB(packed)} brotli`;
+      summary = `${main}${firstFrame}all ${files} files: ${kB(raw)} raw, ${kB(packed)} brotli each`;
     },
     closeBundle() {
       // After Vite's own file list, so the totals are the last thing the build says.
@@ -77,9 +78,9 @@ const chatModules = /[\\/]web[\\/]foundation[\\/]chat[\\/]/;
 const tradeModules = /[\\/]web[\\/]trade[\\/]/;
 
 /**
- * Fewer, larger files: each one costs the program's scheme a request and the embedded total a
- * Brotli stream of its own. The main script keeps exactly what the first frame imports (the
- * groups alone would otherwise split its modules that pages also use into chunks of their own);
+ * Fewer, larger files: each one costs the program's scheme a request. The main script keeps
+ * exactly what the first frame imports (the groups alone would otherwise split its modules that
+ * pages also use into chunks of their own);
  * the bridge to the shell, loaded only inside the program, is one file; and what two or more
  * lazily loaded parts share is one file rather than a dozen of a few hundred bytes each. The
  * chat's modules are a file of their own: the positions window shares the UI kit with the pages

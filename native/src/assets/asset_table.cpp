@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <brotli/decode.h>
+#include <map>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <utility>
 
@@ -18,19 +21,83 @@ std::optional<embedded_file> asset_table::find(std::string_view key) const {
   return *it;
 }
 
+namespace {
+
+struct decoder_deleter {
+  void operator()(BrotliDecoderState *state) const noexcept { BrotliDecoderDestroyInstance(state); }
+};
+
+// How far one stream has been decoded. The decoder goes once the stream is whole.
+struct stream_progress {
+  std::unique_ptr<BrotliDecoderState, decoder_deleter> decoder{
+      BrotliDecoderCreateInstance(nullptr, nullptr, nullptr)};
+  std::vector<std::uint8_t> bytes;
+  std::size_t read = 0;
+  bool failed = false;
+
+  // Decodes until `end` bytes are out; false when the stream is corrupt or not the declared size.
+  bool reach(const embedded_stream &stream, std::size_t end) {
+    while (!failed && bytes.size() < end) {
+      if (!decoder) {
+        failed = true; // none could be made
+        break;
+      }
+      const auto done = bytes.size();
+      bytes.resize(end); // within the capacity reserved up front: no copy, no reallocation
+      const std::uint8_t *in = stream.compressed.data() + read;
+      auto in_left = stream.compressed.size() - read;
+      std::uint8_t *out = bytes.data() + done;
+      auto out_left = end - done;
+      const auto status =
+          BrotliDecoderDecompressStream(decoder.get(), &in_left, &in, &out_left, &out, nullptr);
+      read = stream.compressed.size() - in_left;
+      bytes.resize(end - out_left);
+      if (status == BROTLI_DECODER_RESULT_SUCCESS) {
+        failed = bytes.size() != stream.size || in_left != 0;
+        decoder.reset();
+      } else if (status == BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT) {
+        // Asked for everything, yet the stream goes on: it is longer than declared.
+        failed = bytes.size() == stream.size;
+      } else if (status == BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT) {
+        // The decoder reads ahead of what it writes: the data may have run out on a full output.
+        failed = out_left != 0;
+      } else {
+        failed = true;
+      }
+    }
+    return !failed;
+  }
+};
+
+} // namespace
+
+struct asset_table::decoded {
+  std::mutex lock;
+  std::map<const embedded_stream *, stream_progress> streams;
+};
+
+asset_table::asset_table(std::span<const embedded_file> files)
+    : m_files{files}, m_decoded{std::make_shared<decoded>()} {}
+
 result<served_file> asset_table::load(std::string_view key) const {
   const auto file = find(key);
   if (!file) {
     return error{errc::not_found, "no embedded file " + std::string{key}};
   }
-  std::vector<std::uint8_t> bytes(file->size);
-  auto decoded = bytes.size();
-  const auto status = BrotliDecoderDecompress(file->compressed.size(), file->compressed.data(),
-                                              &decoded, bytes.data());
-  if (status != BROTLI_DECODER_RESULT_SUCCESS || decoded != bytes.size()) {
+  const auto &stream = *file->stream;
+  const std::scoped_lock held{m_decoded->lock};
+  auto [at, fresh] = m_decoded->streams.try_emplace(&stream);
+  auto &progress = at->second;
+  if (fresh) {
+    progress.bytes.reserve(stream.size);
+  }
+  if (file->offset > stream.size || file->size > stream.size - file->offset ||
+      !progress.reach(stream, file->offset + file->size)) {
     return error{errc::failed, "embedded file " + std::string{key} + " is corrupt"};
   }
-  return served_file{std::move(bytes), content_type_for(key)};
+  const auto begin = progress.bytes.begin() + static_cast<std::ptrdiff_t>(file->offset);
+  return served_file{{begin, begin + static_cast<std::ptrdiff_t>(file->size)},
+                     content_type_for(key)};
 }
 
 std::string_view content_type_for(std::string_view path) {

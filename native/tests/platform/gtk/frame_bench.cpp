@@ -109,26 +109,33 @@ std::optional<std::string> read_frame_copy() {
   return text.str();
 }
 
-// The embedded files plus the floors, compressed the way the build stores them.
+// The embedded files plus the floors, each floor a Brotli stream of its own.
 class bench_assets {
 public:
   explicit bench_assets(const std::optional<std::string> &copy)
-      : m_blank{compress(blank_page)}, m_copy{copy ? compress(*copy)
-                                                   : std::vector<std::uint8_t>{}} {
+      : m_blank{compress(blank_page)}, m_copy{copy ? compress(*copy) : std::vector<std::uint8_t>{}},
+        m_blank_stream{m_blank, blank_page.size()}, m_copy_stream{m_copy, copy ? copy->size() : 0} {
     const auto built = embedded_files();
     m_files.assign(built.begin(), built.end());
-    m_files.push_back({"/blank.html", m_blank, blank_page.size()});
+    m_files.push_back({"/blank.html", &m_blank_stream, 0, blank_page.size()});
     if (copy) {
-      m_files.push_back({"/frame-copy.html", m_copy, copy->size()});
+      m_files.push_back({"/frame-copy.html", &m_copy_stream, 0, copy->size()});
     }
     std::ranges::sort(m_files, {}, &embedded_file::key);
   }
+  bench_assets(const bench_assets &) = delete;
+  bench_assets &operator=(const bench_assets &) = delete;
+  bench_assets(bench_assets &&) = delete;
+  bench_assets &operator=(bench_assets &&) = delete;
+  ~bench_assets() = default;
 
   [[nodiscard]] asset_table table() const { return asset_table{m_files}; }
 
 private:
   std::vector<std::uint8_t> m_blank;
   std::vector<std::uint8_t> m_copy;
+  embedded_stream m_blank_stream;
+  embedded_stream m_copy_stream;
   std::vector<embedded_file> m_files;
 };
 
