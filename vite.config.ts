@@ -78,15 +78,14 @@ const chatModules = /[\\/]web[\\/]foundation[\\/]chat[\\/]/;
 const tradeModules = /[\\/]web[\\/]trade[\\/]/;
 
 /**
- * Fewer, larger files: each one costs the program's scheme a request. The main script keeps
- * exactly what the first frame imports (the groups alone would otherwise split its modules that
- * pages also use into chunks of their own);
- * the bridge to the shell, loaded only inside the program, is one file; and what two or more
- * lazily loaded parts share is one file rather than a dozen of a few hundred bytes each. The
- * chat's modules are a file of their own: the positions window shares the UI kit with the pages
- * but has no use for the chat, whose store restores the stored conversation as it loads. What
- * the Trade desk shares with the positions window (paper-account math, position lines) is a
- * file of their own too: the first frame has no use for it.
+ * Fewer, larger files: each one costs the program's scheme a request. The main script keeps exactly
+ * what the first frame imports (the groups alone would otherwise split its modules that pages also
+ * use into chunks of their own); the bridge to the shell, loaded only inside the program, is one
+ * file; and what two or more lazily loaded parts share is one file rather than a dozen of a few
+ * hundred bytes each. The chat's modules are a file of their own: the positions window shares the
+ * UI kit with the pages but has no use for the chat, whose store restores the stored conversation
+ * as it loads. What the Trade desk shares with the positions window (paper-account math, position
+ * lines) is a file of their own too: the first frame has no use for it.
  */
 const chunkGroups = [
   { name: "index", tags: ["$initial" as const], priority: 3 },

@@ -29,6 +29,8 @@ struct decoder_deleter {
 
 // How far one stream has been decoded. The decoder goes once the stream is whole.
 struct stream_progress {
+  explicit stream_progress(std::size_t size) { bytes.reserve(size); }
+
   std::unique_ptr<BrotliDecoderState, decoder_deleter> decoder{
       BrotliDecoderCreateInstance(nullptr, nullptr, nullptr)};
   std::vector<std::uint8_t> bytes;
@@ -86,11 +88,7 @@ result<served_file> asset_table::load(std::string_view key) const {
   }
   const auto &stream = *file->stream;
   const std::scoped_lock held{m_decoded->lock};
-  auto [at, fresh] = m_decoded->streams.try_emplace(&stream);
-  auto &progress = at->second;
-  if (fresh) {
-    progress.bytes.reserve(stream.size);
-  }
+  auto &progress = m_decoded->streams.try_emplace(&stream, stream.size).first->second;
   if (file->offset > stream.size || file->size > stream.size - file->offset ||
       !progress.reach(stream, file->offset + file->size)) {
     return error{errc::failed, "embedded file " + std::string{key} + " is corrupt"};
