@@ -2,7 +2,8 @@
 // Today page as it first paints) in headless chromium with the fake engine answering, beside two
 // floors served the same way in the same run: a blank page, and a static copy of that same first
 // frame (its markup with the same style sheet and fonts, and no script). The difference between
-// the frame and its copy is what our script costs. Each load gets a fresh browser context, so
+// the frame and its copy is what our script costs. The frame's loads are then watched until the
+// main thread has rendered the engine's first replies. Each load gets a fresh browser context, so
 // nothing is cached. The copy is also written to dist/frame-copy.html for the shell's benchmark.
 
 import { writeFileSync } from "node:fs";
@@ -41,7 +42,14 @@ interface Sample {
   fcp: number;
   /** The watched element is in the page and the next animation frame has run. */
   shown: number;
+  /** The end of the last task over 50 ms in the load's first two seconds (the frame only). */
+  settled: number | null;
+  /** Those tasks' time in all (the frame only). */
+  longTasks: number | null;
 }
+
+/** How long a frame load is watched for the replies it renders after its first paint. */
+const settleWindow = 2000;
 
 // Page-side code is passed as text: the bundler's helpers for named functions do not exist there.
 const readTimes = `(async () => {
@@ -56,6 +64,14 @@ const readTimes = `(async () => {
     .getEntriesByType("resource")
     .filter((e) => e.name.endsWith(".js") && e.startTime < fcp.startTime);
   const mark = (name) => performance.getEntriesByName(name)[0]?.startTime ?? null;
+  let settled = null;
+  let longTasks = null;
+  if (window.__settle) {
+    await new Promise((done) => setTimeout(done, Math.max(0, ${settleWindow} - performance.now())));
+    const tasks = window.__longTasks.filter((t) => t.startTime < ${settleWindow});
+    settled = Math.max(0, ...tasks.map((t) => t.startTime + t.duration));
+    longTasks = tasks.reduce((sum, t) => sum + t.duration, 0);
+  }
   return {
     html: nav.responseEnd,
     scripts: scripts.length ? Math.max(...scripts.map((e) => e.responseEnd)) : null,
@@ -65,6 +81,8 @@ const readTimes = `(async () => {
     fonts,
     fcp: fcp.startTime,
     shown,
+    settled,
+    longTasks,
   };
 })()`;
 
@@ -83,6 +101,7 @@ async function measure(
   selector: string,
   storage: Record<string, string>,
   keepMarkup = false,
+  settle = false,
 ): Promise<{ sample: Sample; markup: string }> {
   const context = await browser.newContext({ viewport: { width: 1440, height: 900 } });
   try {
@@ -90,6 +109,12 @@ async function measure(
       `
       for (const [k, v] of Object.entries(${JSON.stringify(storage)})) localStorage.setItem(k, v);
       window.__fonts = document.fonts.ready.then(() => performance.now());
+      window.__settle = ${settle};
+      window.__longTasks = [];
+      new PerformanceObserver((list) => window.__longTasks.push(...list.getEntries())).observe({
+        type: "longtask",
+        buffered: true,
+      });
       window.__shown = new Promise((done) => {
         const observer = new MutationObserver(() => {
           if (!document.querySelector(${JSON.stringify(selector)})) return;
@@ -150,6 +175,8 @@ function breakdown(samples: Sample[]): string {
     `    frame rendered               ${at((s) => s.rendered)}`,
     `    fonts loaded                 ${at((s) => s.fonts)}`,
     `    first contentful paint       ${at((s) => s.fcp)}`,
+    `    last long task ends          ${at((s) => s.settled)}   (its replies rendered; ` +
+      `long tasks ${ms(median(samples, (s) => s.longTasks)).trim()} ms in all)`,
   ].join("\n");
 }
 
@@ -174,7 +201,7 @@ try {
     // Alternate, so that a slow moment of the machine weighs on all alike.
     const b = await measure(browser, `${blankUrl}/`, "div", {});
     const c = await measure(browser, copyUrl, topbar, {});
-    const f = await measure(browser, frameUrl, topbar, signedIn);
+    const f = await measure(browser, frameUrl, topbar, signedIn, false, true);
     if (i < warmup) continue;
     blankSamples.push(b.sample);
     copySamples.push(c.sample);

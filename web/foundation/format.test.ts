@@ -69,6 +69,7 @@ describe("formatters", () => {
     ["formatNumber negative", () => formatNumber(-1_234_567.891, 1), "-1,234,567.9"],
     ["formatNumber null", () => formatNumber(null), "--"],
     ["formatNumber infinite", () => formatNumber(-Infinity), "--"],
+    ["formatNumber tiny loss keeps its sign", () => formatNumber(-0.001), "-0.00"],
 
     ["formatSignedPercent gain", () => formatSignedPercent(1.85), "+1.85%"],
     ["formatSignedPercent loss", () => formatSignedPercent(-1.24), "-1.24%"],
@@ -97,5 +98,27 @@ describe("formatters", () => {
     ["closeFractionLabel missing", () => closeFractionLabel(null), "全平"],
   ])("%s", (_, format, want) => {
     expect(format()).toBe(want);
+  });
+});
+
+describe("formatNumber", () => {
+  it("writes every figure as the zh-CN number format does", () => {
+    // Halves that are exact in binary, halves that are not, boundaries of the grouping, signs.
+    const fixed = [
+      0, -0, 0.5, 1.5, 2.5, -2.5, 0.125, 1.005, 2.675, 999.995, 999_999.5, 1e-7, -1e-7,
+    ];
+    const large = [999, 1000, 123_456.789, 1_234_567.891, 2 ** 53, 2 ** 70, 1e20, 1e21, 3.2e25];
+    let seed = 7;
+    const random = () => ((seed = (seed * 48_271) % 2_147_483_647) / 2_147_483_647 - 0.5) * 2;
+    const drawn = Array.from({ length: 400 }, (_, i) => random() * 10 ** (i % 10));
+    for (const value of [...fixed, ...large, ...drawn]) {
+      for (const digits of [0, 1, 2, 3, 4]) {
+        const locale = new Intl.NumberFormat("zh-CN", {
+          minimumFractionDigits: digits,
+          maximumFractionDigits: digits,
+        });
+        expect(formatNumber(value, digits), `${value} to ${digits}`).toBe(locale.format(value));
+      }
+    }
   });
 });

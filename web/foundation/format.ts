@@ -54,19 +54,39 @@ export function formatMs(ms: MaybeNumber): string {
   return ms < 1000 ? `${Math.round(ms)}ms` : `${(ms / 1000).toFixed(1)}s`;
 }
 
-const numberFormats = new Map<number, Intl.NumberFormat>();
-
+/**
+ * "78,240.50": grouped by thousands, `digits` decimals, as the zh-CN number format writes it.
+ * Done by hand because a page's first Intl call loads the locale's data, tens of milliseconds
+ * before the first figure shows.
+ */
 export function formatNumber(value: MaybeNumber, digits = 2): string {
   if (!isNumber(value)) return missing;
-  let format = numberFormats.get(digits);
-  if (!format) {
-    format = new Intl.NumberFormat("zh-CN", {
-      minimumFractionDigits: digits,
-      maximumFractionDigits: digits,
-    });
-    numberFormats.set(digits, format);
+  const sign = value < 0 || Object.is(value, -0) ? "-" : "";
+  const [whole, fraction] = roundDecimal(Math.abs(value), digits);
+  return sign + whole.replace(/\B(?=(\d{3})+$)/g, ",") + (digits > 0 ? `.${fraction}` : "");
+}
+
+/**
+ * The whole and fraction digits of `value` (not negative) rounded to `digits` decimals. Like the
+ * locale's format, it rounds the shortest decimal that reads back as the value, halves away from
+ * zero: 1.005 is "1.01", where toFixed rounds the binary value just below it to "1.00".
+ */
+function roundDecimal(value: number, digits: number): [string, string] {
+  const [mantissa = "", exponent = "0"] = String(value).split("e");
+  const [int = "", fraction = ""] = mantissa.split(".");
+  let figures = int + fraction;
+  let point = int.length + Number(exponent);
+  if (point < 1) {
+    figures = "0".repeat(1 - point) + figures;
+    point = 1;
   }
-  return format.format(value);
+  const end = point + digits;
+  let kept = figures.slice(0, end).padEnd(end, "0");
+  if (figures.charCodeAt(end) >= 53 /* "5" */) {
+    kept = (BigInt(kept) + 1n).toString().padStart(end, "0");
+  }
+  const cut = kept.length - digits;
+  return [kept.slice(0, cut).replace(/^0+(?=\d)/, ""), kept.slice(cut)];
 }
 
 export function formatSignedPercent(value: MaybeNumber, suffix = "%"): string {

@@ -78,6 +78,15 @@ describe("todaySubtitle", () => {
     const h = report({ started_at: NOW - 2 * 3600, now_ts: NOW });
     expect(todaySubtitle(h, now)).toBe("10月16日星期五 · 2 小时前更新");
   });
+  it("spells every weekday and month as the locale does", () => {
+    for (let day = 0; day < 7; day++) {
+      for (const month of [0, 8, 11]) {
+        const date = new Date(2026, month, 1 + day * 4, 23, 59);
+        const locale = { month: "long", day: "numeric", weekday: "long" } as const;
+        expect(todaySubtitle(report(), date)).toBe(date.toLocaleDateString("zh-CN", locale));
+      }
+    }
+  });
 });
 
 describe("deriveEngineHealth heartbeat", () => {

@@ -16,9 +16,15 @@ export function todayGreeting(hour: number): string {
   return "晚上好";
 }
 
-/** "10月16日星期五", then the engine's running time by its own clock when it reports a start. */
+const weekdays = ["星期日", "星期一", "星期二", "星期三", "星期四", "星期五", "星期六"];
+
+/**
+ * "10月16日星期五", then the engine's running time by its own clock when it reports a start.
+ * Spelled out rather than asked of Intl: a page's first Intl call loads the locale's data, tens
+ * of milliseconds spent before the Today page's first paint.
+ */
 export function todaySubtitle(health: HealthReport, now: Date): string {
-  const date = now.toLocaleDateString("zh-CN", { month: "long", day: "numeric", weekday: "long" });
+  const date = `${now.getMonth() + 1}月${now.getDate()}日${weekdays[now.getDay()]}`;
   if (!health.started_at) return date;
   return `${date} · ${formatAgo(health.started_at, health.now_ts ?? undefined)}更新`;
 }
