@@ -74,6 +74,7 @@ export const reactOnPreact = [
 ];
 
 const shellBridge = /[\\/]web[\\/]shell[\\/]/;
+const engineEdge = /[\\/](web[\\/]foundation[\\/](api|replies|records|decode)\.ts|valibot[\\/])/;
 const chatModules = /[\\/]web[\\/]foundation[\\/]chat[\\/]/;
 const tradeModules = /[\\/]web[\\/]trade[\\/]/;
 
@@ -85,11 +86,14 @@ const tradeModules = /[\\/]web[\\/]trade[\\/]/;
  * hundred bytes each. The chat's modules are a file of their own: the positions window shares the
  * UI kit with the pages but has no use for the chat, whose store restores the stored conversation
  * as it loads. What the Trade desk shares with the positions window (paper-account math, position
- * lines) is a file of their own too: the first frame has no use for it.
+ * lines) is a file of their own too: the first frame has no use for it. The engine edge (requests,
+ * replies, records and their decoders) is one file: the frame loads it on its first read, after
+ * its first paint, and every page imports it, so the main script stays as small as the frame is.
  */
 const chunkGroups = [
   { name: "index", tags: ["$initial" as const], priority: 3 },
   { name: "shell", test: shellBridge, priority: 2 },
+  { name: "engine", test: engineEdge, priority: 2 },
   { name: "chat", test: chatModules, minShareCount: 2, priority: 1 },
   { name: "trade", test: tradeModules, minShareCount: 2, priority: 1 },
   { name: "shared", test: (id: string) => !shellBridge.test(id), minShareCount: 2, priority: 0 },

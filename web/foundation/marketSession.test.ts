@@ -49,6 +49,7 @@ describe("startSessionPolling", () => {
 
     startSessionPolling();
     startSessionPolling();
+    await vi.dynamicImportSettled();
     expect(fetchMock).toHaveBeenCalledTimes(1);
     expect(String(fetchMock.mock.calls[0])).toContain("/api/workbench/session?scope=commodity");
 
@@ -56,6 +57,7 @@ describe("startSessionPolling", () => {
     expect(fetchMock).toHaveBeenCalledTimes(2);
 
     document.dispatchEvent(new Event("visibilitychange"));
+    await vi.dynamicImportSettled();
     expect(fetchMock).toHaveBeenCalledTimes(3);
   });
 });

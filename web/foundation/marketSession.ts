@@ -1,6 +1,6 @@
 import { useEffect, useReducer } from "react";
 
-import { api } from "./api";
+import { loadApi } from "./lazyApi";
 import type { MarketSession } from "./records";
 import { createStore } from "./store";
 
@@ -26,6 +26,7 @@ const current = createStore<SessionReply>({ data: null, at: 0 });
 let started = false;
 
 export async function refreshSession(): Promise<void> {
+  const { api } = await loadApi();
   const data = await api.session();
   current.set({ data, at: Date.now() });
 }

@@ -1,7 +1,7 @@
 import { useEffect, useState } from "react";
 
-import { api } from "./api";
 import { failureOf, onReconnected } from "./connection";
+import { loadApi } from "./lazyApi";
 import type { CurrentUser, Permissions } from "./records";
 
 export type PermissionName = keyof Permissions;
@@ -25,7 +25,8 @@ export function setCurrentUser(user: CurrentUser): void {
 /** Reads "/api/me"; callers that come while a read is on its way share it. */
 export function refreshMe(): Promise<CurrentUser> {
   if (inFlight) return inFlight;
-  const request = api.me().then((user) => {
+  const request = loadApi().then(async ({ api }) => {
+    const user = await api.me();
     // A user the engine has named stays named through a failed read: the offline stand-in would
     // take the AI page and the permissions away while the engine is only briefly gone.
     if (cached && fromEngine && failureOf(user)) return cached;

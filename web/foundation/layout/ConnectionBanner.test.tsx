@@ -24,20 +24,22 @@ describe("ConnectionBanner retries", () => {
     apiErrors.set([]);
   });
 
-  it("keeps its rhythm while further reads fail", () => {
+  it("keeps its rhythm while further reads fail", async () => {
     render(<ConnectionBanner />);
     act(() => recordApiError("/api/health", "down"));
     act(() => vi.advanceTimersByTime(bannerRetryMs / 2));
     act(() => recordApiError("/api/trade", "down"));
     act(() => vi.advanceTimersByTime(bannerRetryMs / 2));
+    await vi.dynamicImportSettled();
     expect(api.health).toHaveBeenCalledTimes(1);
   });
 
-  it("stops retrying once nothing fails", () => {
+  it("stops retrying once nothing fails", async () => {
     render(<ConnectionBanner />);
     act(() => recordApiError("/api/health", "down"));
     act(() => apiErrors.set([]));
     act(() => vi.advanceTimersByTime(bannerRetryMs * 2));
+    await vi.dynamicImportSettled();
     expect(api.health).not.toHaveBeenCalled();
   });
 });

@@ -1,8 +1,8 @@
 import { useEffect, useSyncExternalStore } from "react";
 
-import { api } from "../api";
 import { getApiErrors, samplesShown, setAside, subscribeApiErrors } from "../connection";
 import { formatClock } from "../format";
+import { loadApi } from "../lazyApi";
 import { useStore } from "../store";
 import { colors } from "../theme";
 import { IconRefresh } from "../ui/icons";
@@ -16,10 +16,12 @@ export const bannerRetryMs = 60_000;
  * are not shown, so their sample data is no sample data on screen.
  */
 function retryCoreReads(): void {
-  void api.health().then(setAside);
-  void api.engine().then(setAside);
-  void api.prefs();
-  void api.session();
+  void loadApi().then(({ api }) => {
+    void api.health().then(setAside);
+    void api.engine().then(setAside);
+    void api.prefs();
+    void api.session();
+  });
 }
 
 export function ConnectionBanner() {

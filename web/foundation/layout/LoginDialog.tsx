@@ -8,8 +8,8 @@ import {
   type ReactNode,
 } from "react";
 
-import { probeHealth } from "../api";
 import { getApiBase, getToken } from "../connection";
+import { loadApi } from "../lazyApi";
 import type { EngineAuth } from "../records";
 import { colors, radii } from "../theme";
 import { isComposing, modalOpen } from "./modal";
@@ -34,6 +34,8 @@ export const connFailedReopenMs = 60_000;
 /** Why the dialog is asked for; the engine's own reasons are asked about at most once a minute. */
 type Reason = "connFailed" | "unauthorized" | "user";
 const reloadDelayMs = 400;
+
+const probeHealthAt = async (address: string) => (await loadApi()).probeHealth(address);
 
 export function LoginDialog() {
   const [open, setOpen] = useState(false);
@@ -92,7 +94,7 @@ export function LoginDialog() {
   useEffect(() => {
     if (getToken()) return;
     let live = true;
-    void probeHealth(getApiBase()).then((reply) => {
+    void probeHealthAt(getApiBase()).then((reply) => {
       if (!live || !reply.reached || reply.json?.auth?.password !== true) return;
       setAddress(getApiBase());
       openRef.current = true;
@@ -107,7 +109,7 @@ export function LoginDialog() {
   useEffect(() => {
     if (!open) return;
     let live = true;
-    void probeHealth(getApiBase()).then((reply) => {
+    void probeHealthAt(getApiBase()).then((reply) => {
       if (!live || !reply.reached || !reply.ok) return;
       const offered = reply.json?.auth;
       if (!offered) return;

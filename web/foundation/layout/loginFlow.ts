@@ -1,5 +1,5 @@
-import { probeHealth, probeLogin, probeToken } from "../api";
 import { isEngineAddress, normalizeBaseUrl, setApiBase, setToken } from "../connection";
+import { loadApi } from "../lazyApi";
 import type { EngineAuth } from "../records";
 
 export type LoginMode = "password" | "token";
@@ -42,6 +42,7 @@ export async function passwordLogin(
   // Any other scheme would be stored and then fail every request.
   if (!isEngineAddress(address)) return "badAddr";
   const tried = normalizeBaseUrl(address);
+  const { probeHealth, probeLogin, probeToken } = await loadApi();
   const health = await probeHealth(tried);
   if (!health.reached || !health.ok || health.json === undefined) return "badAddr";
   if (health.json.auth?.password !== true) return "noPassword";
@@ -72,6 +73,7 @@ export async function tokenConnect(address: string, token: string): Promise<Logi
   const tried = normalizeBaseUrl(address);
   setApiBase(tried);
   setToken(token);
+  const { probeHealth, probeToken } = await loadApi();
   const health = await probeHealth(tried);
   if (!health.reached || !health.ok || health.json === undefined) return "badAddr";
   const check = await probeToken(tried, token);
