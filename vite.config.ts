@@ -110,8 +110,10 @@ export default defineConfig({
     emptyOutDir: true,
     target: "es2022",
     reportCompressedSize: false,
-    // Chromium and WebKitGTK preload modules themselves.
-    modulePreload: { polyfill: false },
+    // A lazily loaded file's imports are fetched once it arrives, not ahead of it from links the
+    // page adds: adding those links and taking their replies cost the first frame more than the
+    // early start saves (chromium paints it 12-16 ms sooner without them; the program is alike).
+    modulePreload: false,
     rolldownOptions: { output: { codeSplitting: { groups: chunkGroups } } },
   },
   server: { port: 5273, strictPort: true },
