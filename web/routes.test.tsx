@@ -5,6 +5,8 @@ import { pageRoutes, RoutedPage } from "./routes";
 
 beforeEach(() => vi.stubGlobal("fetch", () => new Promise(() => undefined)));
 afterEach(() => vi.unstubAllGlobals());
+// The pages' code goes on loading after their tests; it must arrive before the file ends.
+afterAll(() => vi.dynamicImportSettled());
 
 it.each([
   ["#/news", "#/news", "资讯中枢"],
