@@ -201,6 +201,8 @@ describe("routes and keys", () => {
     await page.locator("body").press("Alt+3");
     await expect.poll(() => frame.hash()).toBe("#/trade");
     expect(await frame.historyLength()).toBe(before + 1);
+    // The loading frame has a top bar of its own: type into the page's, once it is there.
+    await page.getByTestId("trade").waitFor();
 
     await page.locator("body").press("Alt+6");
     await frame.topBar.question().press("Alt+5");
