@@ -11,6 +11,7 @@ import {
   positionsGridLayout,
   sparklineRange,
   cardPriceDigits,
+  formatCardPrice,
 } from "./monitorMath";
 
 describe("grid", () => {
@@ -140,6 +141,12 @@ describe("card numbers", () => {
     [100, 1],
     [1000, 0],
   ])("%s gets %s decimals", (v, d) => expect(cardPriceDigits(v)).toBe(d));
+
+  it.each([
+    [1234.5, undefined, "1,235"],
+    [5.6789, undefined, "5.679"],
+    [1234.5, 2, "1,234.50"],
+  ])("writes %s with %s decimals as %s", (v, d, want) => expect(formatCardPrice(v, d)).toBe(want));
 
   it("puts the highest close at the 100th percentile", () => {
     expect(percentile(closes([1, 3, 2, 4]))).toBe(100);

@@ -1,3 +1,4 @@
+import { formatNumber } from "../../foundation/format";
 import type { Position } from "../../foundation/records";
 
 export const positionsPerPage = 12;
@@ -125,15 +126,8 @@ export function cardPriceDigits(v: number): number {
   return 3;
 }
 
-const cardFormats = new Map<number, Intl.NumberFormat>();
 export function formatCardPrice(v: number, digits?: number): string {
-  const d = digits ?? cardPriceDigits(v);
-  let f = cardFormats.get(d);
-  if (!f) {
-    f = new Intl.NumberFormat("zh-CN", { minimumFractionDigits: d, maximumFractionDigits: d });
-    cardFormats.set(d, f);
-  }
-  return f.format(v);
+  return formatNumber(v, digits ?? cardPriceDigits(v));
 }
 
 export interface Progress {
