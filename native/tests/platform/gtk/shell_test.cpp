@@ -136,6 +136,7 @@ const std::string create_mini = R"(
 
 TEST(ShellWindows, MainOpensOneAlwaysOnTopPositionsWindow) {
   ASSERT_EQ(g_app->find_window("positions-mini"), nullptr);
+  const auto listening = g_app->events().listener_count();
   const auto created = page_eval(main_window(), create_mini);
   ASSERT_TRUE(created["ok"]) << created.dump();
   EXPECT_EQ(created["value"]["event"], "shell:window-created");
@@ -150,6 +151,10 @@ TEST(ShellWindows, MainOpensOneAlwaysOnTopPositionsWindow) {
   EXPECT_TRUE(mini->always_on_top());
   EXPECT_EQ(mini->inner_size(), std::make_pair(1040, 660));
   EXPECT_EQ(page_eval(mini, "return window.__TORVANE__.label;")["value"], "positions-mini");
+  // The page pins its window as the user left it, then follows its moves and sizes. Until it
+  // listens for those (two more listeners beside the two `create_mini` added), its own pin may
+  // still land after a test's.
+  EXPECT_TRUE(spin_until([&] { return g_app->events().listener_count() >= listening + 4; }));
 
   const auto again = page_eval(main_window(), create_mini);
   EXPECT_EQ(again["value"]["event"], "shell:window-error");
