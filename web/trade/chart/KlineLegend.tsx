@@ -140,7 +140,8 @@ function paintLegend(el: LiveElements, hovered: Bar | null, view: LegendView): v
     hovered ? ["悬停", ""] : last ? ["最新 ", formatBarTime(last.close_ts, symbol)] : ["", ""],
     hovered ? colors.primarySoft : "",
   );
-  if (el.bar) el.bar.style.display = bar ? "flex" : "none";
+  const display = bar ? "flex" : "none";
+  if (el.bar && el.bar.style.display !== display) el.bar.style.display = display;
   if (bar) {
     const rising = bar.close >= bar.open;
     const tone = rising ? colors.up : colors.down;
