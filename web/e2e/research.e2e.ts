@@ -258,6 +258,7 @@ describe("spread definitions", () => {
   it("adds a pair by sending the whole list", async () => {
     await openEditor();
     const before = await page.getByTestId("spreadEditor.row").count();
+    engine.faults.routeDelays["PUT /api/workbench/spreads/defs"] = 300;
     await page.getByTestId("spreadEditor.add").click();
     await expect.poll(() => page.getByTestId("spreadEditor.row").count()).toBe(before + 1);
     // The row shows before its save has reached the engine.
@@ -265,7 +266,10 @@ describe("spread definitions", () => {
     const sent = JSON.parse(requestsTo("/api/workbench/spreads/defs", "PUT")[0]!.body);
     expect(sent.spreads).toHaveLength(before + 1);
     expect(sent.spreads.at(-1)).toMatchObject({ scale_a: 1, note: "", kind: "ratio" });
-    expect(await page.getByTestId("market.spreadConfig").textContent()).toContain("自己配的");
+    // The rail learns the list is the user's own from the engine's reply to the save.
+    await expect
+      .poll(() => page.getByTestId("market.spreadConfig").textContent())
+      .toContain("自己配的");
   });
 
   const rows = () => page.getByTestId("spreadEditor.row");
