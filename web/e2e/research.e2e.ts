@@ -44,11 +44,15 @@ describe("research questions", () => {
   });
 
   it("looks companies up once after typing, compares them and hands the table over", async () => {
-    await openResearch();
+    page = await openPage("#/research", { clock: true });
+    await page.getByTestId("research.page").waitFor();
     await page.getByTestId("research.mode.report").click();
-    await page.getByTestId("research.question").pressSequentially("茅台，五粮液 不存在公司", {
-      delay: 20,
-    });
+    // The page's clock stands still while the keys arrive, however slowly a loaded runner
+    // types them, and then runs past the pause the lookup waits for.
+    await page.clock.pauseAt(Date.now() + 1000);
+    await page.getByTestId("research.question").pressSequentially("茅台，五粮液 不存在公司");
+    await page.clock.runFor(400);
+    await page.clock.resume();
     await expect.poll(() => page.getByTestId("research.chip").count()).toBe(3);
     expect(requestsTo("/api/workbench/financials/resolve")).toHaveLength(1);
     await expect
