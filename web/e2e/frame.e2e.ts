@@ -64,8 +64,10 @@ describe("without an engine", () => {
     await openFrame("#/", { ...signedOut, clock: true });
     await frame.login.root().waitFor();
     await frame.login.later().click();
+    await expect.poll(frame.login.isOpen).toBe(false);
 
     await frame.emit("desk:conn-failed");
+    expect(await frame.login.isOpen()).toBe(false);
     await page.clock.fastForward(30_000);
     await frame.emit("desk:conn-failed");
     expect(await frame.login.isOpen()).toBe(false);
