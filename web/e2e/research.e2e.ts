@@ -1,13 +1,13 @@
 import type { Page } from "playwright-core";
 import { engineRoutes } from "./fakeEngine/routes";
 import { json, type FakeRequest } from "./fakeEngine/server";
-import { useDesk } from "./harness";
+import { useDesk, type OpenOptions } from "./harness";
 
 const { engine, openPage } = await useDesk();
 let page: Page;
 
-async function openResearch(): Promise<void> {
-  page = await openPage("#/research");
+async function openResearch(options?: OpenOptions): Promise<void> {
+  page = await openPage("#/research", options);
   await page.getByTestId("research.page").waitFor();
 }
 
@@ -44,8 +44,7 @@ describe("research questions", () => {
   });
 
   it("looks companies up once after typing, compares them and hands the table over", async () => {
-    page = await openPage("#/research", { clock: true });
-    await page.getByTestId("research.page").waitFor();
+    await openResearch({ clock: true });
     await page.getByTestId("research.mode.report").click();
     // The page's clock stands still while the keys arrive, however slowly a loaded runner
     // types them, and then runs past the pause the lookup waits for.
@@ -235,8 +234,7 @@ describe("a failed reload after a good read", () => {
   });
 
   it("keeps the A-share list through a failed poll, marked stale", async () => {
-    page = await openPage("#/research", { clock: true });
-    await page.getByTestId("research.page").waitFor();
+    await openResearch({ clock: true });
     await openMarketTab("A股行业");
     const rows = page.getByTestId("ashare.row");
     await expect.poll(() => rows.count()).toBe(3);
