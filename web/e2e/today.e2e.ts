@@ -246,12 +246,14 @@ describe("the brief's run", () => {
 
   it("sends the urgent items to the chat and follows the run to its answer", async () => {
     const answer = "已逐条核实，无需处理。";
+    // The engine takes a while to start its answer: the card must not call the run done before.
     chat.reply = (message) =>
       message.type === "chat"
-        ? [frames.routed(), ...frames.tokens(answer, 4), frames.done(answer)]
+        ? [{ wait: 1000 }, frames.routed(), ...frames.tokens(answer, 4), frames.done(answer)]
         : [];
     await openToday();
     await page.getByTestId("brief.send").click();
+    expect(await runState().textContent()).toBe("AI 正在逐条处理…");
     await expect.poll(() => runState().textContent()).toBe("处理完成");
     expect(chat.questions()).toEqual([
       {

@@ -175,4 +175,20 @@ describe("deriveBriefRun", () => {
     expect(run?.answer?.content).toBe("结论");
     expect(run?.toolCalls.map((c) => c.id)).toEqual(["c1", "c2", "c3"]);
   });
+
+  it("is running from the question until something answers it", () => {
+    const question = msg("user", `${briefPromptPrefix}。\n…`);
+    const runs = [
+      [],
+      [msg("assistant", "结论")],
+      [msg("system", "连接断开", { tone: "error" })],
+      [msg("system", "上一轮没有收到回答", { tone: "cancelled" })],
+    ].map((after) => deriveBriefRun(state([question, ...after])));
+    expect(runs.map((r) => [r?.running, r?.error])).toEqual([
+      [true, null],
+      [false, null],
+      [false, "连接断开"],
+      [false, null],
+    ]);
+  });
 });

@@ -160,7 +160,9 @@ export function deriveBriefRun(state: ChatState): BriefRun | null {
   const replies = after.filter((m) => m.role === "assistant");
   const failure = after.find((m) => m.role === "system" && m.tone === "error");
   return {
-    running: state.activeId !== null,
+    // The question is on its way until the engine's first frame makes a turn of it: nothing
+    // after it yet is no answer, not a finished run.
+    running: state.activeId !== null || after.length === 0,
     answer: replies.at(-1) ?? null,
     toolCalls: replies.flatMap((m) => m.tool_calls),
     error: failure ? failure.content : null,
