@@ -163,6 +163,11 @@ describe("handing the urgent items to the AI", () => {
     );
 
     fireEvent.click(screen.getByText("让 AI 逐条处理"));
+    // Asked, the engine not yet answering: the run is under way and cannot be asked again.
+    expect(screen.getByTestId("brief.run.state").textContent).toBe("AI 正在逐条处理…");
+    expect(screen.getByTestId("brief.send")).toHaveProperty("disabled", true);
+    fireEvent.click(screen.getByTestId("brief.send"));
+    expect(ask).toHaveBeenCalledOnce();
     const [prompt, options] = ask.mock.calls[0]!;
     expect(prompt).toContain("1. 【交易】螺纹滞后 —— <b>5 分钟</b>");
     expect(options).toEqual({

@@ -2,6 +2,7 @@ import { useEffect, useMemo, useRef, useState } from "react";
 
 import { buildChatHistory } from "../foundation/chat/chatLog";
 import { chatStore, useChatConfirmed, useChatStream } from "../foundation/chat/chatStore";
+import type { ChatState } from "../foundation/chat/chatTypes";
 import { isDesktopShell } from "../foundation/connection";
 import { formatAgo } from "../foundation/format";
 import type { BriefItem, MorningBrief } from "../foundation/records";
@@ -101,6 +102,13 @@ function BriefItemRow({ item, onGo }: { item: BriefItem; onGo: (to: string) => v
   );
 }
 
+/**
+ * A chat turn under way, or the brief's question still waiting for the engine's first frame:
+ * asking now would ask twice.
+ */
+const asking = (state: ChatState, run = deriveBriefRun(state)) =>
+  state.activeId !== null || (run?.running ?? false);
+
 export function MorningBriefCard({ brief, greeting, onGo, onProcessed }: MorningBriefCardProps) {
   const chat = useChatStream();
   const confirmed = useChatConfirmed();
@@ -109,7 +117,7 @@ export function MorningBriefCard({ brief, greeting, onGo, onProcessed }: Morning
   const [status, setStatus] = useState("");
   const busy = action !== "none";
   const urgent = brief.items.filter((i) => i.urgent).length;
-  const chatActive = chat.activeId !== null;
+  const chatActive = asking(chat, run);
 
   // The status clears 4 s after it was last set.
   useEffect(() => {
@@ -131,7 +139,7 @@ export function MorningBriefCard({ brief, greeting, onGo, onProcessed }: Morning
   }, [run]);
 
   const send = () => {
-    if (chatStore.getStream().activeId !== null) return;
+    if (asking(chatStore.getStream())) return;
     const prompt = buildBriefPrompt(brief);
     const history = buildChatHistory(chatStore.getStream().messages);
     chatStore.ensureConnected();
