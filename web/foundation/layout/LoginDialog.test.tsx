@@ -25,6 +25,24 @@ describe("opening at start", () => {
     await waitFor(() => expect(isOpen()).toBe(true));
     expect(address().value).toBe("http://127.0.0.1:8000");
     expect(screen.queryByTestId("login.status")).toBeNull();
+
+    // That opening counts: a failed connection right after "稍后" waits its minute like any other.
+    fireEvent.click(screen.getByTestId("login.later"));
+    emit("desk:conn-failed");
+    expect(isOpen()).toBe(false);
+  });
+
+  it("keeps what was typed when its question answers after the dialog has opened", async () => {
+    let answer: ((reply: Response) => void) | undefined;
+    vi.stubGlobal("fetch", () => new Promise<Response>((done) => (answer ??= done)));
+    render(<LoginDialog />);
+    emit("desk:show-login");
+    fireEvent.change(address(), { target: { value: "10.0.0.2:8000" } });
+    await waitFor(() => expect(answer).toBeDefined());
+    await act(async () =>
+      answer!(new Response(JSON.stringify({ live: true, auth: { password: true } }))),
+    );
+    expect(address().value).toBe("10.0.0.2:8000");
   });
 
   it.each([

@@ -96,6 +96,9 @@ export function LoginDialog() {
     let live = true;
     void probeHealthAt(getApiBase()).then((reply) => {
       if (!live || !reply.reached || reply.json?.auth?.password !== true) return;
+      if (openRef.current) return;
+      // An opening like any other: a failed connection right after "稍后" waits its minute.
+      lastOpening.current.any = Date.now();
       setAddress(getApiBase());
       openRef.current = true;
       setOpen(true);
