@@ -50,6 +50,8 @@ const logOf = (question: string, answer: string) =>
 
 describe("AI chat page", () => {
   it("streams a turn with a tool call and renders its Markdown as text only", async () => {
+    let showStop = () => {};
+    const stopShown = new Promise<void>((done) => (showStop = done));
     const answer =
       "## 结论\n\nSC **偏强**，<img src=x onerror=alert(1)> [t](u)\n\n| 品种 | 涨跌 |\n|---|---|\n| SC | +1.2% |";
     chat.reply = (m) =>
@@ -57,7 +59,7 @@ describe("AI chat page", () => {
         ? [
             frames.routed("trading"),
             frames.toolCall("q1", "quote", "read", { symbol: "CN.INE.sc2612" }),
-            { wait: 300 },
+            { until: stopShown },
             frames.toolResult("q1", true, { last: 580 }),
             ...frames.tokens(answer, 2, 5),
             frames.done(answer, {
@@ -69,6 +71,7 @@ describe("AI chat page", () => {
     await chatPage.waitOpen();
     await chatPage.ask("原油怎么样？");
     await page.getByTestId("chat.stop").waitFor();
+    showStop();
     await page.getByTestId("chat.send").waitFor();
     await page.screenshot({ path: "/tmp/shots/ai-chat.png" });
 
@@ -156,10 +159,12 @@ describe("AI chat page", () => {
   });
 
   it("confirms an external call once and refuses another without telling the engine", async () => {
+    let seeConfirm = () => {};
+    const confirmSeen = new Promise<void>((done) => (seeConfirm = done));
     chat.reply = (m) => {
       if (m.confirm_token === "tok-1") {
         return [
-          { wait: 600 },
+          { until: confirmSeen },
           frames.routed("cross"),
           frames.toolCall("c1", "send_notice", "external", { to: "me" }),
           frames.toolResult("c1", true, "sent"),
@@ -193,6 +198,7 @@ describe("AI chat page", () => {
     });
     await page.getByText("已确认，等待执行…").waitFor();
     expect(await page.getByText("已确认，等待执行…").isDisabled()).toBe(true);
+    seeConfirm();
     const summaries = page.getByTestId("chat.toolSummary");
     await expect.poll(() => summaries.first().textContent(), { timeout: 10_000 }).toContain("完成");
     expect(chat.questions().filter((q) => q.confirm_token)).toEqual([

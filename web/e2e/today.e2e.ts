@@ -247,13 +247,16 @@ describe("the brief's run", () => {
   it("sends the urgent items to the chat and follows the run to its answer", async () => {
     const answer = "已逐条核实，无需处理。";
     // The engine takes a while to start its answer: the card must not call the run done before.
+    let start = () => {};
+    const started = new Promise<void>((done) => (start = done));
     chat.reply = (message) =>
       message.type === "chat"
-        ? [{ wait: 1000 }, frames.routed(), ...frames.tokens(answer, 4), frames.done(answer)]
+        ? [{ until: started }, frames.routed(), ...frames.tokens(answer, 4), frames.done(answer)]
         : [];
     await openToday();
     await page.getByTestId("brief.send").click();
     expect(await runState().textContent()).toBe("AI 正在逐条处理…");
+    start();
     await expect.poll(() => runState().textContent()).toBe("处理完成");
     expect(chat.questions()).toEqual([
       {

@@ -12,6 +12,8 @@ export type ChatStep =
   /** Sent as it is: text that is not JSON, or JSON without a type. */
   | { raw: string }
   | { wait: number }
+  /** Hold the rest of the turn until the test lets it go, to look at the page in between. */
+  | { until: Promise<unknown> }
   /** Close the socket here, as an engine that goes away in the middle of a turn. */
   | { close: true };
 
@@ -120,6 +122,7 @@ export function attachChat(engine: FakeEngine): FakeChat {
     for (const step of steps) {
       if (ws.readyState !== ws.OPEN) return;
       if ("wait" in step) await pause(step.wait);
+      else if ("until" in step) await step.until;
       else if ("close" in step) ws.close();
       else ws.send("raw" in step ? step.raw : JSON.stringify(step.frame));
     }
