@@ -189,6 +189,42 @@ describe("AccountsPanel", () => {
   );
 });
 
+describe("a list read that fails after a change", () => {
+  it.each([
+    ["refused", refuse(500)],
+    ["unreachable", { network: true } as const],
+  ])("keeps the rows on screen (%s)", async (_, failure) => {
+    let reads = 0;
+    await mountPanel({
+      "GET /api/admin/users": () => (++reads === 1 ? ok({ users: accounts }) : failure),
+      "PUT /api/admin/users/u_trader": ok(),
+    });
+    await click(within(screen.getByTestId("accounts.row.Trader")).getByText("编辑"));
+    await click(drawer().getByText("保存"));
+    expect(reads).toBe(2);
+    expect(screen.getByTestId("accounts.message").textContent).toBe("已保存，立即生效");
+    expect(screen.getByTestId("accounts.row.Trader")).toBeTruthy();
+    expect(screen.getByTestId("accounts.row.admin")).toBeTruthy();
+    expect(screen.queryByText("还没有账号")).toBeNull();
+  });
+
+  it("shows the list's next answer once the engine gives one", async () => {
+    let reads = 0;
+    const later = [{ ...accounts[1]!, username: "Trader2" }];
+    await mountPanel({
+      "GET /api/admin/users": () =>
+        ++reads === 1 ? ok({ users: accounts }) : reads === 2 ? refuse(500) : ok({ users: later }),
+      "PUT /api/admin/users/u_trader": ok(),
+    });
+    await click(within(screen.getByTestId("accounts.row.Trader")).getByText("编辑"));
+    await click(drawer().getByText("保存"));
+    await click(within(screen.getByTestId("accounts.row.Trader")).getByText("编辑"));
+    await click(drawer().getByText("保存"));
+    expect(screen.getByTestId("accounts.row.Trader2")).toBeTruthy();
+    expect(screen.queryByTestId("accounts.row.admin")).toBeNull();
+  });
+});
+
 describe("Escape", () => {
   it("closes the newest layer first and leaves a busy one open", async () => {
     let answer: (a: Answer) => void = () => {};

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 
 import { api } from "../../foundation/api";
+import { failureOf } from "../../foundation/connection";
 import { useMe } from "../../foundation/me";
 import type { Account } from "../../foundation/replies";
 import { colors, radii } from "../../foundation/theme";
@@ -41,9 +42,13 @@ export function AccountsPanel() {
   const { message, setMessage, clearLater } = useMessageSlot();
   const mounted = useRef(true);
 
+  // A read that fails after the list was shown keeps it: its empty stand-in would read as
+  // "no accounts" right under the change that was just saved.
   const reload = useCallback(async () => {
     const reply = await api.accounts();
-    if (mounted.current) setUsers(reply.users);
+    if (!mounted.current) return;
+    const failed = failureOf(reply) !== null;
+    setUsers((shown) => (failed && shown !== null ? shown : reply.users));
   }, []);
 
   useEffect(() => {
