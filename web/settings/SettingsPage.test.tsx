@@ -153,6 +153,36 @@ describe("SettingsPage preferences", () => {
   });
 
   it.each([
+    ["unreachable", { network: true } as const],
+    ["refused", refuse(503)],
+  ])("keeps the sizing in force when a later read of it fails (%s)", async (_, failure) => {
+    vi.resetModules();
+    let failing = false;
+    stubEngine({
+      "GET /api/me": ok({ ...baseUser, is_admin: false, perms: { ...baseUser.perms, capital: 0 } }),
+      "GET /api/workbench/prefs": () =>
+        failing ? failure : ok({ prefs: enginePrefs, stored: true, trading }),
+    });
+    const { SettingsPage } = await import("./SettingsPage");
+    render(<SettingsPage />);
+    await screen.findByText("未读算哪些");
+    fireEvent.click(screen.getByTestId("settings.nav.trade"));
+    const now = () => screen.getByTestId("settings.sizingNow").textContent;
+    await waitFor(() => expect(now()).toContain("¥50,000"));
+    failing = true;
+    await act(async () => {
+      fireEvent.click(screen.getByTestId("settings.nav.alert"));
+      await settle();
+      fireEvent.click(screen.getByTestId("settings.nav.trade"));
+      await settle();
+    });
+    expect(now()).toContain("¥50,000");
+    expect(now()).toContain("（设置页里这个数）");
+    expect(screen.getByText("留空 = 跟随 config/trading.yaml 里的配置数")).toBeTruthy();
+    expect(screen.queryByText("引擎没有接账本（只读模式），改了也不会生效")).toBeNull();
+  });
+
+  it.each([
     ["a member", { ...baseUser, is_admin: false }, 5],
     ["an administrator", baseUser, 6],
   ])("lists the sections of %s", async (_, user, count) => {

@@ -44,8 +44,10 @@ export function SettingsPage() {
 
   useEffect(() => {
     let live = true;
+    // A read that fails keeps the sizing shown: its absence would read as an engine without a
+    // paper book, where edits have no effect.
     void api.prefs().then((reply) => {
-      if (live) setSizing(readSizing(reply?.trading));
+      if (live && reply !== null) setSizing(readSizing(reply.trading));
     });
     return () => {
       live = false;
