@@ -6,7 +6,7 @@ import type { ChatRef, ResearchMode } from "../foundation/chat/chatTypes";
 import { addRef, researchModeLabels } from "./chatPage";
 import { RefChip } from "../foundation/chat/RefChip";
 import { RefPicker, type RefPickerData } from "./RefPicker";
-import { buildRefPickerData } from "./refPickerData";
+import { buildRefPickerData, refPickerReadFailed } from "./refPickerData";
 
 export interface ComposerProps {
   draft: string;
@@ -40,9 +40,11 @@ export function Composer(p: ComposerProps) {
     setPickerOpen((v) => !v);
     if (loading.current) return;
     loading.current = true;
-    void Promise.all([api.trade(), api.watchlist(), api.digest()]).then(([t, w, d]) =>
-      setPicker(buildRefPickerData(t, w, d)),
-    );
+    void Promise.all([api.trade(), api.watchlist(), api.digest()]).then(([t, w, d]) => {
+      // What the engine did not answer is asked again at the next opening.
+      if (refPickerReadFailed(t, w, d)) loading.current = false;
+      setPicker(buildRefPickerData(t, w, d));
+    });
   };
 
   const canSend = p.draft.trim() !== "" && !p.unconfigured;

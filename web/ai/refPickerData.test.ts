@@ -1,5 +1,6 @@
 import type { NewsDigest, TradeSnapshot } from "../foundation/records";
 import type { Watchlist } from "../foundation/replies";
+import { markFallback } from "../foundation/connection";
 import { buildRefPickerData } from "./refPickerData";
 
 const trade = { positions: [{ symbol: "CN.INE.sc2612", name: "SC 原油主连" }] } as TradeSnapshot;
@@ -25,5 +26,22 @@ describe("buildRefPickerData", () => {
     expect(data.markets.map((r) => r.label)).toEqual(["A", "B", "C"]);
     expect(data.news.map((r) => r.label)).toEqual([1, 2, 3, 4, 5, 6, 7, 8].map((n) => `新闻 ${n}`));
     expect(data.news[0]).toEqual({ type: "news", id: "n_1", label: "新闻 1" });
+  });
+});
+
+describe("a picker read that failed", () => {
+  const down = { kind: "down", message: "HTTP 502", status: 502 } as const;
+  const standIn = <T extends object>(value: T): T => markFallback(structuredClone(value), down);
+
+  it.each([
+    ["positions", () => buildRefPickerData(standIn(trade), watchlist, digest)],
+    ["markets", () => buildRefPickerData(trade, standIn(watchlist), digest)],
+    ["news", () => buildRefPickerData(trade, watchlist, standIn(digest))],
+  ] as const)("offers no %s from its stand-in and keeps the other groups", (group, build) => {
+    const data = build();
+    expect(data[group]).toEqual([]);
+    for (const other of ["positions", "markets", "news"] as const) {
+      if (other !== group) expect(data[other].length).toBeGreaterThan(0);
+    }
   });
 });

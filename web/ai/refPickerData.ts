@@ -1,14 +1,32 @@
+import { failureOf, setAside } from "../foundation/connection";
 import type { NewsDigest, TradeSnapshot } from "../foundation/records";
 import type { Watchlist } from "../foundation/replies";
 import type { RefPickerData } from "./RefPicker";
 
 const newsInPicker = 8;
 
+/** Whether any of the picker's reads failed and handed back a stand-in. */
+export const refPickerReadFailed = (...replies: readonly unknown[]): boolean =>
+  replies.some((reply) => failureOf(reply) !== null);
+
+/**
+ * A read that failed offers nothing: its stand-in (built-in sample positions and news) would
+ * offer references to positions and articles that are not the user's.
+ */
+function engineOnly<T extends object>(reply: T, empty: T): T {
+  if (failureOf(reply) === null) return reply;
+  setAside(reply);
+  return empty;
+}
+
 export function buildRefPickerData(
-  trade: TradeSnapshot,
-  watchlist: Watchlist,
-  digest: NewsDigest,
+  tradeReply: TradeSnapshot,
+  watchlistReply: Watchlist,
+  digestReply: NewsDigest,
 ): RefPickerData {
+  const trade = engineOnly(tradeReply, { ...tradeReply, positions: [] });
+  const watchlist = engineOnly(watchlistReply, { ...watchlistReply, markets: [] });
+  const digest = engineOnly(digestReply, { ...digestReply, clusters: [] });
   const seen = new Set<string>();
   const markets: RefPickerData["markets"] = [];
   for (const market of watchlist.markets) {
