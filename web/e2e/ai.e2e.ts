@@ -221,6 +221,38 @@ describe("AI chat page", () => {
     expect(chat.sent.length).toBe(before);
   });
 
+  it("a call confirmed after a reconnection runs in the card that asked, which stops asking", async () => {
+    chat.onOpen = () => [frames.ready({ history: 2 })];
+    chat.reply = (m) =>
+      m.confirm_token === "tok-1"
+        ? [
+            frames.routed("cross"),
+            frames.toolCall("c1", "send_notice", "external", { to: "me" }),
+            frames.toolResult("c1", true, "sent"),
+            frames.done("已发送。"),
+          ]
+        : [
+            frames.routed("cross"),
+            frames.toolCall("c1", "send_notice", "external", { to: "me" }),
+            frames.done("要发送吗？"),
+            frames.confirmation("c1", "tok-1"),
+          ];
+    await openChat();
+    await chatPage.waitOpen();
+    await chatPage.ask("发通知");
+    await page.getByText("确认执行").waitFor();
+    chat.drop();
+    await expect.poll(() => chat.connections.length, { timeout: 10_000 }).toBe(2);
+    await chatPage.waitOpen();
+    await page.getByText("确认执行").click();
+    await expect.poll(() => chatPage.assistant().count(), { timeout: 10_000 }).toBe(2);
+    await chatPage.assistant().last().getByText("已发送。").waitFor();
+    const summaries = page.getByTestId("chat.toolSummary");
+    await expect.poll(() => summaries.first().textContent(), { timeout: 10_000 }).toContain("完成");
+    expect(await summaries.count()).toBe(1);
+    expect(await page.getByText("确认执行").count()).toBe(0);
+  });
+
   it("sends a linked question by itself once per link, when the socket opens", async () => {
     chat.refuse = true;
     await openChat("#/ai?q=%E9%87%91%E4%BB%B7%EF%BC%9F&auto=1&sym=CN.SHFE.au2612");

@@ -179,6 +179,32 @@ describe("tool calls", () => {
     });
   });
 
+  it.each<[string, (s: ChatState) => ChatState]>([
+    ["a reconnection", (s) => chatReducer(s, { type: "ready", history: 2 })],
+    // A restored log knows no owners either.
+    ["a reload", (s) => ({ ...s, callOwner: {} })],
+  ])("a call confirmed after %s runs in the card that asked for it", (_, between) => {
+    const asked = run([
+      { type: "routed", domain: "cross" },
+      { type: "tool_call", id: "c1", name: "notify", risk: "external", args: { to: "me" } },
+      { type: "done", answer: "要发送吗？", invocations: [] },
+      { type: "confirmation", id: "c1", token: "tok" },
+    ]);
+    const confirmed = run(
+      [
+        { type: "routed", domain: "cross" },
+        { type: "tool_call", id: "c1", name: "notify", risk: "external", args: { to: "me" } },
+        { type: "tool_result", id: "c1", ok: true, refused: false, data: "sent", error: null },
+        { type: "done", answer: "已发送。", invocations: [] },
+      ],
+      between(asked),
+    );
+    const cards = confirmed.messages.flatMap((m) => m.tool_calls.filter((c) => c.id === "c1"));
+    expect(cards).toHaveLength(1);
+    expect(cards[0]).toMatchObject({ status: "done", approved: true, result: "sent" });
+    expect(confirmed.tokens).toEqual({});
+  });
+
   it.each<[string, ChatEvent, Partial<ToolCall>, Record<string, string>]>([
     [
       "tool_result ok",

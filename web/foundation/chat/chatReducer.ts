@@ -141,14 +141,28 @@ function isChatRef(v: unknown): v is ChatRef {
   }
 }
 
+/**
+ * The message holding a call. A reconnection or a reload forgets the owners but keeps the
+ * tokens: a call whose token the page holds is then found in the latest message that has it,
+ * so that the card that asked for the confirmation is the one that runs.
+ */
+function ownerOf(state: ChatState, id: string, held: boolean): string | undefined {
+  const owner = state.callOwner[id];
+  if (owner || !held) return owner;
+  return state.messages.findLast((m) => m.tool_calls.some((c) => c.id === id))?.id;
+}
+
 function onToolCall(state: ChatState, ev: Fields): ChatState {
   const id = text(ev, "id");
   const [s, activeId] = withActiveMessage(state);
   const held = id in s.tokens;
   const risk = normalizeRisk(ev.risk);
   const status: ToolStatus = held || risk !== "external" ? "running" : "pending";
-  if (s.callOwner[id]) {
-    return updateToolCall(s, id, (c) => ({ ...c, status, approved: held || c.approved }));
+  const owner = ownerOf(s, id, held);
+  if (owner) {
+    const owned =
+      s.callOwner[id] === owner ? s : { ...s, callOwner: { ...s.callOwner, [id]: owner } };
+    return updateToolCall(owned, id, (c) => ({ ...c, status, approved: held || c.approved }));
   }
   const call: ToolCall = {
     id,
