@@ -225,6 +225,36 @@ describe("a list read that fails after a change", () => {
   });
 });
 
+describe("list reads answered out of order", () => {
+  it("keeps the list read after a change when the first read answers after it", async () => {
+    vi.resetModules();
+    let answerFirst: (a: Answer) => void = () => {};
+    let reads = 0;
+    const created = { ...accounts[1]!, uid: "u_bob", username: "bob" };
+    stubEngine({
+      "GET /api/me": ok(baseUser),
+      "GET /api/admin/users": () =>
+        ++reads === 1
+          ? new Promise<Answer>((done) => (answerFirst = done))
+          : ok({ users: [...accounts, created] }),
+      "POST /api/admin/users": ok(),
+    });
+    const { AccountsPanel } = await import("./AccountsPanel");
+    render(<AccountsPanel />);
+    expect(screen.getByText("正在加载…")).toBeTruthy();
+    fireEvent.click(screen.getByText("+ 新建账号"));
+    fireEvent.change(drawer().getByPlaceholderText("例如 trader01"), { target: { value: "bob" } });
+    fireEvent.change(drawer().getByPlaceholderText("至少 6 位"), { target: { value: "secret1" } });
+    await click(drawer().getByText("保存"));
+    expect(screen.getByTestId("accounts.row.bob")).toBeTruthy();
+    await act(async () => {
+      answerFirst(ok({ users: accounts }));
+      await settle();
+    });
+    expect(screen.getByTestId("accounts.row.bob")).toBeTruthy();
+  });
+});
+
 describe("Escape", () => {
   it("closes the newest layer first and leaves a busy one open", async () => {
     let answer: (a: Answer) => void = () => {};

@@ -42,11 +42,15 @@ export function AccountsPanel() {
   const { message, setMessage, clearLater } = useMessageSlot();
   const mounted = useRef(true);
 
+  const latestRead = useRef(0);
+
   // A read that fails after the list was shown keeps it: its empty stand-in would read as
-  // "no accounts" right under the change that was just saved.
+  // "no accounts" right under the change that was just saved. Only the latest read counts: an
+  // earlier one answered late holds the list from before the change.
   const reload = useCallback(async () => {
+    const read = ++latestRead.current;
     const reply = await api.accounts();
-    if (!mounted.current) return;
+    if (!mounted.current || read !== latestRead.current) return;
     const failed = failureOf(reply) !== null;
     setUsers((shown) => (failed && shown !== null ? shown : reply.users));
   }, []);
