@@ -375,4 +375,16 @@ describe("done", () => {
     );
     expect(s).toEqual(idle);
   });
+
+  it("without a turn answers the question still waiting, once", () => {
+    const asked = run([{ type: "user_said", text: "金价？" }]);
+    const done: ChatEvent = { type: "done", answer: "偏强。", invocations: [] };
+    const s = run([done, done], asked);
+    expect(s.messages.map((m) => [m.role, m.content, m.streaming ?? false])).toEqual([
+      ["user", "金价？", false],
+      ["assistant", "偏强。", false],
+    ]);
+    expect(s.activeId).toBeNull();
+    expect(run([{ ...done, answer: "" }], asked)).toEqual(asked);
+  });
 });

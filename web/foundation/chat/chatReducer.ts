@@ -176,9 +176,14 @@ function onToolCall(state: ChatState, ev: Fields): ChatState {
   return { ...next, callOwner: { ...next.callOwner, [id]: activeId } };
 }
 
-function onDone(state: ChatState, ev: Fields): ChatState {
-  const activeId = state.activeId;
-  if (!activeId) return state;
+/**
+ * A "done" with no turn before it is an engine that answers in one frame: its answer to the
+ * question still waiting is kept. After an answer it is a repeat, and changes nothing.
+ */
+function onDone(before: ChatState, ev: Fields): ChatState {
+  const answersQuestion = text(ev, "answer") !== "" && before.messages.at(-1)?.role === "user";
+  if (!before.activeId && !answersQuestion) return before;
+  const [state, activeId] = before.activeId ? [before, before.activeId] : withActiveMessage(before);
   const invocations = Array.isArray(ev.invocations) ? ev.invocations.filter(isObject) : [];
   const used = new Set<number>();
   let finished: ToolCall[] = [];
