@@ -163,6 +163,23 @@ describe("marking all read", () => {
     expect(screen.getByTestId("news.stale")).toBeTruthy();
   });
 
+  it("keeps the shown subscriptions when their read after the mark fails", async () => {
+    await openPage();
+    api.markAllNewsRead.mockResolvedValue(sent({ ok: true }));
+    // What a failed read hands back: the built-in list, every subscription switched on.
+    const standIn = markFallback(
+      subs().map((s) => ({ ...s, enabled: true, label: `${s.label}（样本）` })),
+      { kind: "down", message: "x", status: null },
+    );
+    api.subscriptions.mockResolvedValue(standIn);
+    await act(async () => {
+      fireEvent.click(button());
+    });
+    expect(api.subscriptions).toHaveBeenCalledTimes(2);
+    expect(box("金十").getAttribute("aria-checked")).toBe("false");
+    expect(screen.queryByText("金十（样本）")).toBeNull();
+  });
+
   it("leaves everything as it was when the engine refuses, and can be tried again", async () => {
     await openPage();
     api.markAllNewsRead.mockResolvedValue(sent(null));

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
 
 import { api } from "../foundation/api";
+import { failureOf, setAside } from "../foundation/connection";
 import { PageLoading } from "../foundation/layout/PageLoading";
 import { TopBar } from "../foundation/layout/TopBar";
 import { keepLastGood, type Held } from "../foundation/lastGood";
@@ -136,7 +137,10 @@ export function NewsHubPage() {
       const [d, subs] = await Promise.all([api.digest(), api.subscriptions()]);
       if (!alive.current) return;
       setDigest(d);
-      setSubscriptions(subs);
+      // A failed read hands back the built-in list, every subscription switched on: it would
+      // undo the user's own choices on screen. Keep the list shown instead.
+      if (failureOf(subs) === null) setSubscriptions(subs);
+      else setAside(subs);
     } finally {
       markingRef.current = false;
       if (alive.current) setMarking(false);
