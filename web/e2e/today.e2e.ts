@@ -270,6 +270,39 @@ describe("the brief's run", () => {
   });
 });
 
+describe("regenerating the brief", () => {
+  const refresh = () => page.getByTestId("brief.refresh");
+
+  /** Every text the status line shows from now on: it clears itself after a few seconds. */
+  const recordStatuses = () =>
+    page.evaluate(() => {
+      const seen: string[] = [];
+      Object.assign(window, { __statuses: seen });
+      new MutationObserver(() => {
+        const text = document.querySelector('[data-testid="brief.status"]')?.textContent;
+        if (text && seen.at(-1) !== text) seen.push(text);
+      }).observe(document.body, { subtree: true, childList: true, characterData: true });
+    });
+  const statuses = () =>
+    page.evaluate(() => (window as unknown as { __statuses: string[] }).__statuses);
+
+  it.each([
+    ["every read answers", false, [expect.stringMatching(/^已重新生成 · \d\d:\d\d:\d\d$/)]],
+    ["the brief's read fails", true, []],
+  ])("when %s, the status says so only then", async (_, fails, shown) => {
+    await openToday();
+    await today.briefGreeting().waitFor();
+    await recordStatuses();
+    if (fails) engine.on("GET", "/api/workbench/digest", () => json({ error: "boom" }, 500));
+    await refresh().click();
+    await expect.poll(() => requested("/api/workbench/digest").length).toBe(2);
+    await expect.poll(() => refresh().textContent()).toBe("重新生成");
+    expect(await statuses()).toEqual(shown);
+    // What is on screen is the brief read before: the page says how old it is.
+    expect(await page.getByTestId("today.stale").count()).toBe(fails ? 1 : 0);
+  });
+});
+
 describe("daily-report export", () => {
   it("downloads the report in a plain browser", async () => {
     await openToday();

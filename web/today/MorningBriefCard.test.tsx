@@ -23,7 +23,7 @@ function renderCard() {
       brief={brief}
       greeting="晚上好"
       onGo={vi.fn()}
-      onProcessed={vi.fn(async () => {})}
+      onProcessed={vi.fn(async () => true)}
     />,
   );
 }
@@ -157,7 +157,7 @@ describe("handing the urgent items to the AI", () => {
     chatStore.dispatch({ type: "user_said", text: "早些时候的问题", refs: [] });
     chatStore.dispatch({ type: "token", text: "早些时候的回答" });
     chatStore.dispatch({ type: "done" });
-    const onProcessed = vi.fn(async () => {});
+    const onProcessed = vi.fn(async () => true);
     render(
       <MorningBriefCard brief={brief} greeting="晚上好" onGo={vi.fn()} onProcessed={onProcessed} />,
     );
@@ -197,7 +197,7 @@ describe("handing the urgent items to the AI", () => {
         brief={brief}
         greeting="晚上好"
         onGo={vi.fn()}
-        onProcessed={vi.fn(async () => {})}
+        onProcessed={vi.fn(async () => true)}
       />,
     );
     fireEvent.click(screen.getByText("让 AI 逐条处理"));
@@ -221,7 +221,7 @@ describe("brief items", () => {
         brief={{ ...brief, items: [{ ...brief.items[0]!, href }] }}
         greeting="晚上好"
         onGo={onGo}
-        onProcessed={vi.fn(async () => {})}
+        onProcessed={vi.fn(async () => true)}
       />,
     );
     const item = screen.getByTestId("brief.item");

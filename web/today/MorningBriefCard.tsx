@@ -27,7 +27,8 @@ export interface MorningBriefCardProps {
   brief: MorningBrief;
   greeting: string;
   onGo: (to: string) => void;
-  onProcessed: () => Promise<void>;
+  /** Reads the brief and the health figures again; answers whether the engine answered them. */
+  onProcessed: () => Promise<boolean>;
 }
 
 type Action = "none" | "refresh" | "export";
@@ -151,8 +152,9 @@ export function MorningBriefCard({ brief, greeting, onGo, onProcessed }: Morning
     if (busy) return;
     setAction("refresh");
     setStatus("");
-    await onProcessed();
-    setStatus(`已重新生成 · ${formatLocalHMS(new Date())}`);
+    // A failed read leaves the brief as it was: saying it was regenerated would be untrue.
+    const answered = await onProcessed();
+    if (answered) setStatus(`已重新生成 · ${formatLocalHMS(new Date())}`);
     setAction("none");
   };
 

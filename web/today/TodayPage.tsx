@@ -1,6 +1,7 @@
 import { lazy, Suspense, useCallback, useEffect, useRef, useState } from "react";
 
 import { api } from "../foundation/api";
+import { failureOf } from "../foundation/connection";
 import { EnginePill } from "../foundation/layout/EnginePill";
 import { PageLoading } from "../foundation/layout/PageLoading";
 import { TopBar } from "../foundation/layout/TopBar";
@@ -91,14 +92,23 @@ export function TodayPage() {
     };
   }, [keep, setHealth, setBeat, setChains, setBrief]);
 
+  // Answers whether every read came from the engine: a failed one keeps the last answer (or a
+  // stand-in) on screen, and the brief must not be called regenerated then.
   const onProcessed = useCallback(async () => {
     await new Promise((done) => setTimeout(done, processedDelayMs));
-    await Promise.all([
-      api.health().then(keep(setHealth)),
-      api.chains().then(keep(setChains)),
-      api.morning().then(keep(setBrief)),
-      api.engine().then(keep(setBeat)),
+    const stored =
+      <T,>(store: (value: T) => void) =>
+      (value: T) => {
+        keep(store)(value);
+        return failureOf(value) === null;
+      };
+    const answered = await Promise.all([
+      api.health().then(stored(setHealth)),
+      api.chains().then(stored(setChains)),
+      api.morning().then(stored(setBrief)),
+      api.engine().then(stored(setBeat)),
     ]);
+    return answered.every(Boolean);
   }, [keep, setHealth, setBeat, setChains, setBrief]);
 
   const onGo = useCallback((to: string) => navigate(to), []);
