@@ -180,6 +180,29 @@ describe("marking all read", () => {
     expect(screen.queryByText("金十（样本）")).toBeNull();
   });
 
+  it("keeps a toggle made while its read was on the way", async () => {
+    await openPage();
+    api.markAllNewsRead.mockResolvedValue(sent({ ok: true }));
+    const read = deferred<Subscription[]>();
+    api.subscriptions.mockReturnValue(read.promise);
+    await act(async () => {
+      fireEvent.click(button());
+    });
+    expect(api.subscriptions).toHaveBeenCalledTimes(2);
+
+    const afterToggle = subs().map((s) => ({ ...s, unread: 0, enabled: true }));
+    api.toggleSubscription.mockResolvedValue(sent(afterToggle));
+    await act(async () => {
+      fireEvent.click(box("金十"));
+    });
+    expect(box("金十").getAttribute("aria-checked")).toBe("true");
+
+    // The engine read the list before it took the toggle; the answer comes in last.
+    await act(async () => read.settle(subs().map((s) => ({ ...s, unread: 0 }))));
+    expect(box("金十").getAttribute("aria-checked")).toBe("true");
+    expect(button().textContent).toBe("全部标记已读");
+  });
+
   it("leaves everything as it was when the engine refuses, and can be tried again", async () => {
     await openPage();
     api.markAllNewsRead.mockResolvedValue(sent(null));

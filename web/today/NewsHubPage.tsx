@@ -80,6 +80,8 @@ export function NewsHubPage() {
   // Refs as well as state: a second click in the same tick must already see the first.
   const toggling = useRef<string | null>(null);
   const markingRef = useRef(false);
+  // Counts the starts and answers of toggles: a list read across one may predate the toggle.
+  const toggles = useRef(0);
   const alive = useRef(true);
   // The lists live in a ref as well: the next offset comes from the list as it stands, not from
   // the render that was clicked.
@@ -109,12 +111,14 @@ export function NewsHubPage() {
     async (id: string) => {
       if (toggling.current !== null) return;
       toggling.current = id;
+      toggles.current++;
       const kept = subscriptions;
       const flipped = flipSubscription(kept, id);
       setSubscriptions(flipped.list);
       const sent = await api.toggleSubscription(id, flipped.enabled);
       const answer = sent.ok ? sent.data : null;
       toggling.current = null;
+      toggles.current++;
       if (!alive.current) return;
       if (!Array.isArray(answer) || answer.length === 0) {
         setSubscriptions(kept);
@@ -134,12 +138,14 @@ export function NewsHubPage() {
     try {
       const sent = await api.markAllNewsRead();
       if (!sent.ok || !alive.current) return;
+      const asked = toggles.current;
       const [d, subs] = await Promise.all([api.digest(), api.subscriptions()]);
       if (!alive.current) return;
       setDigest(d);
       // A failed read hands back the built-in list, every subscription switched on: it would
-      // undo the user's own choices on screen. Keep the list shown instead.
-      if (failureOf(subs) === null) setSubscriptions(subs);
+      // undo the user's own choices on screen. A list read while the user toggled may not hold
+      // the toggle yet. Either way, keep the list shown.
+      if (failureOf(subs) === null && toggles.current === asked) setSubscriptions(subs);
       else setAside(subs);
     } finally {
       markingRef.current = false;
