@@ -84,6 +84,24 @@ describe("EngineHealthPanel notices", () => {
     expect(row).toContain("· ◆ 疑似静默 · MA 甲醇 18h 未触发");
   });
 
+  it.each([
+    ["as the engine gave them", 4, 18, "· 启用规则 4 条 · 已布防 0 链路", "MA 甲醇 18h 未触发"],
+    ["not given as numbers", null, null, "· 启用规则 — 条 · 已布防 0 链路", "MA 甲醇 —h 未触发"],
+  ])("shows the status's figures %s", (_, enabled, quiet, rules, silent) => {
+    const beat: EngineStatus = {
+      alive: true,
+      last_beat: Math.floor(Date.now() / 1000),
+      enabled_rules: enabled,
+      silent_rules: [
+        { rule_id: "r", symbol: "MA 甲醇", last_fired_at: 0, quiet_h: quiet, note: "" },
+      ],
+    };
+    render(<EngineHealthPanel health={report([])} beat={beat} chains={[]} />);
+    const row = screen.getByTestId("today.health.beat").textContent ?? "";
+    expect(row).toContain(rules);
+    expect(row).toContain(`· ◆ 疑似静默 · ${silent}`);
+  });
+
   it("replaces everything with the read-only notice and the engine's own note", () => {
     render(
       <EngineHealthPanel

@@ -25,6 +25,9 @@ const amber = { background: "rgba(245,165,36,0.07)", border: "rgba(245,165,36,0.
 const red = { background: "rgba(245,71,92,0.08)", border: "rgba(245,71,92,0.2)" };
 const neutral = { background: "rgba(255,255,255,0.02)", border: colors.line };
 
+/** A figure the engine did not give: not 0, which would read as a count. */
+const missing = "—";
+
 const readOnlyDetail =
   "当前为独立只读模式，只读 SQLite 与 Parquet。链路状态是引擎的内存状态，取不到 —— 请用 watch.py --web 启动以获得实时数据。";
 
@@ -104,11 +107,12 @@ export function EngineHealthPanel({ health, beat, chains }: EngineHealthPanelPro
               {view.heartbeatLost ? "心跳丢失" : `${view.beatAge} 秒前`}
             </span>
             <span>
-              · 启用规则 {beat?.enabled_rules ?? 0} 条 · 已布防 {view.armed} 链路
+              · 启用规则 {beat === null ? 0 : (beat.enabled_rules ?? missing)} 条 · 已布防{" "}
+              {view.armed} 链路
             </span>
             {view.silent.map((rule) => (
               <span key={`${rule.rule_id}|${rule.symbol}`} style={{ color: colors.warn }}>
-                · ◆ 疑似静默 · {rule.symbol} {rule.quiet_h}h 未触发
+                · ◆ 疑似静默 · {rule.symbol} {rule.quiet_h ?? missing}h 未触发
               </span>
             ))}
           </HealthRow>
