@@ -155,8 +155,16 @@ const cases: Case[] = [
     op: "screen",
     call: () => api.screen("momentum"),
     route: "/api/workbench/screen",
-    reply: { filter_id: "momentum", rows: [null, { symbol: "SC", name: 5, score: 7 }] },
-    want: { rows: [{ symbol: "SC", name: "", score: 7 }] },
+    reply: {
+      filter_id: "momentum",
+      rows: [null, { symbol: "SC", name: 5, score: 7 }],
+      // A near-expiry product without an instrument code would draw a blank row.
+      products: [{ symbol: "CU", days: 2 }, { name: "无代码", days: 1 }, { symbol: { t: "AU" } }],
+    },
+    want: {
+      rows: [{ symbol: "SC", name: "", score: 7 }],
+      products: [{ symbol: "CU", name: "", days: 2 }],
+    },
   },
   {
     op: "watchlist",

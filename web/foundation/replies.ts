@@ -389,7 +389,7 @@ export const ScreenResult = record({
   rows: list(ScreenRow),
   basis: opt(v.string()),
   note: opt(v.string()),
-  products: opt(list(looseRecord({}))),
+  products: opt(list(ScreenRow)),
   products_note: opt(v.string()),
 });
 export type ScreenResult = v.InferOutput<typeof ScreenResult>;
