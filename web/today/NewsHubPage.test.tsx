@@ -114,6 +114,26 @@ describe("toggling a subscription", () => {
     expect(api.digest).toHaveBeenCalledOnce();
   });
 
+  it("puts back only the box after a failure, keeping what was read meanwhile", async () => {
+    await openPage();
+    const answer = deferred<Outcome<Subscription[] | null>>();
+    api.toggleSubscription.mockReturnValue(answer.promise);
+    fireEvent.click(box("金十"));
+    expect(screen.getByRole("tab", { name: "未读 5" })).toBeTruthy();
+
+    // Marked read while the toggle waits: the list read after it has nothing unread.
+    api.markAllNewsRead.mockResolvedValue(sent({ ok: true }));
+    api.subscriptions.mockResolvedValue(subs().map((s) => ({ ...s, unread: 0 })));
+    await act(async () => {
+      fireEvent.click(screen.getByTestId("news.markAll"));
+    });
+    expect(screen.getByRole("tab", { name: "未读 0" })).toBeTruthy();
+
+    await act(async () => answer.settle(sent(null)));
+    expect(box("金十").getAttribute("aria-checked")).toBe("false");
+    expect(screen.getByRole("tab", { name: "未读 0" })).toBeTruthy();
+  });
+
   it("ignores clicks while a toggle is in flight", async () => {
     await openPage();
     const answer = deferred<Outcome<Subscription[] | null>>();

@@ -121,7 +121,13 @@ export function NewsHubPage() {
       toggles.current++;
       if (!alive.current) return;
       if (!Array.isArray(answer) || answer.length === 0) {
-        setSubscriptions(kept);
+        // Only this box goes back: a list read meanwhile (after marking all read) stays.
+        const was = kept.find((s) => s.id === id);
+        if (was) {
+          setSubscriptions((shown) =>
+            shown.map((s) => (s.id === id ? { ...s, enabled: was.enabled } : s)),
+          );
+        }
         return;
       }
       setSubscriptions(answer);
