@@ -262,6 +262,27 @@ describe("K-line chart", () => {
     await expect.poll(status).toContain("标注 图上 10 · 已加载 10");
   });
 
+  it.each([
+    ["bars", "/api/bars"],
+    ["markers", "/api/markers"],
+  ])("keeps the drawn chart when a 15 s reload of its %s fails", async (_name, failing) => {
+    serveBars(300);
+    serveMarkers(10);
+    await openTrade({ clock: true });
+    await expect.poll(status).toContain("标注 图上 10 · 已加载 10");
+    const close = await page.getByTestId("live.close").textContent();
+    expect(close).not.toBe("—");
+
+    engine.on("GET", failing, () => json({ detail: "upstream timeout" }, 503));
+    const before = requestsTo(failing).length;
+    await page.clock.runFor(15_000);
+    await expect.poll(() => requestsTo(failing).length).toBeGreaterThan(before);
+    await page.clock.runFor(500);
+    expect(await status()).toContain("标注 图上 10 · 已加载 10");
+    expect(await page.getByTestId("live.close").textContent()).toBe(close);
+    expect(await page.getByTestId("kline.empty").count()).toBe(0);
+  });
+
   it("reloads the shown symbol's chart on its signal event without the spinner", async () => {
     await openTrade();
     await expect.poll(() => engine.eventStreams()).toBe(1);

@@ -1,6 +1,7 @@
 import { useCallback, useRef, useState } from "react";
 
 import { api } from "../foundation/api";
+import { failureOf } from "../foundation/connection";
 import type { Bar, BarSeries, MacdSeries } from "../foundation/records";
 import type { FillMarker, IntradayPoint, SignalMarker, TradeSpan } from "../foundation/replies";
 import { barsPerChart, chartRequest, chartSignature } from "./deskData";
@@ -81,37 +82,43 @@ export function useChartData(symbol: string, timeframe: string) {
     const now = shown.current;
     if (id !== requests.current || now.symbol !== sym || now.timeframe !== tf) return;
 
+    // A quiet reload that fails keeps what the chart shows: an empty stand-in would read as a
+    // symbol without bars or signals until the next reload.
+    const keepBars =
+      !reset &&
+      (failureOf(barsReply) !== null ||
+        (intradayReply !== null && failureOf(intradayReply) !== null));
+    const keepMarkers = !reset && failureOf(markerReply) !== null;
+    if (keepBars && keepMarkers) return;
+
     const points = timeshare ? (intradayReply?.points ?? none) : none;
     const bars = timeshare ? intradayBars(barsReply.bars, points) : barsReply.bars;
     const sig = chartSignature(pair, bars);
-    const changed = reset || sig !== signature.current;
+    const changed = !keepBars && (reset || sig !== signature.current);
     if (changed) signature.current = sig;
     const q = barsReply.quality;
     setData((d) => ({
+      ...d,
       // An unchanged reply keeps the drawn bars and the series computed from them.
-      ...(changed
-        ? {
-            bars,
-            macd: timeshare ? null : barsReply.macd,
-            maLines: timeshare ? none : barsReply.ma,
-            vmaLines: barsReply.vma,
-            refLines: timeshare ? none : barsReply.ref_ma,
-          }
-        : {
-            bars: d.bars,
-            macd: d.macd,
-            maLines: d.maLines,
-            vmaLines: d.vmaLines,
-            refLines: d.refLines,
-          }),
-      pair,
-      total: barsReply.total,
-      quality: q && q.ok === false ? (q.reason ?? "") : null,
-      intraday: points,
-      markers: markerReply.markers,
-      fills: markerReply.fills,
-      trades: markerReply.trades,
-      dropped: markerReply.dropped,
+      ...(changed && {
+        bars,
+        macd: timeshare ? null : barsReply.macd,
+        maLines: timeshare ? none : barsReply.ma,
+        vmaLines: barsReply.vma,
+        refLines: timeshare ? none : barsReply.ref_ma,
+      }),
+      ...(!keepBars && {
+        pair,
+        total: barsReply.total,
+        quality: q && q.ok === false ? (q.reason ?? "") : null,
+        intraday: points,
+      }),
+      ...(!keepMarkers && {
+        markers: markerReply.markers,
+        fills: markerReply.fills,
+        trades: markerReply.trades,
+        dropped: markerReply.dropped,
+      }),
       loading: false,
     }));
   }, []);
