@@ -539,6 +539,25 @@ describe("signal rail", () => {
     expect(requestsTo("/api/workbench/signals/read").length).toBe(1);
   });
 
+  it.each([
+    ["older page", "older"],
+    ["reload on a signal event", "event"],
+  ])("keeps the engine's signals when the %s fails", async (_name, how) => {
+    serveSignalPages(500);
+    await openTrade();
+    await expect.poll(railEnd).toBe("s199");
+    await expect.poll(() => engine.eventStreams()).toBe(1);
+    engine.on("GET", "/api/signals", () => json({ detail: "busy" }, 503));
+    const answered = page.waitForResponse((r) => new URL(r.url()).pathname === "/api/signals");
+    if (how === "older") await page.getByTestId("rail.older").click();
+    else engine.pushSignal({ symbol: "CN.CZCE.TA601" });
+    await (await answered).finished();
+    // The page reads and draws the failed reply in the tasks after it arrived.
+    await page.evaluate(() => new Promise((r) => setTimeout(r, 300)));
+    const walk = await railWalk();
+    expect(walk.keys).toEqual(keys(0, 200));
+  });
+
   it("never lets a slow reply under old filters replace the newer list", async () => {
     await openTrade();
     let calls = 0;

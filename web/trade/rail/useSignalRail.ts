@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 
 import { api } from "../../foundation/api";
+import { failureOf, setAside } from "../../foundation/connection";
 import type { Signal, SignalPage } from "../../foundation/records";
 import { dateRangeFor } from "./signalRange";
 
@@ -96,6 +97,8 @@ export function useSignalRail(): SignalRail {
   // A page handed in was asked for before it arrived: a reload begun meanwhile (a signal event
   // during the desk's first read) may know of newer signals, so it is asked again afterwards.
   const reloadedSinceHandIn = useRef(false);
+  // The filters of the engine's page on screen; null while the rail shows a stand-in.
+  const engineFilters = useRef<RailFilters | null>(null);
 
   const load = useCallback(async (offset: number, mode: "replace" | "prepend") => {
     const f = filtersRef.current;
@@ -117,6 +120,13 @@ export function useSignalRail(): SignalRail {
       });
       if (gen !== generation.current) return;
       const held = pageRef.current;
+      // A failed read hands out sample signals. Once the engine has filled the rail, they never
+      // join its signals or replace them while the filters are the same: the rail keeps them.
+      if (failureOf(reply) !== null && held && (!replace || engineFilters.current === f)) {
+        setAside(reply);
+        return;
+      }
+      if (replace || offset === 0) engineFilters.current = failureOf(reply) === null ? f : null;
       const next =
         replace || offset === 0 || !held ? orderedPage(reply) : mergeOlderPage(held, reply);
       pageRef.current = next;
@@ -131,6 +141,7 @@ export function useSignalRail(): SignalRail {
   const setPage = useCallback(
     (page: SignalPage) => {
       generation.current++;
+      engineFilters.current = failureOf(page) === null ? filtersRef.current : null;
       const next = orderedPage(page);
       pageRef.current = next;
       setPageState(next);
