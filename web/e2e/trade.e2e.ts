@@ -283,6 +283,38 @@ describe("K-line chart", () => {
     expect(await page.getByTestId("kline.empty").count()).toBe(0);
   });
 
+  it("never says the library lacks bars the engine failed to send, and draws them once it does", async () => {
+    serveMarkers(10);
+    engine.on("GET", "/api/bars", () => json({ detail: "upstream timeout" }, 503));
+    await openTrade({ clock: true });
+    await expect.poll(() => requestsTo("/api/bars").length).toBeGreaterThan(0);
+    const answered = page.waitForResponse((r) => new URL(r.url()).pathname === "/api/bars");
+    await page.clock.runFor(15_000);
+    await (await answered).finished();
+    await page.clock.runFor(500);
+    expect(await page.getByTestId("kline.empty").count()).toBe(0);
+    expect(await page.getByTestId("live.close").textContent()).toBe("—");
+
+    serveBars(300);
+    await page.clock.runFor(15_000);
+    await expect.poll(status).toContain("标注 图上 10 · 已加载 10");
+    expect(await page.getByTestId("kline.loading").count()).toBe(0);
+  });
+
+  it("states no bar count of the previous timeframe while a failed one waits for its bars", async () => {
+    serveBars(300, { total: 5000 });
+    serveMarkers(10);
+    await openTrade();
+    await expect.poll(status).toContain("库里共 5000 根");
+    engine.on("GET", "/api/bars", () => json({ detail: "upstream timeout" }, 503));
+    const answered = page.waitForResponse((r) => new URL(r.url()).pathname === "/api/bars");
+    await page.getByRole("tab", { name: "5m", exact: true }).first().click();
+    await (await answered).finished();
+    await page.evaluate(() => new Promise((r) => setTimeout(r, 300)));
+    expect(await page.getByTestId("kline.loading").count()).toBe(1);
+    expect(await status()).not.toContain("5000");
+  });
+
   it("reloads the shown symbol's chart on its signal event without the spinner", async () => {
     await openTrade();
     await expect.poll(() => engine.eventStreams()).toBe(1);

@@ -82,12 +82,12 @@ export function useChartData(symbol: string, timeframe: string) {
     const now = shown.current;
     if (id !== requests.current || now.symbol !== sym || now.timeframe !== tf) return;
 
-    // A quiet reload that fails keeps what the chart shows: an empty stand-in would read as a
-    // symbol without bars or signals until the next reload.
+    // A failed read never puts its empty stand-in on the chart, which would read as a symbol
+    // without bars or signals: a quiet reload keeps what the chart shows, and a reset stays
+    // loading, with nothing of the bars before it, until a later reload succeeds.
+    const barsFailed = failureOf(barsReply) !== null;
     const keepBars =
-      !reset &&
-      (failureOf(barsReply) !== null ||
-        (intradayReply !== null && failureOf(intradayReply) !== null));
+      !reset && (barsFailed || (intradayReply !== null && failureOf(intradayReply) !== null));
     const keepMarkers = !reset && failureOf(markerReply) !== null;
     if (keepBars && keepMarkers) return;
 
@@ -119,7 +119,7 @@ export function useChartData(symbol: string, timeframe: string) {
         trades: markerReply.trades,
         dropped: markerReply.dropped,
       }),
-      loading: false,
+      loading: keepBars || barsFailed ? d.loading : false,
     }));
   }, []);
 
