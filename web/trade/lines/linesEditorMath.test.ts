@@ -6,6 +6,7 @@ import {
   lineBasePrice,
   isBadPrice,
   parsePrice,
+  pendingByCode,
   ratioChoices,
   ratioSelected,
   requestOf,
@@ -102,5 +103,21 @@ describe("base and guard", () => {
       ratioChoices.filter((c) => ratioSelected(c.value, r)).map((c) => c.label);
     expect(picked(0.333)).toEqual(["1/3"]);
     expect(picked(0.4)).toEqual([]);
+  });
+});
+
+describe("pending lines", () => {
+  const pierced = { code: "A", state: "confirm", line: 560, span: 1, need: 3, label: "止损" };
+  const pullback = { code: "A", state: "pullback", line: 590 };
+  it.each([
+    ["a pierced line", [pierced], pierced],
+    ["a pulled-back target, which needs only its line", [pullback], pullback],
+    ["an entry with only its code", [{ code: "A" }], undefined],
+    ["a line given as text", [{ ...pullback, line: "590" }], undefined],
+    ["a pierced line without its bar counts", [{ ...pierced, span: null }], undefined],
+    ["a pierced line without its label", [{ ...pierced, label: undefined }], undefined],
+    ["a partial entry before a whole one", [{ code: "A", span: 2 }, pierced], pierced],
+  ])("%s", (_name, pending, want) => {
+    expect(pendingByCode(pending).get("A")).toEqual(want);
   });
 });

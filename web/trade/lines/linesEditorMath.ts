@@ -105,13 +105,26 @@ export interface PendingLine {
   label: string;
 }
 
-/** The engine's waiting lines by contract code, the first one listed for each. */
+const finiteNumber = (v: unknown): v is number => typeof v === "number" && Number.isFinite(v);
+
+/**
+ * A waiting line holding what its text shows: its price, and unless it waits for a pull-back,
+ * its label and the bars seen and needed. Without them the list would read "undefined".
+ */
+function isPendingLine(w: unknown): w is PendingLine {
+  if (typeof w !== "object" || w === null) return false;
+  const { code, state, line, span, need, label } = w as Record<string, unknown>;
+  if (typeof code !== "string" || typeof state !== "string" || !finiteNumber(line)) return false;
+  return (
+    state === "pullback" || (finiteNumber(span) && finiteNumber(need) && typeof label === "string")
+  );
+}
+
+/** The engine's waiting lines by contract code, the first whole one listed for each. */
 export function pendingByCode(pending: readonly unknown[] | undefined): Map<string, PendingLine> {
   const byCode = new Map<string, PendingLine>();
   for (const w of pending ?? []) {
-    if (typeof w !== "object" || w === null) continue;
-    const code = (w as { code?: unknown }).code;
-    if (typeof code === "string" && !byCode.has(code)) byCode.set(code, w as PendingLine);
+    if (isPendingLine(w) && !byCode.has(w.code)) byCode.set(w.code, w);
   }
   return byCode;
 }
