@@ -318,6 +318,40 @@ describe("spread definitions", () => {
     ]);
   });
 
+  it("keeps a saved edit when a refresh that began before it answers after it", async () => {
+    // The forced board waits until the test lets it go, and is told apart by its date.
+    let release!: () => void;
+    const held = new Promise<void>((done) => (release = done));
+    engine.on("GET", "/api/workbench/macro", async (req: FakeRequest) => {
+      const reply = await engineRoutes(engine.state)["GET /api/workbench/macro"]!(req);
+      if (!req.query.get("force")) return reply;
+      await held;
+      return json({ ...(reply.json as object), asof: "刷新后" });
+    });
+    await openResearch();
+    await openMarketTab("大类资产");
+    await page.getByTestId("market.asset").getByRole("button", { name: "刷新" }).click();
+    await expect.poll(() => requestsTo("/api/workbench/spreads").length).toBe(2);
+
+    await openMarketTab("价差");
+    await page.getByTestId("market.spreadConfig").click();
+    const before = await shownIds();
+    await page.getByTestId("spreadEditor.add").click();
+    await settled();
+    const added = storedIds().at(-1)!;
+    expect(storedIds()).toEqual([...before, added]);
+
+    release();
+    await openMarketTab("大类资产");
+    await page.getByTestId("market.asset").getByText("数据截止 刷新后").waitFor();
+    await openMarketTab("价差");
+    expect(await shownIds()).toEqual([...before, added]);
+    // The next edit builds on the stored list, not on the one read before the save.
+    await rows().first().getByRole("button", { name: /删掉/ }).click();
+    await settled();
+    expect(storedIds()).toEqual([...before.slice(1), added]);
+  });
+
   it("keeps editing off when the board comes without its stored list", async () => {
     engine.on("GET", "/api/workbench/spreads", async (req: FakeRequest) => {
       const reply = await engineRoutes(engine.state)["GET /api/workbench/spreads"]!(req);

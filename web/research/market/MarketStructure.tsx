@@ -41,17 +41,22 @@ export function MarketStructure() {
   const [views, setViews] = useState<MarketViews>(initialViews);
   const ashare = useAshareSectors();
   const alive = useRef(true);
+  // Counts the spread boards answered to the editor's saves: a spread board read before the
+  // latest of them is older than the one on screen.
+  const spreadSaves = useRef(0);
 
   const load = useCallback((force: boolean) => {
     setLoading(true);
+    const savesBefore = spreadSaves.current;
     void Promise.all([api.macro(force), api.sectors(), api.spreads()]).then(
       ([macro, sectors, spreads]) => {
         if (!alive.current) return;
+        const spreadsOutdated = spreadSaves.current !== savesBefore;
         // A board the engine has answered stays through a failed reload, marked stale.
         setHeld((h) => ({
           macro: keepLastReply(h.macro, macro),
           sectors: keepLastReply(h.sectors, sectors),
-          spreads: keepLastReply(h.spreads, spreads),
+          spreads: spreadsOutdated ? h.spreads : keepLastReply(h.spreads, spreads),
         }));
         setLoading(false);
       },
@@ -71,9 +76,10 @@ export function MarketStructure() {
     sectors: held.sectors?.value ?? null,
     spreads: held.spreads?.value ?? null,
   };
-  const saves = useSpreadSaves(boards.spreads, (spreads) =>
-    setHeld((h) => ({ ...h, spreads: keepLastReply(h.spreads, spreads) })),
-  );
+  const saves = useSpreadSaves(boards.spreads, (spreads) => {
+    spreadSaves.current += 1;
+    setHeld((h) => ({ ...h, spreads: keepLastReply(h.spreads, spreads) }));
+  });
   const staleAt = {
     asset: staleSince(held.macro),
     sector: staleSince(held.sectors),
