@@ -215,6 +215,41 @@ describe("a failed reload after a good read", () => {
     await page.getByTestId("market.stale").waitFor();
   });
 
+  it("shows the boards of the latest refresh when an earlier one answers after it", async () => {
+    // Every sector board names the read it answers; the first refresh's macro board is held
+    // until the second refresh is on screen, and then fails.
+    let reads = 0;
+    engine.on("GET", "/api/workbench/sectors", () =>
+      json({ sectors: [{ id: "s", name: `第 ${++reads} 次读`, members: [], agg: [], dates: [] }] }),
+    );
+    let release!: () => void;
+    const held = new Promise<void>((done) => (release = done));
+    let refreshes = 0;
+    engine.on("GET", "/api/workbench/macro", async (req: FakeRequest) => {
+      if (req.query.get("force") && ++refreshes === 1) {
+        await held;
+        return json({ error: "boom" }, 500);
+      }
+      return engineRoutes(engine.state)["GET /api/workbench/macro"]!(req);
+    });
+    await openResearch();
+    await openMarketTab("大类资产");
+    const refresh = page.getByTestId("market.asset").getByRole("button", { name: "刷新" });
+    await refresh.click();
+    await expect.poll(() => reads).toBe(2);
+    await refresh.click();
+    await expect.poll(() => reads).toBe(3);
+    await openMarketTab("板块动量");
+    const rail = page.getByTestId("market.rail");
+    await rail.getByText("第 3 次读").waitFor();
+
+    release();
+    // The failed read reaches the connection banner in the same turn as the frame.
+    await page.getByTestId("banner").waitFor();
+    expect(await rail.getByText("第 3 次读").count()).toBe(1);
+    expect(await page.getByTestId("market.stale").count()).toBe(0);
+  });
+
   it("keeps an asset's fetched history when asking for it again fails", async () => {
     await openResearch();
     await openMarketTab("大类资产");

@@ -45,12 +45,16 @@ export function MarketStructure() {
   // latest of them is older than the one on screen.
   const spreadSaves = useRef(0);
 
+  // Only the latest load is stored: an earlier one answering after it holds older boards.
+  const loads = useRef(0);
+
   const load = useCallback((force: boolean) => {
     setLoading(true);
+    const id = ++loads.current;
     const savesBefore = spreadSaves.current;
     void Promise.all([api.macro(force), api.sectors(), api.spreads()]).then(
       ([macro, sectors, spreads]) => {
-        if (!alive.current) return;
+        if (!alive.current || id !== loads.current) return;
         const spreadsOutdated = spreadSaves.current !== savesBefore;
         // A board the engine has answered stays through a failed reload, marked stale.
         setHeld((h) => ({
