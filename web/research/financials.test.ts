@@ -87,6 +87,24 @@ describe("disclosure notice", () => {
     );
   });
 
+  // A value the table shows as "—" is not a disclosure either.
+  it.each(["", "  ", "--", "NaN"])("does not count a revenue of %j as published", (revenue) => {
+    const companies = [
+      ...three,
+      company("丁", { "2026Q3": { revenue }, "2026Q2": { revenue: 2 } }),
+    ];
+    expect(disclosureNotice(comparison({ companies, comparable_latest: "2026Q2" }))).toBe(
+      "2026Q3 仅 甲、乙 已披露，其余公司尚未发布 —— 对比仍用上一期 2026Q2，避免半张空表",
+    );
+  });
+
+  it("counts a revenue sent as a numeric text as published", () => {
+    const companies = [three[0]!, company("丁", { "2026Q3": { revenue: "7.5" } }), three[2]!];
+    expect(disclosureNotice(comparison({ companies, comparable_latest: "2026Q2" }))).toMatch(
+      /^2026Q3 仅 甲、丁 已披露/,
+    );
+  });
+
   it.each([
     ["no comparable period", comparison({ companies: three })],
     ["comparable is the newest", comparison({ companies: three, comparable_latest: "2026Q3" })],

@@ -95,7 +95,8 @@ export function disclosureNotice(data: FinancialComparison): string | null {
   const newest = data.periods[0];
   const period = comparisonPeriod(data);
   if (newest === undefined || newest === period) return null;
-  const reported = data.companies.filter((c) => periodValues(c, newest).revenue != null);
+  // Only a revenue the table can show counts: a blank or a text like "--" reads "—" there.
+  const reported = data.companies.filter((c) => toNumber(periodValues(c, newest).revenue) !== null);
   if (reported.length === 0 || reported.length === data.companies.length) return null;
   return `${newest} 仅 ${reported.map((c) => c.name).join("、")} 已披露，其余公司尚未发布 —— 对比仍用上一期 ${period}，避免半张空表`;
 }
