@@ -71,6 +71,33 @@ describe("research questions page", () => {
     expect(submit().textContent).toBe("开始研究");
   });
 
+  const handOver = () => screen.queryByRole("button", { name: "就这份财报问 AI →" });
+
+  it.each<[string, Partial<FinancialComparison>, string]>([
+    [
+      "the engine cannot be reached",
+      { note: "拿不到财报接口（后端未启动，或界面处于样本数据模式）" },
+      "拿不到财报接口（后端未启动，或界面处于样本数据模式）",
+    ],
+    ["the engine found no company", {}, "没有取到财报数据。"],
+  ])("offers no hand-over to the AI when %s", async (_name, over, text) => {
+    api.financials.mockResolvedValue({ ...comparison("甲"), companies: [], ...over });
+    await openReport("甲");
+    await act(async () => fireEvent.click(submit()));
+    expect(screen.getByTestId("research.financials.empty").textContent).toBe(text);
+    expect(handOver()).toBeNull();
+  });
+
+  it("hands a comparison with companies over to the AI", async () => {
+    api.financials.mockResolvedValue(comparison("甲"));
+    await openReport("甲");
+    await act(async () => fireEvent.click(submit()));
+    fireEvent.click(handOver()!);
+    expect(decodeURIComponent(location.hash)).toContain(
+      "帮我解读这份财报对比：甲，最新一期 2026Q3。",
+    );
+  });
+
   it("fetches nothing for a text of separators only", async () => {
     await openReport("，、 ;");
     expect((submit().closest("button") as HTMLButtonElement).disabled).toBe(false);

@@ -129,14 +129,17 @@ function QuestionsTab() {
       {comparison && (
         <>
           <FinancialCompareTable data={comparison} />
-          <div style={{ display: "flex", alignItems: "center", gap: 12 }}>
-            <Button tone="primary" onClick={() => navigate(comparisonLink(comparison))}>
-              就这份财报问 AI →
-            </Button>
-            <span style={{ fontSize: 11.5, color: colors.text5 }}>
-              表格只陈述数字；谁好谁坏要看产业背景，那部分交给模型说
-            </span>
-          </div>
+          {/* A reply without companies is only a note: there is no table to hand over. */}
+          {comparison.companies.length > 0 && (
+            <div style={{ display: "flex", alignItems: "center", gap: 12 }}>
+              <Button tone="primary" onClick={() => navigate(comparisonLink(comparison))}>
+                就这份财报问 AI →
+              </Button>
+              <span style={{ fontSize: 11.5, color: colors.text5 }}>
+                表格只陈述数字；谁好谁坏要看产业背景，那部分交给模型说
+              </span>
+            </div>
+          )}
         </>
       )}
       <PaperPositionsContext />
