@@ -47,6 +47,21 @@ it("reads a sector whose figures are missing or malformed", () => {
   ]);
 });
 
+it.each<[string, unknown, number]>([
+  ["sent", 1, 1],
+  ["missing", undefined, 2],
+  ["malformed", "2", 2],
+])("counts the members up over 20 days when the count is %s", (_name, winners, count) => {
+  const member = (chg20: number | null) => ({ key: "k", name: "k", chg20, curve: [] });
+  const sector = readSector({
+    id: "x",
+    name: "能源",
+    members: [member(4), member(0.5), member(0), member(-2), member(null)],
+    winners,
+  } as unknown as CommoditySector);
+  expect(sector.winners).toBe(count);
+});
+
 describe("overlay axis", () => {
   it("widens curves between 96 and 108 to 95.28 … 108.72", () => {
     const scale = overlayScale([96, 100, 108], 3, 500, 340, 46);

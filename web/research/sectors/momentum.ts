@@ -36,11 +36,14 @@ const readMember = (m: CommoditySector["members"][number]): SectorMember => ({
 });
 
 export function readSector(s: CommoditySector): MomentumSector {
+  const members = Array.isArray(s.members) ? s.members.map(readMember) : [];
   return {
     id: s.id,
     name: s.name,
-    members: Array.isArray(s.members) ? s.members.map(readMember) : [],
-    winners: numberOrNull(s.winners) ?? 0,
+    members,
+    // Without the engine's count, the members say how many are up: 0 would read "none are".
+    winners:
+      numberOrNull(s.winners) ?? members.filter((m) => m.chg20 !== null && m.chg20 > 0).length,
     chg20: numberOrNull(s.chg20),
     chg20Avg: numberOrNull(s.chg20_avg),
     oiChg5: numberOrNull(s.oi_chg5),
