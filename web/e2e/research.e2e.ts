@@ -217,7 +217,8 @@ describe("a failed reload after a good read", () => {
 
   it("shows the boards of the latest refresh when an earlier one answers after it", async () => {
     // Every sector board names the read it answers; the first refresh's macro board is held
-    // until the second refresh is on screen, and then fails.
+    // until the second refresh is on screen, and then fails. Its headers go out at once, so
+    // that the browser does not hold the second refresh's request back behind it.
     let reads = 0;
     engine.on("GET", "/api/workbench/sectors", () =>
       json({ sectors: [{ id: "s", name: `第 ${++reads} 次读`, members: [], agg: [], dates: [] }] }),
@@ -227,8 +228,7 @@ describe("a failed reload after a good read", () => {
     let refreshes = 0;
     engine.on("GET", "/api/workbench/macro", async (req: FakeRequest) => {
       if (req.query.get("force") && ++refreshes === 1) {
-        await held;
-        return json({ error: "boom" }, 500);
+        return { status: 500, json: { error: "boom" }, bodyAfter: held };
       }
       return engineRoutes(engine.state)["GET /api/workbench/macro"]!(req);
     });

@@ -178,6 +178,11 @@ function send(
     headers["Content-Type"] ??= "application/json; charset=utf-8";
   }
   res.writeHead(status, headers);
+  if (reply.bodyAfter) {
+    res.flushHeaders();
+    void reply.bodyAfter.then(() => res.end(status === 204 ? undefined : body));
+    return;
+  }
   res.end(status === 204 ? undefined : body);
 }
 

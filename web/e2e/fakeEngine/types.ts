@@ -33,6 +33,8 @@ export interface FakeReply {
   /** Sent as is, instead of `json`. */
   body?: string;
   headers?: Record<string, string>;
+  /** Sends the status and headers at once and the body only when this settles. */
+  bodyAfter?: Promise<unknown>;
 }
 
 export type FakeHandler = (req: FakeRequest) => FakeReply | Promise<FakeReply>;
