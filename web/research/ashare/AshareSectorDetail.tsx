@@ -9,6 +9,7 @@ import type {
 } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
 import { SvgKline } from "../kline/SvgKline";
+import { listKeys } from "../market/listKeys";
 import { marketChangeColor, marketFormatNumber, marketFormatPct } from "../market/marketFormat";
 import { chartPanel, EmptyNote, ellipsis, toggleLook } from "../market/marketUi";
 import {
@@ -224,6 +225,7 @@ export function AshareSectorDetail({ sector }: { sector: AshareSector | null }) 
 }
 
 function ConstituentList({ result }: { result: StocksResult }) {
+  const keys = listKeys(result.stocks.map((s) => s.code));
   const row: CSSProperties = {
     display: "grid",
     gridTemplateColumns: "64px 1fr 70px 70px 80px",
@@ -251,8 +253,8 @@ function ConstituentList({ result }: { result: StocksResult }) {
         成分股 <span className="mono">{result.total}</span> 只 · 按涨跌排
       </div>
       {result.stocks.length === 0 && <EmptyNote text="还没有成分股数据" />}
-      {result.stocks.map((s) => (
-        <div key={s.code} style={row}>
+      {result.stocks.map((s, i) => (
+        <div key={keys[i]} style={row}>
           <span style={{ fontFamily: fonts.mono, color: colors.text4 }}>{s.code}</span>
           <span style={{ ...ellipsis, color: colors.text2 }}>{s.name}</span>
           <span style={{ fontFamily: fonts.mono, textAlign: "right" }}>

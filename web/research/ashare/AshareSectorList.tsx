@@ -1,4 +1,5 @@
 import { colors, fonts, radii } from "../../foundation/theme";
+import { listKeys } from "../market/listKeys";
 import { marketChangeColor, marketFormatPct } from "../market/marketFormat";
 import { EmptyNote, ellipsis, RailGroupTitle, RailRow, toggleLook } from "../market/marketUi";
 import { ashareKinds, ashareSorts, formatFundFlow, railEmptyText, railHint } from "./ashareData";
@@ -8,6 +9,7 @@ const dash = (v: number | null | undefined) => (typeof v === "number" ? String(v
 
 export function AshareSectorList({ state }: { state: AshareSectorsState }) {
   const { kind, reply, loading, rows, selected, search, sort } = state;
+  const keys = listKeys(rows.map((s) => s.code));
   const toggle = (active: boolean) => ({
     ...toggleLook(active),
     flex: 1,
@@ -61,9 +63,9 @@ export function AshareSectorList({ state }: { state: AshareSectorsState }) {
       </div>
       <RailGroupTitle title={kind === "concept" ? "概念板块" : "行业板块"} hint={railHint(reply)} />
       {loading && rows.length === 0 && <EmptyNote text="取数中…" />}
-      {rows.map((s) => (
+      {rows.map((s, i) => (
         <RailRow
-          key={s.code}
+          key={keys[i]}
           height={40}
           testId="ashare.row"
           current={s.code === selected}

@@ -8,7 +8,8 @@ import type {
   DailyBar,
 } from "../../foundation/replies";
 import { AshareSectorDetail } from "./AshareSectorDetail";
-import { useAshareSectors } from "./useAshareSectors";
+import { AshareSectorList } from "./AshareSectorList";
+import { useAshareSectors, type AshareSectorsState } from "./useAshareSectors";
 
 const api = vi.hoisted(() => ({
   ashareSectors: vi.fn(),
@@ -125,6 +126,36 @@ describe("A-share sector list", () => {
   });
 });
 
+it("shows only the new list's sectors when codes repeat", () => {
+  const state = (rows: AshareSector[]) =>
+    ({
+      kind: "industry",
+      reply: { ...list(), sectors: rows },
+      loading: false,
+      rows,
+      selected: "",
+      search: "",
+      sort: "chg",
+      setKind: () => {},
+      setSelected: () => {},
+      setSearch: () => {},
+      setSort: () => {},
+    }) as unknown as AshareSectorsState;
+  const names = () =>
+    screen
+      .getAllByTestId("ashare.row")
+      .map((row) => row.firstElementChild?.firstElementChild?.textContent);
+  const view = render(
+    <AshareSectorList
+      state={state([sector("1", "甲一"), sector("1", "甲二"), sector("2", "甲三")])}
+    />,
+  );
+  expect(names()).toEqual(["甲一", "甲二", "甲三"]);
+  const next = [sector("2", "乙一"), sector("1", "乙二"), sector("3", "乙三"), sector("1", "乙四")];
+  view.rerender(<AshareSectorList state={state(next)} />);
+  expect(names()).toEqual(["乙一", "乙二", "乙三", "乙四"]);
+});
+
 describe("A-share sector detail", () => {
   it("shows the provider's error, and a later successful poll replaces it", async () => {
     api.ashareKline
@@ -157,6 +188,30 @@ describe("A-share sector detail", () => {
     expect(api.ashareKline).toHaveBeenCalledTimes(2);
     expect(screen.getByTestId("ashare.stale")).toBeTruthy();
     expect(screen.getByText("浦发银行")).toBeTruthy();
+  });
+
+  it("shows only the new sector's constituents when codes repeat", async () => {
+    const stock = (code: string, name: string) => ({ code, name, price: 1, chg: 1, main_in: 1 });
+    api.ashareKline.mockResolvedValue(kline());
+    api.ashareStocks
+      .mockResolvedValueOnce(
+        stocks({ stocks: [stock("1", "甲一"), stock("1", "甲二"), stock("2", "甲三")] }),
+      )
+      .mockResolvedValue(
+        stocks({
+          stocks: [stock("2", "乙一"), stock("1", "乙二"), stock("3", "乙三"), stock("1", "乙四")],
+        }),
+      );
+    const view = render(<AshareSectorDetail sector={sector("BK1")} />);
+    await act(async () => {});
+    const names = () =>
+      [...screen.getByTestId("ashare.stocks").children]
+        .slice(1)
+        .map((row) => row.children[1]?.textContent);
+    expect(names()).toEqual(["甲一", "甲二", "甲三"]);
+    view.rerender(<AshareSectorDetail sector={sector("BK2")} />);
+    await act(async () => {});
+    expect(names()).toEqual(["乙一", "乙二", "乙三", "乙四"]);
   });
 
   it.each<[string, DailyBar[], string]>([
