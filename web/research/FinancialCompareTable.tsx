@@ -4,6 +4,7 @@ import type { CompanyFinancials, FinancialComparison } from "../foundation/repli
 import { colors, fonts } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
 import { Tag } from "../foundation/ui/Tag";
+import { listKeys } from "./market/listKeys";
 import {
   companyCode,
   comparisonPeriod,
@@ -41,6 +42,7 @@ export function FinancialCompareTable({ data }: { data: FinancialComparison }) {
   }
   const period = comparisonPeriod(data);
   const notice = disclosureNotice(data);
+  const metricKeys = listKeys(data.metrics.map((m) => m.key));
 
   return (
     <div data-testid="research.financials" style={{ display: "grid", gap: 12 }}>
@@ -88,8 +90,8 @@ export function FinancialCompareTable({ data }: { data: FinancialComparison }) {
               </tr>
             </thead>
             <tbody>
-              {data.metrics.map((m) => (
-                <tr key={m.key}>
+              {data.metrics.map((m, row) => (
+                <tr key={metricKeys[row]}>
                   <td style={{ ...cell, textAlign: "left", color: colors.text2 }}>
                     {m.label}
                     <span style={small}>{m.unit}</span>
@@ -160,6 +162,8 @@ function TrendCard({
   data: FinancialComparison;
 }) {
   const metrics = trendMetrics(data);
+  const columnKeys = listKeys(metrics.map((m) => m.key));
+  const periodKeys = listKeys(data.periods);
   const valuation = valuationLine(c);
   const code = companyCode(c);
   return (
@@ -192,21 +196,21 @@ function TrendCard({
           <thead>
             <tr>
               <th style={{ ...headCell, textAlign: "left" }}>报告期</th>
-              {metrics.map((m) => (
-                <th key={m.key} style={headCell}>
+              {metrics.map((m, col) => (
+                <th key={columnKeys[col]} style={headCell}>
                   {m.label}
                 </th>
               ))}
             </tr>
           </thead>
           <tbody>
-            {data.periods.map((p) => {
+            {data.periods.map((p, row) => {
               const values = periodValues(c, p);
               return (
-                <tr key={p}>
+                <tr key={periodKeys[row]}>
                   <td style={{ ...cell, textAlign: "left", color: colors.text3 }}>{p}</td>
-                  {metrics.map((m) => (
-                    <td key={m.key} style={{ ...cell, color: colors.text2 }}>
+                  {metrics.map((m, col) => (
+                    <td key={columnKeys[col]} style={{ ...cell, color: colors.text2 }}>
                       {formatMetricValue(values[m.key], m.unit)}
                     </td>
                   ))}
