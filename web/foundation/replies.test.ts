@@ -473,6 +473,29 @@ const cases: Case[] = [
   },
 ];
 
+describe("records sent back whole keep the keys this page does not know", () => {
+  const quiet = { enabled: true, start: "22:00", end: "07:00", days: [1, 2] };
+  it.each([
+    [
+      "the preferences",
+      "/api/workbench/prefs",
+      { prefs: { alert_levels: [], quiet_hours: quiet, phone_sound: "bell" }, stored: true },
+      async () => (await api.prefs())?.prefs,
+      { quiet_hours: quiet, phone_sound: "bell" },
+    ],
+    [
+      "the spread definitions",
+      "/api/workbench/spreads",
+      { pairs: [], defs: [{ id: "d", a: "SC", b: "FU", alert_band: [1, 2] }] },
+      async () => (await api.spreads())?.defs?.[0],
+      { id: "d", alert_band: [1, 2] },
+    ],
+  ])("%s", async (_, route, reply, read, kept) => {
+    engine.on("GET", route, () => json(reply));
+    expect(await read()).toMatchObject(kept);
+  });
+});
+
 describe("every read decodes its reply into what its readers can show", () => {
   it.each(cases)("$op: bad items dropped, wrong fields read as missing", async (c) => {
     engine.on(c.method ?? "GET", c.route, () => json(c.reply));

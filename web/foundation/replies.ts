@@ -425,10 +425,12 @@ export type ClusterPage = v.InferOutput<typeof ClusterPage>;
 // ---------------------------------------------------------------------------------------------
 // Preferences, storage and chat sessions
 
-export const QuietHours = record({ enabled: flag, start: text, end: text });
+// The preferences and the spread definitions go back to the engine whole, and other clients
+// share them: keys this page does not name are kept, so that a save does not erase them.
+export const QuietHours = looseRecord({ enabled: flag, start: text, end: text });
 export type QuietHours = v.InferOutput<typeof QuietHours>;
 
-export const Prefs = record({
+export const Prefs = looseRecord({
   /** "all" or "watched". */
   alert_scope: text,
   alert_levels: list(v.string()),
@@ -611,7 +613,7 @@ export type AshareStocksReply = v.InferOutput<typeof AshareStocksReply>;
 
 const spreadKind = oneOf(["ratio", "spread"], "spread");
 
-export const SpreadDef = record({
+export const SpreadDef = looseRecord({
   id: v.string(),
   name: text,
   a: text,
