@@ -4,6 +4,7 @@ import type { SpreadDef, SpreadPair } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
 import { Tag } from "../../foundation/ui/Tag";
 import { MaLegend, SvgKline } from "../kline/SvgKline";
+import { listKeys } from "../market/listKeys";
 import type { PairView } from "../market/marketFrame";
 import {
   formatUnitChange,
@@ -144,21 +145,22 @@ function SpreadRanking({
   current: SpreadPair | null;
 }) {
   const groups = rankSpreads(pairs);
+  const keys = groups.map((group) => listKeys(group.pairs.map((p) => p.id)));
   return (
     <div data-testid="market.spreadRank" style={{ display: "grid", gap: 4 }}>
-      {groups.map((group) => (
+      {groups.map((group, g) => (
         <Fragment key={group.unit}>
           {groups.length > 1 && (
             <div style={{ fontSize: 11, color: colors.text5, paddingTop: 4 }}>
               {group.unit === "%" ? "按 % 计" : "按 元 计"}
             </div>
           )}
-          {group.pairs.map((p) => {
+          {group.pairs.map((p, i) => {
             const chg = numberOrNull(p.stats?.chg20);
             const pct = numberOrNull(p.stats?.pct);
             return (
               <RankRow
-                key={p.id}
+                key={keys[g]![i]}
                 name={p.name}
                 current={p.id === current?.id}
                 value={chg ?? 0}

@@ -1,5 +1,6 @@
 import type { SpreadBoard, SpreadPair } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
+import { listKeys } from "../market/listKeys";
 import {
   formatUnitChange,
   marketChangeColor,
@@ -31,14 +32,16 @@ export function SpreadRail({
 }) {
   const pairs = board?.pairs ?? [];
   const skipped = board?.skipped ?? [];
+  const pairKeys = listKeys(pairs.map((p) => p.id));
+  const skippedKeys = listKeys(skipped.map((s) => s.id));
   return (
     <>
       <RailGroupTitle title="价差" hint="比值 / 差价" />
-      {pairs.map((p) => {
+      {pairs.map((p, i) => {
         const s = p.stats;
         return (
           <RailRow
-            key={p.id}
+            key={pairKeys[i]}
             testId="market.pairRow"
             current={p.id === current?.id}
             onClick={() => onSelect(p.id)}
@@ -64,8 +67,14 @@ export function SpreadRail({
           </RailRow>
         );
       })}
-      {skipped.map((s) => (
-        <RailUnavailableRow key={s.id} name={s.name} why={s.why} detail={s.why} tag="跳过" />
+      {skipped.map((s, i) => (
+        <RailUnavailableRow
+          key={skippedKeys[i]}
+          name={s.name}
+          why={s.why}
+          detail={s.why}
+          tag="跳过"
+        />
       ))}
       {pairs.length === 0 && skipped.length === 0 && (
         <EmptyNote text={board?.error || "还没有可用价差"} />
