@@ -1,5 +1,6 @@
 import type { MacroAsset } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
+import { listKeys } from "./listKeys";
 import { cutError, shownGroups, type AssetClassGroup } from "./marketFrame";
 import {
   marketChangeColor,
@@ -19,17 +20,22 @@ export function AssetRail({
   current: MacroAsset | null;
   onSelect: (key: string) => void;
 }) {
+  const shown = shownGroups(groups);
+  const keys = shown.map((g) => ({
+    assets: listKeys(g.assets.map((a) => a.key)),
+    missing: listKeys(g.missing.map((m) => m.key)),
+  }));
   return (
     <>
-      {shownGroups(groups).map((g) => (
+      {shown.map((g, n) => (
         <div key={g.name}>
           <RailGroupTitle
             title={g.name}
             hint={`${g.assets.length}/${g.assets.length + g.missing.length}`}
           />
-          {g.assets.map((a) => (
+          {g.assets.map((a, i) => (
             <RailRow
-              key={a.key}
+              key={keys[n]!.assets[i]}
               testId="market.assetRow"
               current={a.key === current?.key}
               onClick={() => onSelect(a.key)}
@@ -49,9 +55,9 @@ export function AssetRail({
               <Sparkline values={a.spark ?? []} up={(a.chg1 ?? 0) >= 0} />
             </RailRow>
           ))}
-          {g.missing.map((m) => (
+          {g.missing.map((m, i) => (
             <RailUnavailableRow
-              key={m.key}
+              key={keys[n]!.missing[i]}
               name={m.name}
               why={m.error}
               detail={cutError(m.error ?? "")}
