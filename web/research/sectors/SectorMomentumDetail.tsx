@@ -1,5 +1,6 @@
 import { colors, fonts } from "../../foundation/theme";
 import { Tag } from "../../foundation/ui/Tag";
+import { listKeys } from "../market/listKeys";
 import type { SectorView } from "../market/marketFrame";
 import { marketChangeColor, marketFormatPct } from "../market/marketFormat";
 import { chartPanel, EmptyNote, FooterCells, ViewButtons } from "../market/marketUi";
@@ -29,6 +30,7 @@ export function SectorMomentumDetail({
     );
   }
   const members = sector.members;
+  const memberKeys = listKeys(members.map((m) => m.key));
   const first = members[0];
   const last = members[members.length - 1];
   const turnover = sector.turnover20 == null ? "--" : sector.turnover20.toFixed(1);
@@ -92,7 +94,10 @@ export function SectorMomentumDetail({
             }}
           >
             {legendMembers(members).map(({ member, index }) => (
-              <span key={member.key} style={{ display: "flex", alignItems: "center", gap: 5 }}>
+              <span
+                key={memberKeys[index]}
+                style={{ display: "flex", alignItems: "center", gap: 5 }}
+              >
                 <span
                   style={{
                     width: 12,

@@ -1,3 +1,4 @@
+import { listKeys } from "../market/listKeys";
 import { OverlayAxes } from "../market/OverlayAxes";
 import { overlayPath, overlayScale } from "../market/overlayScale";
 import { useElementSize } from "../useElementSize";
@@ -23,6 +24,7 @@ export function SectorOverlayChart({ sector }: { sector: MomentumSector }) {
         )
       : null;
   const n = members.length;
+  const keys = listKeys(members.map((m) => m.key));
 
   return (
     <div ref={ref} style={{ width: "100%", height }}>
@@ -37,7 +39,7 @@ export function SectorOverlayChart({ sector }: { sector: MomentumSector }) {
               const edge = isEdgeMember(i, n);
               return (
                 <path
-                  key={m.key}
+                  key={keys[i]}
                   d={overlayPath(m.curve, scale)}
                   fill="none"
                   stroke={memberLineColor(i, n)}

@@ -1,4 +1,5 @@
 import { colors, fonts } from "../../foundation/theme";
+import { listKeys } from "../market/listKeys";
 import { marketChangeColor, marketFormatPct } from "../market/marketFormat";
 import { EmptyNote, ellipsis, RailGroupTitle, RailRow } from "../market/marketUi";
 import { Sparkline } from "../market/Sparkline";
@@ -15,13 +16,14 @@ export function SectorRail({
   error: string | undefined;
   onSelect: (id: string) => void;
 }) {
+  const keys = listKeys(sectors.map((s) => s.id));
   return (
     <>
       <RailGroupTitle title="商品板块" hint="20 日动量 · 可叠加" />
       {sectors.length === 0 && <EmptyNote text={error || "还没有板块数据（本机库为空）"} />}
-      {sectors.map((s) => (
+      {sectors.map((s, i) => (
         <RailRow
-          key={s.id}
+          key={keys[i]}
           testId="market.sectorRow"
           current={s.id === current?.id}
           onClick={() => onSelect(s.id)}

@@ -1,4 +1,5 @@
 import { fonts } from "../../foundation/theme";
+import { listKeys } from "../market/listKeys";
 import { marketChangeColor, marketFormatPct, scaleOf } from "../market/marketFormat";
 import { RankRow } from "../market/RankBar";
 import { rankByChange, type MomentumSector } from "./momentum";
@@ -11,13 +12,14 @@ export function SectorRankList({
   current: MomentumSector | null;
 }) {
   const ranked = rankByChange(sectors);
+  const keys = listKeys(ranked.map((s) => s.id));
   const scale = scaleOf(sectors.map((s) => s.chg20));
   return (
     <div data-testid="market.sectorRank" style={{ display: "grid", gap: 4 }}>
-      {ranked.map((s) => {
+      {ranked.map((s, i) => {
         return (
           <RankRow
-            key={s.id}
+            key={keys[i]}
             name={s.name}
             current={s.id === current?.id}
             value={s.chg20 ?? 0}
