@@ -2,6 +2,7 @@ import { useMemo, useState, type CSSProperties } from "react";
 
 import type { MacroAsset } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
+import { listKeys } from "../market/listKeys";
 import { isFiniteNumber, marketChangeColor, marketFormatPct } from "../market/marketFormat";
 import { pressable } from "../market/marketUi";
 import { HeatCell } from "./HeatCell";
@@ -48,6 +49,7 @@ export function CrossAssetMatrix({
     () => sortByStrength(assets, field, direction),
     [assets, field, direction],
   );
+  const keys = listKeys(sorted.map((a) => a.key));
   const scales = useMemo(() => columnScales(assets), [assets]);
   const figures = matrixFigures(sorted, field);
   const label = strengthPeriods.find((p) => p.field === field)?.label ?? "";
@@ -130,11 +132,11 @@ export function CrossAssetMatrix({
             </tr>
           </thead>
           <tbody>
-            {sorted.map((a) => {
+            {sorted.map((a, i) => {
               const isCurrent = a.key === current?.key;
               return (
                 <tr
-                  key={a.key}
+                  key={keys[i]}
                   data-testid="market.matrixRow"
                   aria-label={a.name}
                   {...pressable(() => onPick(a.key))}
