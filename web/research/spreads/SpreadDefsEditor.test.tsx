@@ -4,6 +4,8 @@ import type { Outcome } from "../../foundation/connection";
 import type { MacroBoard, SpreadBoard, SpreadDef } from "../../foundation/replies";
 import { asset } from "../market/macroFixture";
 import { MarketStructure } from "../market/MarketStructure";
+import type { CatalogEntry } from "./spreadDefs";
+import { SpreadDefsEditor } from "./SpreadDefsEditor";
 
 const api = vi.hoisted(() => ({
   macro: vi.fn(),
@@ -164,5 +166,71 @@ describe("spread definitions editor", () => {
     fireEvent.change(screen.getByLabelText("新一对的 B 端"), { target: { value: "XAU" } });
     const add = screen.getByTestId("spreadEditor.add") as HTMLButtonElement;
     expect([add.disabled, add.title]).toEqual([true, "两端不能是同一个资产"]);
+  });
+});
+
+describe("the editor's lists when the engine repeats a key", () => {
+  type Rows = [key: string, name: string][];
+  /** What one entry shows. */
+  type Label = (row: Rows[number]) => string;
+  const editor = (defs: SpreadDef[], catalog: CatalogEntry[]) => (
+    <SpreadDefsEditor
+      defs={defs}
+      source="user"
+      catalog={catalog}
+      saving={false}
+      error=""
+      onEdit={() => {}}
+      onRestore={() => {}}
+    />
+  );
+  const catalog = (rows: Rows) => rows.map(([key, name]) => ({ key, name, group: "贵金属" }));
+  const defs = (rows: Rows) => rows.map(([id, name]) => def(id, { name }));
+
+  // Each reply repeats a key (the stored list also holds an id that reads like a repeat's number);
+  // the next orders them anew.
+  it.each<[string, (rows: Rows) => ReturnType<typeof editor>, () => unknown[], Label, Rows, Rows]>([
+    [
+      "the asset choices",
+      (rows) => editor([], catalog(rows)),
+      () =>
+        [...(screen.getByLabelText("新一对的 A 端") as HTMLSelectElement).options].map(
+          (o) => o.textContent,
+        ),
+      ([key, name]) => `${name}（${key}）`,
+      [
+        ["XAU", "甲一"],
+        ["XAU", "甲二"],
+        ["COPPER", "甲三"],
+      ],
+      [
+        ["COPPER", "乙一"],
+        ["XAU", "乙二"],
+        ["SC", "乙三"],
+        ["XAU", "乙四"],
+      ],
+    ],
+    [
+      "the stored pairs",
+      (rows) => editor(defs(rows), []),
+      () => screen.getAllByLabelText<HTMLInputElement>("名字").map((input) => input.value),
+      ([, name]) => name,
+      [
+        ["gs", "甲一"],
+        ["gs", "甲二"],
+        ["gs#1", "甲三"],
+      ],
+      [
+        ["gs#1", "乙一"],
+        ["gs", "乙二"],
+        ["gs", "乙三"],
+        ["cu", "乙四"],
+      ],
+    ],
+  ])("%s: only the newest reply's entries are drawn", (_name, draw, read, label, first, next) => {
+    const view = render(draw(first));
+    expect(read()).toEqual(first.map(label));
+    view.rerender(draw(next));
+    expect(read()).toEqual(next.map(label));
   });
 });

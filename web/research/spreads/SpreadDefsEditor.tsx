@@ -2,6 +2,7 @@ import { useEffect, useState, type CSSProperties } from "react";
 
 import type { SpreadDef } from "../../foundation/replies";
 import { colors } from "../../foundation/theme";
+import { listKeys } from "../market/listKeys";
 import { canAddPair, newPair, type CatalogEntry, type SpreadKind } from "./spreadDefs";
 import type { SpreadEdit } from "./spreadSaves";
 
@@ -35,16 +36,6 @@ const kinds: readonly { value: SpreadKind; label: string }[] = [
   { value: "spread", label: "差价 −" },
 ];
 
-/** Row keys: the id, numbered when a stored list holds the same id twice. */
-function rowKeys(list: readonly SpreadDef[]): string[] {
-  const seen = new Map<string, number>();
-  return list.map((d) => {
-    const n = seen.get(d.id) ?? 0;
-    seen.set(d.id, n + 1);
-    return n === 0 ? d.id : `${d.id}#${n}`;
-  });
-}
-
 export function SpreadDefsEditor({
   defs,
   source,
@@ -60,7 +51,7 @@ export function SpreadDefsEditor({
   const [kind, setKind] = useState<SpreadKind>("ratio");
 
   const list = defs ?? [];
-  const keys = rowKeys(list);
+  const keys = listKeys(list.map((d) => d.id));
   const aKey = a ?? catalog[0]?.key ?? "";
   const bKey = b ?? catalog[1]?.key ?? "";
   const addable = defs !== null && canAddPair(aKey, bKey);
@@ -239,6 +230,7 @@ function AssetSelect({
 }) {
   // A stored end the board no longer lists is still shown as it is stored.
   const known = value === "" || catalog.some((c) => c.key === value);
+  const keys = listKeys(catalog.map((c) => c.key));
   return (
     <select
       aria-label={label}
@@ -247,8 +239,8 @@ function AssetSelect({
       style={field}
     >
       {!known && <option value={value}>{value}</option>}
-      {catalog.map((c) => (
-        <option key={c.key} value={c.key}>
+      {catalog.map((c, i) => (
+        <option key={keys[i]} value={c.key}>
           {`${c.name}（${c.key}）`}
         </option>
       ))}
