@@ -82,6 +82,12 @@ export const listOf = <T extends v.GenericSchema>(item: T) =>
 /** The items of a list that decode; anything but a list reads as an empty list. */
 export const list = <T extends v.GenericSchema>(item: T) => v.fallback(listOf(item), () => []);
 
+/**
+ * A list whose absence says something an empty list does not ("not read" against "none"): null
+ * or anything but a list reads as absent.
+ */
+export const optList = <T extends v.GenericSchema>(item: T) => opt(listOf(item));
+
 /** A series drawn against another list by position: a bad value becomes a gap, keeping places. */
 export const series = v.fallback(
   v.pipe(

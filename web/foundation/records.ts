@@ -14,6 +14,7 @@ import {
   maybe,
   num,
   opt,
+  optList,
   record,
   series,
   text,
@@ -433,7 +434,8 @@ export const NewsDigest = record({
   hotspots: list(record({ title: v.string(), heat: num, source: text })),
   keyword_hits: list(record({ keyword: v.string(), count: num })),
   read_later: list(NewsItem),
-  sources: opt(list(NewsSource)),
+  /** Absent from an engine that does not report its sources' health: not "no sources". */
+  sources: optList(NewsSource),
   generated_at: time,
   note: opt(v.string()),
 });

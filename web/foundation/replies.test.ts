@@ -496,6 +496,26 @@ describe("records sent back whole keep the keys this page does not know", () => 
   });
 });
 
+describe("lists whose absence means something keep a null apart from an empty list", () => {
+  it.each([
+    [
+      "the spread definitions the engine could not read",
+      "/api/workbench/spreads",
+      { pairs: [], defs: null },
+      async () => (await api.spreads())?.defs,
+    ],
+    [
+      "a digest without its sources' health",
+      "/api/workbench/news/digest",
+      { clusters: [], sources: null },
+      async () => (await api.digest()).sources,
+    ],
+  ])("%s", async (_, route, reply, read) => {
+    engine.on("GET", route, () => json(reply));
+    expect(await read()).toBeUndefined();
+  });
+});
+
 describe("every read decodes its reply into what its readers can show", () => {
   it.each(cases)("$op: bad items dropped, wrong fields read as missing", async (c) => {
     engine.on(c.method ?? "GET", c.route, () => json(c.reply));

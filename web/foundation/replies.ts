@@ -14,6 +14,7 @@ import {
   num,
   oneOf,
   opt,
+  optList,
   record,
   series,
   text,
@@ -657,7 +658,7 @@ export const SpreadBoard = record({
   pairs: list(SpreadPair),
   skipped: list(record({ id: text, name: text, why: text })),
   /** Missing when the engine could not read its stored list: not the same as an empty list. */
-  defs: opt(list(SpreadDef)),
+  defs: optList(SpreadDef),
   /** "user" or "builtin". */
   source: opt(v.string()),
   ok: opt(v.boolean()),
