@@ -42,25 +42,28 @@ interface StocksResult {
 const noKline: KlineResult = { name: "", bars: [], source: "", asOf: 0, stale: false, error: "" };
 const noStocks: StocksResult = { total: 0, stocks: [], source: "", error: "" };
 
+// A read the engine did not answer is a failure too, not a sector without data.
+const notRead = "取数失败";
+
 function klineResult(reply: AshareKlineReply | null): KlineResult {
-  if (!reply) return noKline;
+  if (!reply) return { ...noKline, error: notRead };
   return {
     name: reply.name ?? "",
     bars: reply.bars ?? [],
     source: reply.source ?? "",
     asOf: reply.as_of ?? 0,
     stale: reply.stale ?? false,
-    error: reply.ok ? "" : reply.error || "取数失败",
+    error: reply.ok ? "" : reply.error || notRead,
   };
 }
 
 function stocksResult(reply: AshareStocksReply | null): StocksResult {
-  if (!reply) return noStocks;
+  if (!reply) return { ...noStocks, error: notRead };
   return {
     total: reply.total ?? 0,
     stocks: reply.stocks ?? [],
     source: reply.source ?? "",
-    error: reply.ok ? "" : reply.error || "取数失败",
+    error: reply.ok ? "" : reply.error || notRead,
   };
 }
 
@@ -81,6 +84,8 @@ export function AshareSectorDetail({ sector }: { sector: AshareSector | null }) 
   const [kline, setKline] = useState<KlineResult>(noKline);
   const [stocks, setStocks] = useState<StocksResult>(noStocks);
   const [loading, setLoading] = useState(false);
+  // Counts presses of the period buttons: pressing the period shown asks for it again.
+  const [asks, setAsks] = useState(0);
   const code = sector?.code ?? "";
 
   useEffect(() => {
@@ -111,7 +116,7 @@ export function AshareSectorDetail({ sector }: { sector: AshareSector | null }) 
       current = false;
       clearInterval(timer);
     };
-  }, [code, klt]);
+  }, [code, klt, asks]);
 
   if (!sector) return <EmptyNote big text="左侧选一个板块" />;
 
@@ -153,73 +158,69 @@ export function AshareSectorDetail({ sector }: { sector: AshareSector | null }) 
         </span>
       </div>
 
-      {error ? (
-        <div
-          data-testid="ashare.error"
-          style={{
-            ...chartPanel,
-            padding: 28,
-            textAlign: "center",
-            fontSize: 12.5,
-            color: colors.warn,
-          }}
-        >
-          {error}
-          <div style={{ marginTop: 6, fontSize: 11.5, color: colors.text4 }}>
-            东财接口被限流或不可达。稍后自动重试，或切别的板块。
-          </div>
+      <div style={chartPanel}>
+        <div style={{ display: "flex", alignItems: "center", gap: 4, marginBottom: 6 }}>
+          {ashareKlinePeriods.map((p) => (
+            <button
+              key={p.klt}
+              type="button"
+              aria-pressed={klt === p.klt}
+              onClick={() => {
+                setKlt(p.klt);
+                setAsks((n) => n + 1);
+              }}
+              style={{ ...toggleLook(klt === p.klt, 22), border: "none" }}
+            >
+              {p.label}
+            </button>
+          ))}
+          <span style={{ width: 1, height: 14, background: colors.line, margin: "0 6px" }} />
+          {ashareRanges.map((r) => (
+            <button
+              key={r.count}
+              type="button"
+              aria-pressed={range === r.count}
+              onClick={() => setRange(r.count)}
+              style={{ ...toggleLook(range === r.count, 22), border: "none" }}
+            >
+              {r.label}
+            </button>
+          ))}
+          <span style={{ flex: 1 }} />
+          {loading && <span style={{ fontSize: 11, color: colors.text4 }}>取数中…</span>}
         </div>
-      ) : (
-        <>
-          <div style={chartPanel}>
-            <div style={{ display: "flex", alignItems: "center", gap: 4, marginBottom: 6 }}>
-              {ashareKlinePeriods.map((p) => (
-                <button
-                  key={p.klt}
-                  type="button"
-                  aria-pressed={klt === p.klt}
-                  onClick={() => setKlt(p.klt)}
-                  style={{ ...toggleLook(klt === p.klt, 22), border: "none" }}
-                >
-                  {p.label}
-                </button>
-              ))}
-              <span style={{ width: 1, height: 14, background: colors.line, margin: "0 6px" }} />
-              {ashareRanges.map((r) => (
-                <button
-                  key={r.count}
-                  type="button"
-                  aria-pressed={range === r.count}
-                  onClick={() => setRange(r.count)}
-                  style={{ ...toggleLook(range === r.count, 22), border: "none" }}
-                >
-                  {r.label}
-                </button>
-              ))}
-              <span style={{ flex: 1 }} />
-              {loading && <span style={{ fontSize: 11, color: colors.text4 }}>取数中…</span>}
-            </div>
-            <div style={{ height: 300 }}>
-              {shown.length >= minAshareBars ? (
-                <SvgKline
-                  bars={shown}
-                  visible={shown.length}
-                  digits={(sector.price ?? 0) >= 1000 ? 1 : 2}
-                />
-              ) : (
-                <EmptyNote
-                  text={
-                    kline.bars.length === 0
-                      ? "还没有 K 线数据"
-                      : "这个周期的数据不足 20 根，画不出形态"
-                  }
-                />
-              )}
+        {/* Above a failure too: the user may ask for another period, or the same one again. */}
+        {error ? (
+          <div
+            data-testid="ashare.error"
+            style={{ padding: 28, textAlign: "center", fontSize: 12.5, color: colors.warn }}
+          >
+            {error}
+            <div style={{ marginTop: 6, fontSize: 11.5, color: colors.text4 }}>
+              东财接口被限流或不可达。稍后自动重试，或切别的板块。
             </div>
           </div>
-          <ConstituentList result={stocks} />
-        </>
-      )}
+        ) : (
+          <div style={{ height: 300 }}>
+            {shown.length >= minAshareBars ? (
+              <SvgKline
+                bars={shown}
+                visible={shown.length}
+                digits={(sector.price ?? 0) >= 1000 ? 1 : 2}
+              />
+            ) : (
+              <EmptyNote
+                text={
+                  kline.bars.length === 0
+                    ? "还没有 K 线数据"
+                    : "这个周期的数据不足 20 根，画不出形态"
+                }
+              />
+            )}
+          </div>
+        )}
+      </div>
+      {!error && <ConstituentList result={stocks} />}
     </div>
   );
 }

@@ -173,6 +173,31 @@ describe("A-share sector detail", () => {
     expect(screen.getByText("浦发银行")).toBeTruthy();
   });
 
+  it.each<[string, AshareKlineReply | null]>([
+    ["refused", kline({ ok: false, error: "限流" })],
+    ["not answered", null],
+  ])("shows a period read that was %s, and lets the user pick again", async (_name, failed) => {
+    api.ashareKline
+      .mockResolvedValueOnce(kline())
+      .mockResolvedValueOnce(failed)
+      .mockResolvedValue(kline({ bars: bars(14) }));
+    api.ashareStocks.mockResolvedValue(stocks());
+    render(<AshareSectorDetail sector={sector("BK1")} />);
+    await act(async () => {});
+    const period = (label: string) => screen.getByRole("button", { name: label });
+
+    await act(async () => period("5 分").click());
+    expect(screen.getByTestId("ashare.error").textContent).toContain(failed?.error ?? "取数失败");
+    expect(screen.queryByText("还没有 K 线数据")).toBeNull();
+
+    // The same period again asks again.
+    await act(async () => period("5 分").click());
+    expect(screen.queryByTestId("ashare.error")).toBeNull();
+    expect(screen.getByText("这个周期的数据不足 20 根，画不出形态")).toBeTruthy();
+    await act(async () => period("日").click());
+    expect(api.ashareKline.mock.calls.map((c) => c[1])).toEqual(["101", "5", "5", "101"]);
+  });
+
   it("keeps what is shown when a poll fails, and skips polls while hidden", async () => {
     api.ashareKline.mockResolvedValueOnce(kline({ stale: true })).mockResolvedValue(null);
     api.ashareStocks.mockResolvedValueOnce(stocks()).mockResolvedValue({ ...stocks(), ok: false });
