@@ -16,6 +16,12 @@ export const num = v.fallback(v.nullable(finite), null);
 /** A count: a finite number not below 0, or 0 for anything else. */
 export const count = v.fallback(v.pipe(v.number(), v.finite(), v.minValue(0)), 0);
 
+/** A count, or null where the engine sent none that reads as one: not a 0 it never said. */
+export const countOrNull = v.fallback(
+  v.nullable(v.pipe(v.number(), v.finite(), v.minValue(0))),
+  null,
+);
+
 /** A whole count up to `max` (a length something is drawn with), or 0 for anything else. */
 export const upTo = (max: number) =>
   v.fallback(v.pipe(v.number(), v.integer(), v.minValue(0), v.maxValue(max)), 0);

@@ -432,8 +432,20 @@ const cases: Case[] = [
     op: "ashareSectors",
     call: () => api.ashareSectors(),
     route: "/api/workbench/ashare/sectors",
-    reply: { ok: true, sectors: [null, { code: "BK1", price: "x", ts: FAR }] },
-    want: { sectors: [{ code: "BK1", price: null, ts: null }] },
+    reply: {
+      ok: true,
+      sectors: [
+        null,
+        { code: "BK1", price: "x", ts: FAR, up: "12" },
+        { code: "BK2", up: 3, down: 0 },
+      ],
+    },
+    want: {
+      sectors: [
+        { code: "BK1", price: null, ts: null, up: null, down: null },
+        { code: "BK2", up: 3, down: 0 },
+      ],
+    },
   },
   {
     op: "ashareKline",

@@ -4,6 +4,7 @@
 import * as v from "valibot";
 import {
   count,
+  countOrNull,
   dict,
   finite,
   flag,
@@ -576,8 +577,8 @@ export const AshareSector = record({
   name: text,
   chg: num,
   main_in: num,
-  up: count,
-  down: count,
+  up: countOrNull,
+  down: countOrNull,
   price: num,
   ts: time,
 });
