@@ -385,11 +385,18 @@ const cases: Case[] = [
     call: () => api.financials(["600000"]),
     route: "/api/workbench/financials",
     reply: {
-      companies: [null, { code: "600000", periods: { "2024": { rev: 1, eps: {} } } }],
+      companies: [
+        null,
+        { code: "600000", periods: { "2024": { rev: 1, eps: {} } } },
+        { name: "恒力石化", code: null, market: "SH" },
+      ],
       metrics: [null, { key: "rev" }],
     },
     want: {
-      companies: [{ code: "600000", periods: { "2024": { rev: 1 } } }],
+      companies: [
+        { code: "600000", periods: { "2024": { rev: 1 } } },
+        { name: "恒力石化", code: "", market: "SH" },
+      ],
       metrics: [{ key: "rev" }],
     },
   },

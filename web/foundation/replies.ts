@@ -497,7 +497,8 @@ export type CompanyLookup = v.InferOutput<typeof CompanyLookup>;
 
 export const CompanyFinancials = record({
   name: text,
-  code: v.string(),
+  // The figures make the column: a company sent without its code is still compared, under its name.
+  code: text,
   market: text,
   currency: text,
   valuation: opt(
