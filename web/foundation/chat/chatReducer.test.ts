@@ -99,6 +99,16 @@ describe("turn lifecycle", () => {
     expect(last(s).id).toMatch(/^e_/);
   });
 
+  it.each([
+    ["without a message", {}],
+    ["with an empty message", { message: "" }],
+    ["with a blank message", { message: "  " }],
+    ["with a message that is no text", { message: 503 }],
+  ])("error %s still says that the turn broke off", (_name, fields) => {
+    const s = run([{ type: "error", ...fields }], activeWith([]));
+    expect(last(s)).toMatchObject({ role: "system", content: "处理中断", tone: "error" });
+  });
+
   it.each([["unknown"], ["pong"]])("an event of type %s changes nothing", (type) => {
     const before = activeWith([call({ id: "t1" })]);
     expect(run([{ type }], before)).toBe(before);

@@ -18,6 +18,8 @@ const text = (ev: Fields, key: string): string => {
   return typeof v === "string" ? v : "";
 };
 
+const errorWithoutReason = "处理中断";
+
 const isObject = (v: unknown): v is Record<string, unknown> =>
   typeof v === "object" && v !== null && !Array.isArray(v);
 
@@ -301,10 +303,12 @@ export function chatReducer(state: ChatState, event: ChatEvent): ChatState {
       return finishActive(state, "cancelled");
     case "error": {
       const s = finishActive(state, "cancelled");
+      const message = text(ev, "message");
       const note: ChatMessage = {
         id: newMessageId("e"),
         role: "system",
-        content: text(ev, "message"),
+        // An error the engine sends without a reason still has to read as one.
+        content: message.trim() ? message : errorWithoutReason,
         refs: [],
         tool_calls: [],
         created_at: nowSeconds(),
