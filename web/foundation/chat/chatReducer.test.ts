@@ -215,6 +215,22 @@ describe("tool calls", () => {
     expect(confirmed.tokens).toEqual({});
   });
 
+  it.each<[string, string, ChatEvent[]]>([
+    ["a call that ran", "read", [{ type: "tool_result", id: "c1", ok: true, data: "A" }]],
+    ["a call that failed", "read", [{ type: "tool_result", id: "c1", ok: false, error: "超时" }]],
+    ["a call the answer stopped", "read", []],
+    ["an external call never confirmed", "external", []],
+  ])("a tool_call repeated after the turn's done leaves %s as it was", (_, risk, during) => {
+    const announce: ChatEvent = { type: "tool_call", id: "c1", name: "quote", risk, args: {} };
+    const finished = run([
+      { type: "routed", domain: "trading" },
+      announce,
+      ...during,
+      { type: "done", answer: "答", invocations: [] },
+    ]);
+    expect(run([announce], finished)).toEqual(finished);
+  });
+
   it.each<[string, ChatEvent, Partial<ToolCall>, Record<string, string>]>([
     [
       "tool_result ok",

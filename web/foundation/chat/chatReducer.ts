@@ -156,11 +156,15 @@ function ownerOf(state: ChatState, id: string, held: boolean): string | undefine
 
 function onToolCall(state: ChatState, ev: Fields): ChatState {
   const id = text(ev, "id");
+  const held = id in state.tokens;
+  const owner = ownerOf(state, id, held);
+  // With no turn under way and no question waiting, a call that an answer already holds is a
+  // repeat of a finished answer's frame: it starts no turn and leaves the card as it ended.
+  // A confirmed call (its token held) is the one that does run again.
+  if (owner && !held && !state.activeId && state.messages.at(-1)?.role !== "user") return state;
   const [s, activeId] = withActiveMessage(state);
-  const held = id in s.tokens;
   const risk = normalizeRisk(ev.risk);
   const status: ToolStatus = held || risk !== "external" ? "running" : "pending";
-  const owner = ownerOf(s, id, held);
   if (owner) {
     const owned =
       s.callOwner[id] === owner ? s : { ...s, callOwner: { ...s.callOwner, [id]: owner } };
