@@ -231,6 +231,35 @@ describe("tool calls", () => {
     expect(run([announce], finished)).toEqual(finished);
   });
 
+  it.each<[string, ChatEvent[]]>([
+    ["after a routing", [{ type: "routed", domain: "trading" }]],
+    ["as the first frame of the answer", []],
+    ["after a reconnection", [{ type: "ready", history: 2 }]],
+  ])("an id the engine used in an earlier turn gets a new card %s", (_, start) => {
+    const first = run([
+      { type: "user_said", text: "金价？", refs: [] },
+      { type: "routed", domain: "trading" },
+      { type: "tool_call", id: "c1", name: "quote", risk: "read", args: { s: "au" } },
+      { type: "tool_result", id: "c1", ok: true, data: "A" },
+      { type: "done", answer: "金价 A", invocations: [] },
+    ]);
+    const earlier = first.messages[1]!;
+    const second = run(
+      [
+        { type: "user_said", text: "银价？", refs: [] },
+        ...start,
+        { type: "tool_call", id: "c1", name: "quote", risk: "read", args: { s: "ag" } },
+        { type: "tool_result", id: "c1", ok: true, data: "B" },
+        { type: "done", answer: "银价 B", invocations: [] },
+      ],
+      first,
+    );
+    expect(second.messages[1]).toEqual(earlier);
+    expect(last(second).tool_calls).toEqual([
+      call({ id: "c1", args: { s: "ag" }, status: "done", result: "B" }),
+    ]);
+  });
+
   it.each<[string, ChatEvent, Partial<ToolCall>, Record<string, string>]>([
     [
       "tool_result ok",

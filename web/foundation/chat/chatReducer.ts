@@ -165,7 +165,9 @@ function onToolCall(state: ChatState, ev: Fields): ChatState {
   const [s, activeId] = withActiveMessage(state);
   const risk = normalizeRisk(ev.risk);
   const status: ToolStatus = held || risk !== "external" ? "running" : "pending";
-  if (owner) {
+  // An id that an earlier answer holds and whose token is not held is the engine numbering
+  // this answer's calls afresh: the earlier card keeps what it showed.
+  if (owner && (held || owner === activeId)) {
     const owned =
       s.callOwner[id] === owner ? s : { ...s, callOwner: { ...s.callOwner, [id]: owner } };
     return updateToolCall(owned, id, (c) => ({ ...c, status, approved: held || c.approved }));
