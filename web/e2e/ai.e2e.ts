@@ -131,32 +131,41 @@ describe("AI chat page", () => {
     expect(chat.sent[1]!.message.history).toEqual([{ role: "user", content: "第一" }]);
   });
 
-  it("drops malformed frames and ends a turn cut by a closed socket when it reconnects", async () => {
-    chat.reply = (m) =>
-      m.type === "chat"
-        ? [
-            frames.routed(),
-            { raw: "<<不是 JSON>>" },
-            { raw: '{"text":"没有类型"}' },
-            ...frames.tokens("半截回答", 2),
-            frames.toolCall("q1", "quote", "read"),
-            { close: true },
-          ]
-        : [];
-    await openChat();
-    const warnings: string[] = [];
-    page.on("console", (m) => m.type() === "warning" && warnings.push(m.text()));
-    await chatPage.waitOpen();
-    await chatPage.ask("说一半");
-    await expect.poll(() => chat.connections.length, { timeout: 10_000 }).toBe(2);
-    await page.getByTestId("chat.send").waitFor();
-    await chatPage.notice().waitFor({ state: "detached" });
-    expect(await chatPage.assistant().getByTestId("chat.markdown").textContent()).toBe("半截回答");
-    expect(await chatPage.assistant().locator(".cursor-blink").count()).toBe(0);
-    expect(await page.getByTestId("chat.toolSummary").textContent()).toContain("未执行");
-    expect(warnings.some((w) => w.startsWith("[chat] 收到无法解析的消息："))).toBe(true);
-    expect(warnings.some((w) => w.startsWith("[chat] 收到没有 type 的消息："))).toBe(true);
-  });
+  it.each([
+    { name: "says ready", onOpen: () => [frames.ready()] },
+    { name: "says nothing", onOpen: () => [] },
+  ])(
+    "drops malformed frames and ends a turn cut by a closed socket when it reconnects and $name",
+    async ({ onOpen }) => {
+      chat.onOpen = onOpen;
+      chat.reply = (m) =>
+        m.type === "chat"
+          ? [
+              frames.routed(),
+              { raw: "<<不是 JSON>>" },
+              { raw: '{"text":"没有类型"}' },
+              ...frames.tokens("半截回答", 2),
+              frames.toolCall("q1", "quote", "read"),
+              { close: true },
+            ]
+          : [];
+      await openChat();
+      const warnings: string[] = [];
+      page.on("console", (m) => m.type() === "warning" && warnings.push(m.text()));
+      await chatPage.waitOpen();
+      await chatPage.ask("说一半");
+      await expect.poll(() => chat.connections.length, { timeout: 10_000 }).toBe(2);
+      await page.getByTestId("chat.send").waitFor();
+      await chatPage.notice().waitFor({ state: "detached" });
+      expect(await chatPage.assistant().getByTestId("chat.markdown").textContent()).toBe(
+        "半截回答",
+      );
+      expect(await chatPage.assistant().locator(".cursor-blink").count()).toBe(0);
+      expect(await page.getByTestId("chat.toolSummary").textContent()).toContain("未执行");
+      expect(warnings.some((w) => w.startsWith("[chat] 收到无法解析的消息："))).toBe(true);
+      expect(warnings.some((w) => w.startsWith("[chat] 收到没有 type 的消息："))).toBe(true);
+    },
+  );
 
   it("confirms an external call once and refuses another without telling the engine", async () => {
     let seeConfirm = () => {};

@@ -256,6 +256,9 @@ export function chatReducer(state: ChatState, event: ChatEvent): ChatState {
         tokens: {},
       };
     }
+    case "local_reopened":
+      // Ended as the engine's "ready" ends it, tokens and owners left to that "ready".
+      return state.activeId ? finishActive(state, "cancelled") : state;
     case "local_interrupted": {
       if (state.activeId || state.messages.at(-1)?.role !== "user") return state;
       const note: ChatMessage = {

@@ -187,6 +187,34 @@ describe("chatStore", () => {
     });
   });
 
+  describe("an answer that the closing socket cut off", () => {
+    beforeEach(() => vi.useFakeTimers());
+    afterEach(() => vi.useRealTimers());
+
+    it("ends when the next socket opens, without waiting for the engine's ready", () => {
+      const store = connected();
+      socket().emit({ type: "ready", history: 0 });
+      store.dispatchLocal({ type: "user_said", text: "q", refs: [] });
+      store.ask("q");
+      socket().emit({ type: "routed", domain: "trading" });
+      socket().emit({ type: "token", text: "半" });
+      socket().emit({ type: "tool_call", id: "c1", name: "quote", risk: "read", args: {} });
+      socket().drop();
+      vi.advanceTimersByTime(1000);
+      socket().open();
+      const { activeId, messages } = store.getStream();
+      expect(activeId).toBeNull();
+      expect(store.getLive()).toBeNull();
+      expect(messages.map((m) => [m.content, m.streaming ?? false])).toEqual([
+        ["q", false],
+        ["半", false],
+      ]);
+      expect(messages[1]!.tool_calls.map((c) => c.status)).toEqual(["cancelled"]);
+      const saved = JSON.parse(localStorage.getItem(chatLogKey(store.sid()))!);
+      expect(saved.messages).toHaveLength(2);
+    });
+  });
+
   describe("a streaming answer", () => {
     /** Frames that come only when the test draws one. */
     function frames() {

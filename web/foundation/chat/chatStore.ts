@@ -128,7 +128,11 @@ export class ChatStore {
       },
       onState: (state) => {
         this.conn = state;
-        this.emit();
+        // No more of an answer begun on a closed socket can come, and an engine that never
+        // says "ready" on the new one would otherwise leave the turn, and the composer's
+        // 停止, in place for good.
+        if (state === "open" && this.state.activeId) this.dispatch({ type: "local_reopened" });
+        else this.emit();
       },
     });
     this.transport = transport;

@@ -69,7 +69,9 @@ export type LocalChatEvent =
   | { type: "user_said"; text: string; refs: readonly ChatRef[] }
   | { type: "local_reject"; id: string }
   /** The last question went out on a socket that closed before any answer came. */
-  | { type: "local_interrupted" };
+  | { type: "local_interrupted" }
+  /** A socket opened: an answer still under way went with the one before. */
+  | { type: "local_reopened" };
 
 /** A frame from the engine: any object with a `type`; its fields are read defensively. */
 export type ServerChatEvent = { readonly type: string; readonly [field: string]: unknown };
