@@ -89,7 +89,8 @@ export type EngineAuth = v.InferOutput<typeof EngineAuth>;
 
 export const HealthReport = record({
   live: flag,
-  healthy: flag,
+  /** The engine's verdict while live; absent when it gives none (not a failure). */
+  healthy: opt(v.boolean()),
   note: opt(v.string()),
   now_ts: time,
   started_at: time,

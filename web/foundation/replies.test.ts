@@ -38,7 +38,7 @@ const cases: Case[] = [
       symbols: [{ lag_s: 3 }, { symbol: "SC", lag_s: "12", gaps: [null, { from: 1, to: 2 }] }],
     },
     want: {
-      healthy: false,
+      healthy: undefined,
       now_ts: null,
       problems: ["au"],
       feeds: [{ name: "OKX", connected: true, reconnects: 0 }],

@@ -1,4 +1,5 @@
-import type { EngineStatus, HealthReport } from "../foundation/records";
+import { decode } from "../foundation/decode";
+import { HealthReport, type EngineStatus } from "../foundation/records";
 import { checkNewPassword, formatChatSize, probeConnection, runModeRows } from "./sectionTexts";
 import { ok, refuse, stubEngine, type Answer } from "./testEngine";
 
@@ -51,6 +52,18 @@ describe("runModeRows", () => {
     ],
   ])("%j / %j", (h, e, want) => {
     expect(values(h, e)).toEqual(want);
+  });
+
+  it.each([
+    [{ live: true }, "—"],
+    [{ live: true, healthy: null }, "—"],
+    [{ live: true, healthy: "yes" }, "—"],
+    [{ live: true, healthy: true }, "正常"],
+    [{ live: true, healthy: false }, "有异常"],
+  ])("a live report %j reads %s for the alert engine", (reply, want) => {
+    const decoded = decode(HealthReport, reply);
+    const rows = runModeRows(decoded.ok ? decoded.value : null, null);
+    expect(rows.find((r) => r.label === "预警引擎")?.value).toBe(want);
   });
 });
 

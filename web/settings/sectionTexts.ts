@@ -30,8 +30,21 @@ export function runModeRows(health: HealthReport | null, engine: EngineStatus | 
   });
   rows.push({
     label: "预警引擎",
-    value: !health ? "…" : !live ? "未运行" : health.healthy ? "正常" : "有异常",
-    tone: live ? (health?.healthy ? colors.ok : colors.warn) : colors.text4,
+    value: !health
+      ? "…"
+      : !live
+        ? "未运行"
+        : health.healthy === undefined
+          ? "—"
+          : health.healthy
+            ? "正常"
+            : "有异常",
+    tone:
+      !live || health?.healthy === undefined
+        ? colors.text4
+        : health.healthy
+          ? colors.ok
+          : colors.warn,
   });
   if (health?.started_at) {
     rows.push({

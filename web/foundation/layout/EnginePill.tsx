@@ -1,8 +1,11 @@
 import { colors } from "../theme";
 
 export interface EnginePillProps {
-  /** `healthy` of the health report while the engine runs live, else null. */
-  healthy: boolean | null;
+  /**
+   * `healthy` of the health report while the engine runs live, else null. Undefined: a live
+   * engine that gives no verdict, which the pill does not guess at.
+   */
+  healthy: boolean | null | undefined;
 }
 
 const looks = {
@@ -17,6 +20,7 @@ const looks = {
 };
 
 export function EnginePill({ healthy }: EnginePillProps) {
+  if (healthy === undefined) return null;
   const look = healthy === null ? looks.none : healthy ? looks.healthy : looks.faulty;
   return (
     <span
