@@ -73,6 +73,57 @@ export const looseRecord = <E extends v.ObjectEntries>(entries: E) =>
     v.looseObject(entries),
   );
 
+// What the engine sent for a record the page may write back, beside the page's reading of it.
+const sentCopies = new WeakMap<object, unknown>();
+
+/**
+ * Like the given record decoder, and remembers what the engine sent for each record it gives, so
+ * that a write-back can return the fields the page could not read (`writeBack`).
+ */
+export const remembered = <S extends v.GenericSchema<unknown, object>>(schema: S) =>
+  v.pipe(
+    v.unknown(),
+    v.rawTransform(({ dataset, addIssue, NEVER }): v.InferOutput<S> => {
+      const r = v.safeParse(schema, dataset.value);
+      if (!r.success) {
+        addIssue({ message: r.issues[0].message });
+        return NEVER;
+      }
+      sentCopies.set(r.output, dataset.value);
+      return r.output;
+    }),
+  );
+
+/** What the engine sent for a record decoded with `remembered`; undefined for any other. */
+export const sentFor = (decoded: object): unknown => sentCopies.get(decoded);
+
+const sameJson = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
+
+/**
+ * The fields of `edited` as they go back to the engine. A field the user left as the page showed
+ * it goes back as the engine sent it, so that a value the page could not read (and drew as its
+ * default) is not overwritten; a changed one goes as the user set it, and one the engine did not
+ * send at all with the page's value. A nested record is taken field by field and keeps the keys
+ * the engine sent that the page does not name.
+ */
+export function writeBack<T extends Record<string, unknown>>(
+  sent: unknown,
+  shown: T,
+  edited: T,
+): { [K in keyof T]: unknown } {
+  if (!isPlainObject(sent)) return edited;
+  const out: Record<string, unknown> = {};
+  for (const [key, value] of Object.entries(edited)) {
+    const was = shown[key];
+    const raw = sent[key];
+    if (!Object.hasOwn(sent, key)) out[key] = value;
+    else if (isPlainObject(value) && isPlainObject(was) && isPlainObject(raw)) {
+      out[key] = { ...raw, ...writeBack(raw, was, value) };
+    } else out[key] = sameJson(value, was) ? raw : value;
+  }
+  return out as { [K in keyof T]: unknown };
+}
+
 /** The items of a list that decode; anything but a list fails. */
 export const listOf = <T extends v.GenericSchema>(item: T) =>
   v.pipe(

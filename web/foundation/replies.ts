@@ -17,6 +17,7 @@ import {
   opt,
   optList,
   record,
+  remembered,
   series,
   text,
   textOrNull,
@@ -62,20 +63,24 @@ const ok = flag;
 // ---------------------------------------------------------------------------------------------
 // Accounts
 
-export const Account = record({
-  uid: v.string(),
-  username: text,
-  is_admin: flag,
-  disabled: flag,
-  created_at: time,
-  last_login_at: time,
-  perms: v.fallback(
-    record({ rules: opt(finite), paper: opt(finite), ai: opt(finite), capital: opt(finite) }),
-    () => ({}),
-  ),
-  book: maybe(BookSummary),
-  initial_cash_setting: opt(finite),
-});
+// An account goes back to the engine when the administrator saves it: what the engine sent is
+// remembered for the fields the drawer could not read.
+export const Account = remembered(
+  record({
+    uid: v.string(),
+    username: text,
+    is_admin: flag,
+    disabled: flag,
+    created_at: time,
+    last_login_at: time,
+    perms: v.fallback(
+      record({ rules: opt(finite), paper: opt(finite), ai: opt(finite), capital: opt(finite) }),
+      () => ({}),
+    ),
+    book: maybe(BookSummary),
+    initial_cash_setting: opt(finite),
+  }),
+);
 export type Account = v.InferOutput<typeof Account>;
 
 export const AccountsReply = record({ users: list(Account) });

@@ -189,6 +189,41 @@ describe("AccountsPanel", () => {
   );
 });
 
+describe("an account whose fields the engine sent unreadable", () => {
+  const odd = {
+    uid: "u_odd",
+    username: "Odd",
+    is_admin: false,
+    disabled: "x",
+    created_at: 1_700_000_000,
+    last_login_at: null,
+    perms: { rules: null, paper: 1, ai: "x", news: 1 },
+    book: null,
+  };
+
+  it.each([
+    [
+      "停用这个账号",
+      { perms: { rules: null, paper: 1, ai: "x", capital: 0, news: 1 }, disabled: true },
+    ],
+    [
+      "使用 AI 对话",
+      { perms: { rules: null, paper: 1, ai: 1, capital: 0, news: 1 }, disabled: "x" },
+    ],
+  ])("sends them back as sent unless switched (%s switched)", async (label, body) => {
+    const engine = await mountPanel({
+      "GET /api/admin/users": ok({ users: [...accounts, odd] }),
+      "PUT /api/admin/users/u_odd": ok(),
+    });
+    await click(within(screen.getByTestId("accounts.row.Odd")).getByText("编辑"));
+    const ai = drawer().getByRole("switch", { name: "使用 AI 对话" });
+    expect(ai.getAttribute("aria-checked")).toBe("false");
+    fireEvent.click(drawer().getByRole("switch", { name: label }));
+    await click(drawer().getByText("保存"));
+    expect(engine.to("PUT", "/api/admin/users/u_odd")[0]?.body).toEqual(body);
+  });
+});
+
 describe("a list read that fails after a change", () => {
   it.each([
     ["refused", refuse(500)],

@@ -1,3 +1,4 @@
+import { sentFor, writeBack } from "../../foundation/decode";
 import type { Account } from "../../foundation/replies";
 import type { Permissions } from "../../foundation/records";
 import { pad2 } from "../../foundation/format";
@@ -36,6 +37,8 @@ export interface AccountDraft {
   perms: Permissions;
   disabled: boolean;
   isAdmin: boolean;
+  /** The listed account an existing one was taken from; null for a new account. */
+  row: Account | null;
 }
 
 export function newAccountDraft(): AccountDraft {
@@ -46,6 +49,7 @@ export function newAccountDraft(): AccountDraft {
     perms: { ...defaultAccountPerms },
     disabled: false,
     isAdmin: false,
+    row: null,
   };
 }
 
@@ -58,7 +62,20 @@ export function draftFromAccount(row: Account): AccountDraft {
     perms: { rules: flag("rules"), paper: flag("paper"), ai: flag("ai"), capital: flag("capital") },
     disabled: row.disabled === true,
     isAdmin: row.is_admin === true,
+    row,
   };
+}
+
+/**
+ * The switches of an existing account as they go back: one the administrator did not touch goes
+ * as the engine sent it, so that a permission the drawer could not read (and showed as off) is
+ * not turned into 0 by a save made for something else.
+ */
+function changedFields(draft: AccountDraft): { perms: unknown; disabled: unknown } {
+  const edited = { perms: draft.perms, disabled: draft.disabled };
+  if (!draft.row) return edited;
+  const shown = draftFromAccount(draft.row);
+  return writeBack(sentFor(draft.row), { perms: shown.perms, disabled: shown.disabled }, edited);
 }
 
 export const INCOMPLETE = "填写不完整（密码至少 6 位）";
@@ -69,7 +86,7 @@ export type DraftRequest =
       ok: true;
       kind: "update";
       uid: string;
-      body: { perms: Permissions; disabled: boolean; password?: string };
+      body: { perms: unknown; disabled: unknown; password?: string };
     }
   | { ok: false; reason: string };
 
@@ -84,10 +101,7 @@ export function draftRequest(draft: AccountDraft): DraftRequest {
       body: { username, password: draft.password, perms: draft.perms },
     };
   }
-  const body: { perms: Permissions; disabled: boolean; password?: string } = {
-    perms: draft.perms,
-    disabled: draft.disabled,
-  };
+  const body: { perms: unknown; disabled: unknown; password?: string } = changedFields(draft);
   if (draft.password) {
     if (draft.password.length < 6) return { ok: false, reason: INCOMPLETE };
     body.password = draft.password;
