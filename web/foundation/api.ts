@@ -560,7 +560,7 @@ export const api = {
 
   // Preferences and storage
   prefs: () => readOrNull("/api/workbench/prefs", PrefsReply),
-  savePrefs: (prefs: Prefs) =>
+  savePrefs: (prefs: Readonly<Record<keyof Prefs, unknown>>) =>
     writeExpecting("/api/workbench/prefs", withJson("PUT", prefs), SavedPrefs),
   storage: () => readOrNull("/api/workbench/storage", StorageUsage),
 

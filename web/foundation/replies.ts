@@ -433,22 +433,25 @@ export type ClusterPage = v.InferOutput<typeof ClusterPage>;
 // Preferences, storage and chat sessions
 
 // The preferences and the spread definitions go back to the engine whole, and other clients
-// share them: keys this page does not name are kept, so that a save does not erase them.
+// share them: keys this page does not name are kept, so that a save does not erase them. For the
+// preferences, what the engine sent is remembered too, for the fields the page could not read.
 export const QuietHours = looseRecord({ enabled: flag, start: text, end: text });
 export type QuietHours = v.InferOutput<typeof QuietHours>;
 
-export const Prefs = looseRecord({
-  /** "all" or "watched". */
-  alert_scope: text,
-  alert_levels: list(v.string()),
-  quiet_hours: v.fallback(QuietHours, () => ({ enabled: false, start: "", end: "" })),
-  /** "none", "high" or "all". */
-  quiet_allow: text,
-  /** "unread", "dot" or "off". */
-  badge_mode: text,
-  order_amount: num,
-  max_total_premium_pct: num,
-});
+export const Prefs = remembered(
+  looseRecord({
+    /** "all" or "watched". */
+    alert_scope: text,
+    alert_levels: list(v.string()),
+    quiet_hours: v.fallback(QuietHours, () => ({ enabled: false, start: "", end: "" })),
+    /** "none", "high" or "all". */
+    quiet_allow: text,
+    /** "unread", "dot" or "off". */
+    badge_mode: text,
+    order_amount: num,
+    max_total_premium_pct: num,
+  }),
+);
 export type Prefs = v.InferOutput<typeof Prefs>;
 
 /** Reply of a save: the copy the engine stored, when it sends it back. */

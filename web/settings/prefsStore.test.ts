@@ -11,9 +11,12 @@ const engineCopy: Prefs = {
   max_total_premium_pct: 0.2,
 };
 
-async function freshStore(answer: () => Answer | Promise<Answer>) {
+async function freshStore(answer: () => Answer | Promise<Answer>, save: Answer = { status: 500 }) {
   vi.resetModules();
-  const engine = stubEngine({ "GET /api/workbench/prefs": answer });
+  const engine = stubEngine({
+    "GET /api/workbench/prefs": answer,
+    "PUT /api/workbench/prefs": save,
+  });
   return { engine, store: await import("./prefsStore") };
 }
 
@@ -60,5 +63,37 @@ describe("prefsStore", () => {
     const { store } = await freshStore(() => ({ network: true }));
     await store.loadPrefs();
     expect(store.getPrefsState()).toMatchObject({ prefs: store.defaultPrefs, known: false });
+  });
+
+  it("sends back what the engine sent for the fields the user left alone, however it reads", async () => {
+    const sent = {
+      alert_scope: 5,
+      alert_levels: ["high", 7],
+      quiet_hours: { enabled: "yes", start: "22:00", end: "06:00", days: [1, 2] },
+      quiet_allow: "none",
+      badge_mode: "off",
+      order_amount: "30000",
+      max_total_premium_pct: "0.2",
+      phone_only: true,
+    };
+    const { engine, store } = await freshStore(() => ok({ prefs: sent, stored: true }), ok());
+    await store.loadPrefs();
+    const shown = store.getPrefsState().prefs;
+    expect(shown).toMatchObject({ alert_scope: "", alert_levels: ["high"], order_amount: null });
+    const edited = {
+      ...shown,
+      badge_mode: "dot",
+      max_total_premium_pct: 0.3,
+      quiet_hours: { ...shown.quiet_hours, start: "21:00" },
+    };
+    expect(await store.savePrefsToEngine(edited)).toBe(true);
+    expect(engine.to("PUT", "/api/workbench/prefs")[0]?.body).toEqual({
+      ...sent,
+      badge_mode: "dot",
+      max_total_premium_pct: 0.3,
+      quiet_hours: { ...sent.quiet_hours, start: "21:00" },
+    });
+    // The engine stored what was sent: the page reads it as what it just saved.
+    expect(JSON.stringify(store.getPrefsState().prefs)).toBe(JSON.stringify(edited));
   });
 });

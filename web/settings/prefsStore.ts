@@ -3,7 +3,8 @@
 import { useSyncExternalStore } from "react";
 
 import { api } from "../foundation/api";
-import type { Prefs } from "../foundation/replies";
+import { decode, sentFor, writeBack } from "../foundation/decode";
+import { Prefs } from "../foundation/replies";
 
 export interface PrefsStoreState {
   prefs: Prefs;
@@ -63,12 +64,19 @@ export const reloadPrefs = loadPrefs;
 
 export async function savePrefsToEngine(prefs: Prefs): Promise<boolean> {
   set({ saving: true });
-  const sent = await api.savePrefs(prefs);
+  // Fields the user left alone go back as the engine sent them, read or not.
+  const body = writeBack(sentFor(state.prefs), state.prefs, prefs);
+  const sent = await api.savePrefs(body);
   set({ saving: false });
   if (!sent.ok) return false;
   // An answer without the stored copy still means it was stored: keep what was sent.
   const stored = sent.data?.prefs;
-  set({ prefs: isRecord(stored) ? stored : prefs, stored: true, known: true });
+  const kept = decode(Prefs, body);
+  set({
+    prefs: isRecord(stored) ? stored : kept.ok ? kept.value : prefs,
+    stored: true,
+    known: true,
+  });
   return true;
 }
 
