@@ -1,5 +1,8 @@
+import { act, renderHook } from "@testing-library/react";
+
 import type { SpreadBoard, SpreadDef } from "../../foundation/replies";
 import { applyEdits, SpreadSaveQueue, storedDefs } from "./spreadSaves";
+import { useSpreadSaves } from "./useSpreadSaves";
 
 const def = (id: string, over: Partial<SpreadDef> = {}): SpreadDef => ({
   id,
@@ -112,6 +115,48 @@ describe("spread save queue", () => {
     expect(applyEdits([def("xau_copper")], [{ op: "add", def: def("xau_copper") }])).toEqual([
       def("xau_copper"),
       def("xau_copper_2", { name: "xau_copper" }),
+    ]);
+  });
+});
+
+describe("a save or restore the engine takes without a reply body", () => {
+  afterEach(() => vi.unstubAllGlobals());
+
+  /** An engine that answers writes 204 and the board read after them with `read`. */
+  function mount(read: SpreadBoard | null) {
+    vi.stubGlobal("fetch", async (_: string, init: RequestInit = {}) =>
+      init.method && init.method !== "GET"
+        ? new Response(null, { status: 204 })
+        : new Response(JSON.stringify(read ?? { error: "boom" }), { status: read ? 200 : 500 }),
+    );
+    const boards: SpreadBoard[] = [];
+    const loaded = board([def("a")]);
+    const hook = renderHook(() => useSpreadSaves(loaded, (b) => boards.push(b)));
+    const settle = () =>
+      act(async () => {
+        for (let i = 0; i < 5; i++) await new Promise((done) => setTimeout(done, 0));
+      });
+    return { hook, boards, settle };
+  }
+
+  it.each([
+    ["the board read after it", board([def("a"), def("b")]), ["a", "b"], 1],
+    ["nothing read after it", null, ["a", "b"], 0],
+  ])("counts a save as stored, showing %s", async (_, read, ids, shown) => {
+    const { hook, boards, settle } = mount(read);
+    act(() => hook.result.current.edit({ op: "add", def: def("b") }));
+    await settle();
+    const { defs, error, saving } = hook.result.current;
+    expect([defs?.map((d) => d.id), error, saving, boards.length]).toEqual([ids, "", false, shown]);
+  });
+
+  it("counts a restore as done and shows the board read after it", async () => {
+    const { hook, boards, settle } = mount(board([def("builtin")]));
+    act(() => hook.result.current.restore());
+    await settle();
+    expect([hook.result.current.error, boards.map((b) => storedDefs(b))]).toEqual([
+      "",
+      [[def("builtin")]],
     ]);
   });
 });

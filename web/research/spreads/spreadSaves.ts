@@ -32,9 +32,12 @@ export function applyEdits(list: readonly SpreadDef[], edits: readonly Step[]): 
   return out;
 }
 
+/** The engine took a save or restore but answered no board, and none could be read after it. */
+export const STORED = "stored";
+
 export interface SpreadStore {
-  save(list: readonly SpreadDef[]): Promise<SpreadBoard | null>;
-  restore(): Promise<SpreadBoard | null>;
+  save(list: readonly SpreadDef[]): Promise<SpreadBoard | null | typeof STORED>;
+  restore(): Promise<SpreadBoard | null | typeof STORED>;
 }
 
 /**
@@ -103,7 +106,8 @@ export class SpreadSaveQueue {
 
   private sendNext(): void {
     const first = this.waiting[0]!;
-    let request: Promise<SpreadBoard | null>;
+    let request: Promise<SpreadBoard | null | typeof STORED>;
+    let sent: SpreadDef[] | null = null;
     if (first.op === "restore") {
       this.sending = this.waiting.splice(0, 1);
       request = this.store.restore();
@@ -114,11 +118,19 @@ export class SpreadSaveQueue {
         this.sending = [];
         return;
       }
-      request = this.store.save(applyEdits(this.confirmed, this.sending));
+      sent = applyEdits(this.confirmed, this.sending);
+      request = this.store.save(sent);
     }
     const action = first.op === "restore" ? "restore" : "save";
     void request.then((reply) => {
       if (this.closed) return;
+      if (reply === STORED) {
+        // Done: a saved list is the one sent; a restored one shows with the next board read.
+        if (sent) this.confirmed = sent;
+        this.sending = [];
+        this.pump();
+        return;
+      }
       const outcome = saveOutcome(reply, action);
       if (outcome.board) {
         this.confirmed = storedDefs(outcome.board);

@@ -3,7 +3,7 @@ import { useEffect, useReducer, useRef, useState } from "react";
 import { api } from "../../foundation/api";
 import { refusalText, type Outcome } from "../../foundation/connection";
 import type { SpreadBoard, SpreadDef } from "../../foundation/replies";
-import { SpreadSaveQueue, storedDefs, type SpreadEdit } from "./spreadSaves";
+import { SpreadSaveQueue, STORED, storedDefs, type SpreadEdit } from "./spreadSaves";
 
 export interface SpreadSaves {
   /** The list the editor shows: the engine's with the edits not yet stored; null when not loaded. */
@@ -14,8 +14,17 @@ export interface SpreadSaves {
   restore: () => void;
 }
 
-/** A save's answer as a board: a refusal in the engine's words carries no list. */
-function boardOf(sent: Outcome<SpreadBoard | null>): SpreadBoard | null {
+/**
+ * A save's answer as a board: a refusal in the engine's words carries no list. One taken without
+ * a board (204, or an empty 200) is done: the board is read again to show what it now holds.
+ */
+async function boardOf(
+  sent: Outcome<SpreadBoard | null>,
+): Promise<SpreadBoard | null | typeof STORED> {
+  if (sent.ok && sent.data === null) {
+    const board = await api.spreads();
+    return storedDefs(board) ? board : STORED;
+  }
   if (sent.ok) return sent.data;
   const error = refusalText(sent.failure);
   return error === null ? null : { ok: false, error, pairs: [], skipped: [] };
