@@ -100,6 +100,16 @@ describe("toggling a subscription", () => {
     expect(api.digest).toHaveBeenCalledTimes(2);
   });
 
+  it("keeps the box after a toggle the engine takes without a reply body, and reloads the digest", async () => {
+    await openPage();
+    api.toggleSubscription.mockResolvedValue({ ok: true, data: null });
+    await act(async () => {
+      fireEvent.click(box("金十"));
+    });
+    expect(box("金十").getAttribute("aria-checked")).toBe("true");
+    expect(api.digest).toHaveBeenCalledTimes(2);
+  });
+
   it.each([
     ["a failed request", null],
     ["an empty list", []],

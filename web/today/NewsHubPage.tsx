@@ -120,7 +120,9 @@ export function NewsHubPage() {
       toggling.current = null;
       toggles.current++;
       if (!alive.current) return;
-      if (!Array.isArray(answer) || answer.length === 0) {
+      // Taken without a reply body (204): the box stays as flipped.
+      const taken = sent.ok && sent.data === null;
+      if (!taken && (!Array.isArray(answer) || answer.length === 0)) {
         // Only this box goes back: a list read meanwhile (after marking all read) stays.
         const was = kept.find((s) => s.id === id);
         if (was) {
@@ -130,7 +132,7 @@ export function NewsHubPage() {
         }
         return;
       }
-      setSubscriptions(answer);
+      if (answer) setSubscriptions(answer);
       const d = await api.digest();
       if (alive.current) setDigest(d);
     },
