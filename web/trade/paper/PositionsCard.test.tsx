@@ -187,6 +187,14 @@ describe("close-all", () => {
     expect(screen.getByTestId("paper.notice").textContent).toContain("引擎没有响应，一笔都没平");
   });
 
+  it("reloads after a close-all taken without a reply body and reports no failure", async () => {
+    const { api, reload } = setup({});
+    api.closeAllPositions.mockResolvedValue({ ok: true, data: null });
+    await confirmAll();
+    expect(reload).toHaveBeenCalledTimes(1);
+    expect(screen.queryByTestId("paper.notice")).toBeNull();
+  });
+
   it("takes the reply's snapshot instead of reloading", async () => {
     const { reload } = setup({
       closeAll: { trade: snapshot([]), closed: 1, skipped: [], results: [{ ok: true, code: "a" }] },

@@ -16,7 +16,7 @@ import {
   type CloseAllNotice,
   type SortKey,
 } from "./paperMath";
-import type { PositionActions } from "./positionActions";
+import { CLOSE_ALL_TAKEN, type PositionActions } from "./positionActions";
 import { PositionsTable } from "./PositionsTable";
 
 export interface PositionsCardProps {
@@ -60,7 +60,8 @@ export function PositionsCard({ s, busy, actions, onFocusChart }: PositionsCardP
     setConfirm(false);
     const reply = await actions.closeAll();
     setClosingAll(false);
-    setNotice(closeAllNotice(reply));
+    // Taken without counts: the reloaded snapshot shows what is left.
+    setNotice(reply === CLOSE_ALL_TAKEN ? null : closeAllNotice(reply));
   };
 
   return (

@@ -27,9 +27,14 @@ export function actionResult(sent: Outcome<PositionActionResult | null>): Positi
   return sent.data ?? { ok: true };
 }
 
+/** A close-all the engine took without a reply body (204): done, with no counts to tell. */
+export const CLOSE_ALL_TAKEN = "taken";
+
 /** Close-all in its reply's terms; a refusal counts as nothing closed, with the engine's words. */
-export function closeAllResult(sent: Outcome<CloseAllResult | null>): CloseAllResult | null {
-  if (sent.ok) return sent.data;
+export function closeAllResult(
+  sent: Outcome<CloseAllResult | null>,
+): CloseAllResult | null | typeof CLOSE_ALL_TAKEN {
+  if (sent.ok) return sent.data ?? CLOSE_ALL_TAKEN;
   const error = refusalText(sent.failure);
   return error === null ? null : { closed: 0, skipped: [], results: [], error };
 }
@@ -47,7 +52,7 @@ export interface PositionActions {
   onSetLines(symbol: string, lines: Record<string, unknown>): Promise<ActionOutcome>;
   onClose(symbol: string, ratio?: number): Promise<ActionOutcome>;
   onAdd(symbol: string, amount: number): Promise<AddOutcome>;
-  closeAll(): Promise<CloseAllResult | null>;
+  closeAll(): Promise<CloseAllResult | null | typeof CLOSE_ALL_TAKEN>;
 }
 
 const failure = (reply: PositionActionResult): ActionOutcome => ({
@@ -101,7 +106,7 @@ export function createPositionActions(ctx: PositionActionContext): PositionActio
       }),
     async closeAll() {
       const reply = closeAllResult(await ctx.api.closeAllPositions());
-      await takeTrade(reply?.trade);
+      await takeTrade(reply === CLOSE_ALL_TAKEN ? null : reply?.trade);
       return reply;
     },
   };
