@@ -140,7 +140,8 @@ export function StorageSection() {
       return;
     }
     setConfirm(null);
-    const deleted = typeof sent.data?.deleted === "number" ? sent.data.deleted : 0;
+    // Taken without a reply body (204): it cleared the list it had when last read.
+    const deleted = sent.data === null ? (usage?.chat_sessions ?? 0) : sent.data.deleted;
     setSuccess(deleted > 0 ? `已清空引擎上的 ${deleted} 条会话清单` : "引擎上本来就没有会话清单");
     void readUsage();
     void chatSessionList.refresh();

@@ -1,5 +1,5 @@
 import type { Prefs } from "../foundation/replies";
-import { ok, settle, stubEngine, type Answer } from "./testEngine";
+import { noContent, ok, settle, stubEngine, type Answer } from "./testEngine";
 
 const engineCopy: Prefs = {
   alert_scope: "watched",
@@ -76,7 +76,7 @@ describe("prefsStore", () => {
       max_total_premium_pct: "0.2",
       phone_only: true,
     };
-    const { engine, store } = await freshStore(() => ok({ prefs: sent, stored: true }), ok());
+    const { engine, store } = await freshStore(() => ok({ prefs: sent, stored: true }), noContent);
     await store.loadPrefs();
     const shown = store.getPrefsState().prefs;
     expect(shown).toMatchObject({ alert_scope: "", alert_levels: ["high"], order_amount: null });

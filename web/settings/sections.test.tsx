@@ -1,6 +1,15 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 
-import { baseUser, ok, refuse, settle, stubEngine, type Answer, type Route } from "./testEngine";
+import {
+  baseUser,
+  noContent,
+  ok,
+  refuse,
+  settle,
+  stubEngine,
+  type Answer,
+  type Route,
+} from "./testEngine";
 
 const health = { live: true, healthy: true, started_at: 0, now_ts: 0, feeds: [], symbols: [] };
 
@@ -194,6 +203,18 @@ describe("storage section", () => {
     expect(screen.getByTestId("storage.success").textContent).toBe("已清空引擎上的 2 条会话清单");
     await waitFor(() => expect(engine.to("GET", "/api/workbench/chat/sessions")).toHaveLength(1));
     expect(engine.to("GET", "/api/workbench/storage")).toHaveLength(2);
+  });
+
+  it("counts a clean-up the engine takes without a reply body as the list it had", async () => {
+    await mountSection("storage", {
+      "GET /api/workbench/storage": ok(usage),
+      "DELETE /api/workbench/chat/sessions": noContent,
+      "GET /api/workbench/chat/sessions": ok({ sessions: [], count: 0 }),
+    });
+    await screen.findByText("2 条");
+    await click(screen.getByText("清空引擎上的会话清单"));
+    await click(screen.getByText("清空清单"));
+    expect(screen.getByTestId("storage.success").textContent).toBe("已清空引擎上的 2 条会话清单");
   });
 
   it("reads 没读到 and disables the engine clean-up without an answer", async () => {

@@ -13,6 +13,8 @@ export type Answer = { status: number; body?: unknown } | { network: true };
 export type Route = (request: SentRequest) => Answer | Promise<Answer>;
 
 export const ok = (body: unknown = { ok: true }): Answer => ({ status: 200, body });
+/** A write taken without a reply body. */
+export const noContent: Answer = { status: 204 };
 export const refuse = (status: number): Answer => ({ status, body: { error: "refused" } });
 
 export const baseUser = {
@@ -44,9 +46,9 @@ export function stubEngine(routes: Record<string, Route | Answer>) {
     const answer = typeof route === "function" ? await route(request) : route;
     if (!answer) return new Response(JSON.stringify({ error: "not found" }), { status: 404 });
     if ("network" in answer) throw new TypeError("Failed to fetch");
-    return new Response(answer.body === undefined ? "" : JSON.stringify(answer.body), {
+    return new Response(answer.body === undefined ? null : JSON.stringify(answer.body), {
       status: answer.status,
-      statusText: answer.status === 200 ? "OK" : "Refused",
+      statusText: answer.status >= 200 && answer.status < 300 ? "OK" : "Refused",
     });
   });
   vi.stubGlobal("fetch", fetchMock);
