@@ -354,17 +354,25 @@ describe("AI chat page", () => {
       .toBe(2);
   });
 
-  it("a question lost with its socket gets the interrupted note when the next one is ready", async () => {
-    chat.reply = (m) => (m.type === "chat" ? [{ close: true }] : []);
-    await openChat();
-    await chatPage.waitOpen();
-    await chatPage.ask("没人接的问题");
-    await page.getByTestId("chat.note").waitFor({ timeout: 10_000 });
-    expect(await page.getByTestId("chat.note").textContent()).toBe(
-      "上一轮回答被中断了（页面切走或刷新），没有保留完整内容。",
-    );
-    expect(await page.getByTestId("chat.send").count()).toBe(1);
-  });
+  it.each([
+    { name: "says ready", onOpen: () => [frames.ready()] },
+    { name: "says nothing", onOpen: () => [] },
+  ])(
+    "a question lost with its socket gets the interrupted note when the next one opens and $name",
+    async ({ onOpen }) => {
+      chat.onOpen = onOpen;
+      chat.reply = (m) => (m.type === "chat" ? [{ close: true }] : []);
+      await openChat();
+      await chatPage.waitOpen();
+      await chatPage.ask("没人接的问题");
+      await page.getByTestId("chat.note").waitFor({ timeout: 10_000 });
+      await chatPage.waitOpen();
+      expect(await page.getByTestId("chat.note").allTextContents()).toEqual([
+        "上一轮回答被中断了（页面切走或刷新），没有保留完整内容。",
+      ]);
+      expect(await page.getByTestId("chat.send").count()).toBe(1);
+    },
+  );
 
   it("sends a linked question once: the address drops auto, a reload sends nothing", async () => {
     await openChat("#/ai?q=%E9%87%91%E4%BB%B7&auto=1&sym=CN.SHFE.au2612");

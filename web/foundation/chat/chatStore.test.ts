@@ -174,6 +174,18 @@ describe("chatStore", () => {
       expect(contents(store)).toEqual(["q", interruptedNote]);
     });
 
+    it("gets it once, when the next socket opens, from an engine that says no ready", () => {
+      const store = connected();
+      store.dispatchLocal({ type: "user_said", text: "q", refs: [] });
+      store.ask("q");
+      socket().drop();
+      vi.advanceTimersByTime(1000);
+      socket().open();
+      expect(contents(store)).toEqual(["q", interruptedNote]);
+      socket().emit({ type: "ready", history: 2 });
+      expect(contents(store)).toEqual(["q", interruptedNote]);
+    });
+
     it("one asked while the socket was down goes out on the next one: no note", () => {
       const store = connected();
       socket().drop();
@@ -181,6 +193,7 @@ describe("chatStore", () => {
       store.ask("q");
       vi.advanceTimersByTime(1000);
       socket().open();
+      expect(contents(store)).toEqual(["q"]);
       socket().emit({ type: "ready", history: 0 });
       expect(contents(store)).toEqual(["q"]);
       expect(socket().frames()).toEqual([{ type: "chat", text: "q" }]);

@@ -120,24 +120,35 @@ export class ChatStore {
         }
         this.llm = parseLlm(event.llm);
         this.dispatch(event);
-        // A question that went out on an earlier socket got no answer before it closed; one
-        // queued for this socket is answered after this "ready".
-        if (this.askedOn === null || this.askedOn < transport.opens) {
-          this.dispatch({ type: "local_interrupted" });
-        }
+        this.noteLostQuestion(transport.opens);
       },
       onState: (state) => {
         this.conn = state;
+        if (state !== "open") {
+          this.emit();
+          return;
+        }
         // No more of an answer begun on a closed socket can come, and an engine that never
         // says "ready" on the new one would otherwise leave the turn, and the composer's
-        // 停止, in place for good.
-        if (state === "open" && this.state.activeId) this.dispatch({ type: "local_reopened" });
-        else this.emit();
+        // 停止, in place for good; nor would the question it took with it get its note.
+        if (this.state.activeId) this.dispatch({ type: "local_reopened" });
+        if (!this.noteLostQuestion(transport.opens)) this.emit();
       },
     });
     this.transport = transport;
     transport.connect();
   };
+
+  /**
+   * A question that went out on an earlier socket got no answer before it closed; one queued
+   * for the socket numbered `opens` is still to be answered. The note follows only a question
+   * still waiting, so the "ready" after an open adds no second one.
+   */
+  private noteLostQuestion(opens: number): boolean {
+    if (this.askedOn !== null && this.askedOn >= opens) return false;
+    this.dispatch({ type: "local_interrupted" });
+    return true;
+  }
 
   ask = (text: string, options?: AskOptions): void => {
     if (!this.transport) return;
