@@ -323,6 +323,11 @@ describe("AI chat page", () => {
       answer: [{ close: true } as const],
       onOpen: () => [frames.ready({ history: 2 })],
     },
+    {
+      name: "a dropped socket and an engine that says nothing",
+      answer: [{ close: true } as const],
+      onOpen: () => [],
+    },
   ])("after $name the confirmation can be sent again or refused", async ({ answer, onOpen }) => {
     chat.onOpen = onOpen;
     chat.reply = (m) => {

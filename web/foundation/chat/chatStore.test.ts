@@ -200,6 +200,33 @@ describe("chatStore", () => {
     });
   });
 
+  describe("a confirmation and a socket that closes before its turn", () => {
+    beforeEach(() => vi.useFakeTimers());
+    afterEach(() => vi.useRealTimers());
+    const sentTokens = () =>
+      FakeSocket.all.flatMap((s) =>
+        s.frames().flatMap((m) => (m as { confirm_token?: string }).confirm_token ?? []),
+      );
+
+    it.each([
+      { name: "sent on the socket that closed is released", queued: false, locked: {} },
+      { name: "queued while it was down stays locked", queued: true, locked: { c1: "T" } },
+    ])("when the next socket opens without a ready, one $name", ({ queued, locked }) => {
+      const store = connected();
+      socket().emit({ type: "tool_call", id: "c1", name: "notify", risk: "external", args: {} });
+      socket().emit({ type: "confirmation", id: "c1", token: "T" });
+      socket().emit({ type: "done", answer: "要发吗？", invocations: [] });
+      if (!queued) expect(store.confirm("c1")).toBe("sent");
+      socket().drop();
+      if (queued) expect(store.confirm("c1")).toBe("sent");
+      vi.advanceTimersByTime(1000);
+      socket().open();
+      expect(store.getConfirmed()).toEqual(locked);
+      expect(store.confirm("c1")).toBe(queued ? "already-sent" : "sent");
+      expect(sentTokens()).toEqual(queued ? ["T"] : ["T", "T"]);
+    });
+  });
+
   describe("an answer that the closing socket cut off", () => {
     beforeEach(() => vi.useFakeTimers());
     afterEach(() => vi.useRealTimers());

@@ -50,14 +50,22 @@ const nextFrame: FrameScheduler = (fn) => {
 const tokenText = (event: ChatEvent): string =>
   "text" in event && typeof event.text === "string" ? event.text : "";
 
+interface SentConfirmation {
+  token: string;
+  /** A turn has started since the send. */
+  answered: boolean;
+  /** The number of the socket it went out on (ChatSocket `opens`); null without a transport. */
+  on: number | null;
+}
+
 export class ChatStore {
   private state: ChatState;
   private conn: ChatConnState = "connecting";
   private llm: LlmStatus | null = null;
   private id: string;
   private transport: ChatSocket | null = null;
-  /** Confirmations sent; `answered` once a turn has started after the send. */
-  private sent = new Map<string, { token: string; answered: boolean }>();
+  /** Confirmations sent, by call id. */
+  private sent = new Map<string, SentConfirmation>();
   private confirmed: Readonly<Record<string, string>> = {};
   private readonly listeners = new Set<() => void>();
   /** The number of the socket the last question went out on (ChatSocket `opens`). */
@@ -131,6 +139,7 @@ export class ChatStore {
         // No more of an answer begun on a closed socket can come, and an engine that never
         // says "ready" on the new one would otherwise leave the turn, and the composer's
         // 停止, in place for good; nor would the question it took with it get its note.
+        this.releaseLostConfirmations(transport.opens);
         if (this.state.activeId) this.dispatch({ type: "local_reopened" });
         if (!this.noteLostQuestion(transport.opens)) this.emit();
       },
@@ -151,10 +160,16 @@ export class ChatStore {
   }
 
   ask = (text: string, options?: AskOptions): void => {
-    if (!this.transport) return;
+    this.send(text, options);
+  };
+
+  /** The number of the socket the message goes out on; null when there is no transport. */
+  private send(text: string, options?: AskOptions): number | null {
+    if (!this.transport) return null;
     const on = this.transport.ask(text, options);
     if (text) this.askedOn = on;
-  };
+    return on;
+  }
 
   /**
    * Sends the stored token of an external call at most once: the action behind it may be
@@ -164,9 +179,10 @@ export class ChatStore {
     const token = this.state.tokens[callId];
     if (!token) return "no-token";
     if (this.sent.get(callId)?.token === token) return "already-sent";
-    this.sent.set(callId, { token, answered: false });
+    const entry: SentConfirmation = { token, answered: false, on: null };
+    this.sent.set(callId, entry);
     this.publishConfirmations();
-    this.ask("", { confirmToken: token });
+    entry.on = this.send("", { confirmToken: token });
     this.emit();
     return "sent";
   };
@@ -185,6 +201,24 @@ export class ChatStore {
       if (isActive && !wasActive) entry.answered = true;
       const ended = wasActive && !isActive && entry.answered;
       if (ended || noTurnFollows || this.state.tokens[id] !== entry.token) {
+        this.sent.delete(id);
+        changed = true;
+      }
+    }
+    if (changed) this.publishConfirmations();
+  }
+
+  /**
+   * A confirmation that went out on a socket before the one numbered `opens` and whose turn
+   * has not ended will not be answered: a turn begun on that socket ended with it, and one not
+   * begun can no longer come. Released here, so that the call can be confirmed again or refused
+   * after an engine that says no "ready" on reconnecting. One queued for this socket stays
+   * locked until its turn.
+   */
+  private releaseLostConfirmations(opens: number): void {
+    let changed = false;
+    for (const [id, entry] of this.sent) {
+      if (entry.on !== null && entry.on < opens) {
         this.sent.delete(id);
         changed = true;
       }
