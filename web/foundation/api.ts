@@ -631,7 +631,7 @@ export const api = {
       AshareStocksReply,
     ),
   spreads: () => readOrNull("/api/workbench/spreads", SpreadBoard),
-  saveSpreadDefs: (list: readonly SpreadDef[]) =>
+  saveSpreadDefs: (list: readonly Readonly<Record<keyof SpreadDef, unknown>>[]) =>
     writeExpecting("/api/workbench/spreads/defs", withJson("PUT", { spreads: list }), SpreadBoard),
   resetSpreadDefs: () =>
     writeExpecting("/api/workbench/spreads/defs", { method: "DELETE" }, SpreadBoard),

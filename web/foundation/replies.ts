@@ -433,8 +433,8 @@ export type ClusterPage = v.InferOutput<typeof ClusterPage>;
 // Preferences, storage and chat sessions
 
 // The preferences and the spread definitions go back to the engine whole, and other clients
-// share them: keys this page does not name are kept, so that a save does not erase them. For the
-// preferences, what the engine sent is remembered too, for the fields the page could not read.
+// share them: keys this page does not name are kept, so that a save does not erase them, and
+// what the engine sent is remembered too, for the fields the page could not read.
 export const QuietHours = looseRecord({ enabled: flag, start: text, end: text });
 export type QuietHours = v.InferOutput<typeof QuietHours>;
 
@@ -624,15 +624,17 @@ export type AshareStocksReply = v.InferOutput<typeof AshareStocksReply>;
 
 const spreadKind = oneOf(["ratio", "spread"], "spread");
 
-export const SpreadDef = looseRecord({
-  id: v.string(),
-  name: text,
-  a: text,
-  b: text,
-  kind: spreadKind,
-  scale_a: v.fallback(finite, 1),
-  note: text,
-});
+export const SpreadDef = remembered(
+  looseRecord({
+    id: v.string(),
+    name: text,
+    a: text,
+    b: text,
+    kind: spreadKind,
+    scale_a: v.fallback(finite, 1),
+    note: text,
+  }),
+);
 export type SpreadDef = v.InferOutput<typeof SpreadDef>;
 
 export const SpreadStats = record({

@@ -1,7 +1,8 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 
 import type { Outcome } from "../../foundation/connection";
-import type { MacroBoard, SpreadBoard, SpreadDef } from "../../foundation/replies";
+import { decode } from "../../foundation/decode";
+import { SpreadBoard, type MacroBoard, type SpreadDef } from "../../foundation/replies";
 import { asset } from "../market/macroFixture";
 import { MarketStructure } from "../market/MarketStructure";
 import type { CatalogEntry } from "./spreadDefs";
@@ -166,6 +167,71 @@ describe("spread definitions editor", () => {
     fireEvent.change(screen.getByLabelText("新一对的 B 端"), { target: { value: "XAU" } });
     const add = screen.getByTestId("spreadEditor.add") as HTMLButtonElement;
     expect([add.disabled, add.title]).toEqual([true, "两端不能是同一个资产"]);
+  });
+});
+
+describe("a save when the engine sent fields the editor cannot read", () => {
+  // The editor reads these as "", "", "spread", 1 and "": none of it may go back in their place.
+  const odd = { id: "odd", name: null, a: 5, b: "COPPER", kind: "diff", scale_a: "2", note: 7 };
+  const gold = {
+    id: "gold_copper",
+    name: "金铜比",
+    a: "XAU",
+    b: 3,
+    kind: "log",
+    scale_a: null,
+    note: null,
+    tags: ["x"],
+  };
+  const engineBoard = (defs: unknown[]) => {
+    const read = decode(SpreadBoard, { pairs: [], skipped: [], defs, source: "user" });
+    if (!read.ok) throw new Error("the board does not decode");
+    return read.value;
+  };
+  const goldRow = () => rows()[1]!;
+  const rename = (row: HTMLElement, name: string) => {
+    fireEvent.change(nameField(row), { target: { value: name } });
+    fireEvent.blur(nameField(row));
+  };
+  const pick = (row: HTMLElement, label: string, value: string) =>
+    fireEvent.change(within(row).getByLabelText(label), { target: { value } });
+
+  it.each<[string, () => void, unknown[]]>([
+    ["renaming", () => rename(goldRow(), "金铜"), [odd, { ...gold, name: "金铜" }]],
+    ["a new kind", () => pick(goldRow(), "类型", "ratio"), [odd, { ...gold, kind: "ratio" }]],
+    ["a new B end", () => pick(goldRow(), "B 端", "XAU"), [odd, { ...gold, b: "XAU" }]],
+    [
+      "deleting",
+      () => fireEvent.click(within(goldRow()).getByRole("button", { name: /删掉/ })),
+      [odd],
+    ],
+    [
+      "adding",
+      () => fireEvent.click(screen.getByTestId("spreadEditor.add")),
+      [odd, gold, def("xau_copper", { name: "黄金 / 铜" })],
+    ],
+  ])("sends the rest as the engine sent it after %s", async (_name, edit, list) => {
+    api.spreads.mockResolvedValue(engineBoard([odd, gold]));
+    api.saveSpreadDefs.mockResolvedValue(sent(null));
+    await openEditor();
+    expect([nameField(rows()[0]!).value, nameField(goldRow()).value]).toEqual(["", "金铜比"]);
+    await act(async () => edit());
+    expect(lastSent()).toEqual(list);
+  });
+
+  it("still sends them as sent after a save the engine took without a reply body", async () => {
+    api.spreads.mockResolvedValue(engineBoard([odd, gold]));
+    api.saveSpreadDefs.mockResolvedValue({ ok: true, data: null });
+    await openEditor();
+    // Nor can the board be read after it: the list sent is the one stored.
+    api.spreads.mockResolvedValue(null);
+    await act(async () => rename(goldRow(), "金铜"));
+    await act(async () => pick(goldRow(), "类型", "ratio"));
+    expect(api.saveSpreadDefs.mock.calls.map(([list]) => list)).toEqual([
+      [odd, { ...gold, name: "金铜" }],
+      [odd, { ...gold, name: "金铜", kind: "ratio" }],
+    ]);
+    expect(screen.queryByTestId("spreadEditor.error")).toBeNull();
   });
 });
 

@@ -1,7 +1,8 @@
 import { act, renderHook } from "@testing-library/react";
 
-import type { SpreadBoard, SpreadDef } from "../../foundation/replies";
-import { applyEdits, SpreadSaveQueue, storedDefs } from "./spreadSaves";
+import { decode, listOf } from "../../foundation/decode";
+import { SpreadDef, type SpreadBoard } from "../../foundation/replies";
+import { applyEdits, SpreadSaveQueue, storedDefs, type SentSpreadDef } from "./spreadSaves";
 import { useSpreadSaves } from "./useSpreadSaves";
 
 const def = (id: string, over: Partial<SpreadDef> = {}): SpreadDef => ({
@@ -24,10 +25,12 @@ const board = (defs: SpreadDef[] | undefined, over: Partial<SpreadBoard> = {}): 
 
 /** An engine that answers only when told, and stores what it was sent like the real one. */
 function slowEngine(initial: SpreadDef[]) {
-  const calls: { list: readonly SpreadDef[] | null; answer: (b: SpreadBoard | null) => void }[] =
-    [];
+  const calls: {
+    list: readonly SentSpreadDef[] | null;
+    answer: (b: SpreadBoard | null) => void;
+  }[] = [];
   let stored = initial;
-  const pending = (list: readonly SpreadDef[] | null) =>
+  const pending = (list: readonly SentSpreadDef[] | null) =>
     new Promise<SpreadBoard | null>((done) => calls.push({ list, answer: done }));
   return {
     calls,
@@ -37,7 +40,8 @@ function slowEngine(initial: SpreadDef[]) {
     async accept() {
       const call = calls.find((c) => c.answer !== undefined)!;
       calls.splice(calls.indexOf(call), 1);
-      stored = call.list ? [...call.list] : [def("builtin")];
+      const read = decode(listOf(SpreadDef), call.list);
+      stored = read.ok ? read.value : [def("builtin")];
       call.answer(board(stored));
       await Promise.resolve();
     },

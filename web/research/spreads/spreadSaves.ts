@@ -1,4 +1,5 @@
-import type { SpreadBoard, SpreadDef } from "../../foundation/replies";
+import { decode, sentFor, writeBack } from "../../foundation/decode";
+import { SpreadDef, type SpreadBoard } from "../../foundation/replies";
 import { newPairId, saveOutcome } from "./spreadDefs";
 
 /** One change the user made, kept apart from the list it was made on. */
@@ -13,30 +14,64 @@ type Step = SpreadEdit | { op: "restore" };
 export const storedDefs = (board: SpreadBoard | null | undefined): SpreadDef[] | null =>
   board && Array.isArray(board.defs) ? board.defs : null;
 
+/** A definition as it goes back to the engine. */
+export type SentSpreadDef = Readonly<Record<keyof SpreadDef, unknown>>;
+
+interface Played {
+  def: SpreadDef;
+  /** The engine's definition it was made from; null for one added here. */
+  from: SpreadDef | null;
+}
+
+function play(list: readonly SpreadDef[], edits: readonly Step[]): Played[] {
+  let out: Played[] = list.map((def) => ({ def, from: def }));
+  for (const e of edits) {
+    if (e.op === "add") {
+      const defs = out.map((p) => p.def);
+      const taken = defs.some((d) => d.id === e.def.id);
+      const def = taken ? { ...e.def, id: newPairId(e.def.a, e.def.b, defs) } : e.def;
+      out.push({ def, from: null });
+    } else if (e.op === "change") {
+      out = out.map((p) => (p.def.id === e.id ? { ...p, def: { ...p.def, ...e.change } } : p));
+    } else if (e.op === "remove") {
+      out = out.filter((p) => p.def.id !== e.id);
+    }
+  }
+  return out;
+}
+
 /**
  * The edits played onto a list. An added pair whose id the list has meanwhile taken gets the
  * next free one; a change or removal of a pair the list no longer has changes nothing.
  */
-export function applyEdits(list: readonly SpreadDef[], edits: readonly Step[]): SpreadDef[] {
-  let out = [...list];
-  for (const e of edits) {
-    if (e.op === "add") {
-      const taken = out.some((d) => d.id === e.def.id);
-      out.push(taken ? { ...e.def, id: newPairId(e.def.a, e.def.b, out) } : e.def);
-    } else if (e.op === "change") {
-      out = out.map((d) => (d.id === e.id ? { ...d, ...e.change } : d));
-    } else if (e.op === "remove") {
-      out = out.filter((d) => d.id !== e.id);
-    }
-  }
-  return out;
+export const applyEdits = (list: readonly SpreadDef[], edits: readonly Step[]): SpreadDef[] =>
+  play(list, edits).map((p) => p.def);
+
+/**
+ * A definition as it goes back: one the user did not touch exactly as the engine sent it, and a
+ * changed one with the fields the user left alone as sent, so that a value the editor could not
+ * read (and drew as its default) is not stored over the engine's copy.
+ */
+function toEngine({ def, from }: Played): SentSpreadDef {
+  if (!from) return def;
+  // What the engine sent for a definition is always a keyed record.
+  const sent = sentFor(from) as SentSpreadDef | undefined;
+  return def === from ? (sent ?? def) : writeBack(sent, from, def);
+}
+
+/** A list the engine took as sent, as the page reads it. */
+function storedCopy(sent: readonly SentSpreadDef[]): SpreadDef[] {
+  return sent.flatMap((x) => {
+    const read = decode(SpreadDef, x);
+    return read.ok ? [read.value] : [];
+  });
 }
 
 /** The engine took a save or restore but answered no board, and none could be read after it. */
 export const STORED = "stored";
 
 export interface SpreadStore {
-  save(list: readonly SpreadDef[]): Promise<SpreadBoard | null | typeof STORED>;
+  save(list: readonly SentSpreadDef[]): Promise<SpreadBoard | null | typeof STORED>;
   restore(): Promise<SpreadBoard | null | typeof STORED>;
 }
 
@@ -107,7 +142,7 @@ export class SpreadSaveQueue {
   private sendNext(): void {
     const first = this.waiting[0]!;
     let request: Promise<SpreadBoard | null | typeof STORED>;
-    let sent: SpreadDef[] | null = null;
+    let sent: SentSpreadDef[] | null = null;
     if (first.op === "restore") {
       this.sending = this.waiting.splice(0, 1);
       request = this.store.restore();
@@ -118,15 +153,16 @@ export class SpreadSaveQueue {
         this.sending = [];
         return;
       }
-      sent = applyEdits(this.confirmed, this.sending);
+      sent = play(this.confirmed, this.sending).map(toEngine);
       request = this.store.save(sent);
     }
     const action = first.op === "restore" ? "restore" : "save";
     void request.then((reply) => {
       if (this.closed) return;
       if (reply === STORED) {
-        // Done: a saved list is the one sent; a restored one shows with the next board read.
-        if (sent) this.confirmed = sent;
+        // Done: a saved list is the one sent, read as the engine would answer it, so that the
+        // next save sends again what this one sent; a restored one shows with the next board read.
+        if (sent) this.confirmed = storedCopy(sent);
         this.sending = [];
         this.pump();
         return;
