@@ -137,7 +137,6 @@ describe("chatStore", () => {
 
   it.each([
     { name: "a bare error", events: [{ type: "error", message: "确认令牌已过期" }] },
-    { name: "a reconnection's ready", events: [{ type: "ready", history: 3 }] },
     { name: "a done outside a turn", events: [{ type: "done", answer: "", invocations: [] }] },
     { name: "a new token for the call", events: [{ type: "confirmation", id: "c1", token: "T2" }] },
   ])("releases the confirmation when no turn answers it: $name", ({ events }) => {
@@ -152,6 +151,25 @@ describe("chatStore", () => {
     store.dispatchLocal({ type: "local_reject", id: "c1" });
     expect(store.getConfirmed()).toEqual({});
     expect(store.confirm("c1")).toBe("no-token");
+  });
+
+  it("a confirmation made before any socket, which never went out, is released when one opens", () => {
+    const store = new ChatStore();
+    store.dispatchLocal({
+      type: "tool_call",
+      id: "c1",
+      name: "notify",
+      risk: "external",
+      args: {},
+    });
+    store.dispatchLocal({ type: "confirmation", id: "c1", token: "T" });
+    store.dispatchLocal({ type: "done", answer: "要发吗？", invocations: [] });
+    expect(store.confirm("c1")).toBe("sent");
+    store.ensureConnected();
+    socket().open();
+    expect(store.getConfirmed()).toEqual({});
+    expect(store.confirm("c1")).toBe("sent");
+    expect(socket().frames()).toEqual([{ type: "chat", text: "", confirm_token: "T" }]);
   });
 
   describe("a question that the closing socket took with it", () => {
@@ -208,10 +226,13 @@ describe("chatStore", () => {
         s.frames().flatMap((m) => (m as { confirm_token?: string }).confirm_token ?? []),
       );
 
-    it.each([
-      { name: "sent on the socket that closed is released", queued: false, locked: {} },
-      { name: "queued while it was down stays locked", queued: true, locked: { c1: "T" } },
-    ])("when the next socket opens without a ready, one $name", ({ queued, locked }) => {
+    const reconnect = () => {
+      socket().drop();
+      vi.advanceTimersByTime(1000);
+      socket().open();
+    };
+    /** A confirmation for c1, sent on the socket that closes or queued while it is down. */
+    function confirmAround(queued: boolean): ChatStore {
       const store = connected();
       socket().emit({ type: "tool_call", id: "c1", name: "notify", risk: "external", args: {} });
       socket().emit({ type: "confirmation", id: "c1", token: "T" });
@@ -221,10 +242,49 @@ describe("chatStore", () => {
       if (queued) expect(store.confirm("c1")).toBe("sent");
       vi.advanceTimersByTime(1000);
       socket().open();
+      return store;
+    }
+
+    it.each([
+      { name: "sent on the socket that closed is released", queued: false, locked: {} },
+      { name: "queued while it was down stays locked", queued: true, locked: { c1: "T" } },
+    ])("when the next socket opens, and after its ready, one $name", ({ queued, locked }) => {
+      const store = confirmAround(queued);
+      expect(store.getConfirmed()).toEqual(locked);
+      socket().emit({ type: "ready", history: 2 });
       expect(store.getConfirmed()).toEqual(locked);
       expect(store.confirm("c1")).toBe(queued ? "already-sent" : "sent");
       expect(sentTokens()).toEqual(queued ? ["T"] : ["T", "T"]);
     });
+
+    it.each([
+      { name: "an error", act: () => socket().emit({ type: "error", message: "确认令牌已过期" }) },
+      {
+        name: "a done outside a turn",
+        act: () => socket().emit({ type: "done", answer: "", invocations: [] }),
+      },
+      {
+        name: "a new token for the call",
+        act: () => socket().emit({ type: "confirmation", id: "c1", token: "T2" }),
+      },
+      { name: "the next reconnection", act: reconnect },
+      {
+        name: "the end of the turn that answers it",
+        act: () => {
+          socket().emit({ type: "routed", domain: "trading" });
+          socket().emit({ type: "done", answer: "已发送", invocations: [] });
+        },
+      },
+    ])(
+      "one delivered on the new socket, still locked after its ready, is released by $name",
+      ({ act }) => {
+        const store = confirmAround(true);
+        socket().emit({ type: "ready", history: 2 });
+        expect(store.getConfirmed()).toEqual({ c1: "T" });
+        act();
+        expect(store.getConfirmed()).toEqual({});
+      },
+    );
   });
 
   describe("an answer that the closing socket cut off", () => {

@@ -127,6 +127,7 @@ export class ChatStore {
           return;
         }
         this.llm = parseLlm(event.llm);
+        this.releaseLostConfirmations(transport.opens);
         this.dispatch(event);
         this.noteLostQuestion(transport.opens);
       },
@@ -191,11 +192,12 @@ export class ChatStore {
    * A confirmation stays locked until the turn that answers it has ended, or until it is
    * clear that no turn will: an error, a reconnection, a "done" outside a turn, or the
    * call's token gone or replaced. Locked for good, the card could be neither retried nor
-   * refused.
+   * refused. A "ready" is no such sign: it follows the opening of a socket that may have just
+   * carried a queued confirmation, whose turn is still to come (see releaseLostConfirmations).
    */
   private trackConfirmations(type: string, wasActive: boolean, isActive: boolean): void {
     if (!this.sent.size) return;
-    const noTurnFollows = type === "error" || type === "ready" || (type === "done" && !wasActive);
+    const noTurnFollows = type === "error" || (type === "done" && !wasActive);
     let changed = false;
     for (const [id, entry] of this.sent) {
       if (isActive && !wasActive) entry.answered = true;
@@ -211,14 +213,16 @@ export class ChatStore {
   /**
    * A confirmation that went out on a socket before the one numbered `opens` and whose turn
    * has not ended will not be answered: a turn begun on that socket ended with it, and one not
-   * begun can no longer come. Released here, so that the call can be confirmed again or refused
-   * after an engine that says no "ready" on reconnecting. One queued for this socket stays
-   * locked until its turn.
+   * begun can no longer come; one that never went out, for want of a transport, neither.
+   * Released here when a socket opens, so that the call can be confirmed again or refused after
+   * an engine that says no "ready" on reconnecting, and on the "ready". One queued for this
+   * socket stays locked until its turn: released by the "ready" that follows it out, it could
+   * be sent a second time before the engine has begun to act on the first.
    */
   private releaseLostConfirmations(opens: number): void {
     let changed = false;
     for (const [id, entry] of this.sent) {
-      if (entry.on !== null && entry.on < opens) {
+      if (entry.on === null || entry.on < opens) {
         this.sent.delete(id);
         changed = true;
       }
