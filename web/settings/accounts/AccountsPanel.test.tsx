@@ -222,6 +222,32 @@ describe("an account whose fields the engine sent unreadable", () => {
     await click(drawer().getByText("保存"));
     expect(engine.to("PUT", "/api/admin/users/u_odd")[0]?.body).toEqual(body);
   });
+
+  it.each([
+    { perms: null, change: "停用这个账号", body: { perms: null, disabled: true } },
+    { perms: "x", change: "password", body: { perms: "x", disabled: false, password: "secret1" } },
+    { perms: null, change: "使用 AI 对话", body: { perms: { ai: 1 }, disabled: false } },
+    { perms: "x", change: "规则管理", body: { perms: { rules: 1 }, disabled: false } },
+    { perms: ["ai"], change: "使用纸上账户", body: { perms: { paper: 1 }, disabled: false } },
+  ])(
+    "permissions sent as $perms go back as sent, or as the one switch flipped ($change)",
+    async ({ perms, change, body }) => {
+      const engine = await mountPanel({
+        "GET /api/admin/users": ok({ users: [...accounts, { ...odd, disabled: false, perms }] }),
+        "PUT /api/admin/users/u_odd": ok(),
+      });
+      await click(within(screen.getByTestId("accounts.row.Odd")).getByText("编辑"));
+      if (change === "password") {
+        fireEvent.change(drawer().getByPlaceholderText("留空则不修改"), {
+          target: { value: "secret1" },
+        });
+      } else {
+        fireEvent.click(drawer().getByRole("switch", { name: change }));
+      }
+      await click(drawer().getByText("保存"));
+      expect(engine.to("PUT", "/api/admin/users/u_odd")[0]?.body).toEqual(body);
+    },
+  );
 });
 
 describe("a list read that fails after a change", () => {

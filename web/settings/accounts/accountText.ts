@@ -69,14 +69,28 @@ export function draftFromAccount(row: Account): AccountDraft {
 /**
  * The switches of an existing account as they go back: one the administrator did not touch goes
  * as the engine sent it, so that a permission the drawer could not read (and showed as off) is
- * not turned into 0 by a save made for something else.
+ * not turned into 0 by a save made for something else. Permissions the engine sent as something
+ * other than a record (null, a text, a list) have no flags to keep beside a switched one: they go
+ * back as sent, or as the switches the administrator flipped and no others.
  */
 function changedFields(draft: AccountDraft): { perms: unknown; disabled: unknown } {
   const edited = { perms: draft.perms, disabled: draft.disabled };
   if (!draft.row) return edited;
   const shown = draftFromAccount(draft.row);
-  return writeBack(sentFor(draft.row), { perms: shown.perms, disabled: shown.disabled }, edited);
+  const sent = sentFor(draft.row);
+  const fields = writeBack(sent, { perms: shown.perms, disabled: shown.disabled }, edited);
+  const raw = isKeyed(sent) ? sent.perms : undefined;
+  if (raw === undefined || isKeyed(raw)) return fields;
+  const flipped = permissionKeys.filter(({ key }) => draft.perms[key] !== shown.perms[key]);
+  if (!flipped.length) return fields;
+  return {
+    ...fields,
+    perms: Object.fromEntries(flipped.map(({ key }) => [key, draft.perms[key]])),
+  };
 }
+
+const isKeyed = (x: unknown): x is Record<string, unknown> =>
+  typeof x === "object" && x !== null && !Array.isArray(x);
 
 export const INCOMPLETE = "填写不完整（密码至少 6 位）";
 
