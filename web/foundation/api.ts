@@ -73,7 +73,6 @@ import {
   type PaperQuery,
   type PaperStats,
   type Prefs,
-  type SpreadDef,
   type TradeLogQuery,
 } from "./replies";
 
@@ -631,7 +630,8 @@ export const api = {
       AshareStocksReply,
     ),
   spreads: () => readOrNull("/api/workbench/spreads", SpreadBoard),
-  saveSpreadDefs: (list: readonly Readonly<Record<keyof SpreadDef, unknown>>[]) =>
+  // Entries the page could not read go back too, as the engine sent them.
+  saveSpreadDefs: (list: readonly unknown[]) =>
     writeExpecting("/api/workbench/spreads/defs", withJson("PUT", { spreads: list }), SpreadBoard),
   resetSpreadDefs: () =>
     writeExpecting("/api/workbench/spreads/defs", { method: "DELETE" }, SpreadBoard),

@@ -145,6 +145,13 @@ export const list = <T extends v.GenericSchema>(item: T) => v.fallback(listOf(it
  */
 export const optList = <T extends v.GenericSchema>(item: T) => opt(listOf(item));
 
+/**
+ * Like `optList`, for a list the page writes back whole: the list it gives remembers the one the
+ * engine sent (`sentFor`), items that did not decode included, so that a write-back can keep them.
+ */
+export const optRememberedList = <T extends v.GenericSchema>(item: T) =>
+  opt(remembered(listOf(item)));
+
 /** A series drawn against another list by position: a bad value becomes a gap, keeping places. */
 export const series = v.fallback(
   v.pipe(

@@ -3,6 +3,7 @@ import { json } from "../e2e/fakeEngine/server";
 import { fakeEngineForEdgeTests } from "../e2e/fakeEngine/unitEdge";
 import { api } from "./api";
 import { apiErrors, getApiErrors } from "./connection";
+import { sentFor } from "./decode";
 
 const engine = await fakeEngineForEdgeTests();
 
@@ -512,6 +513,16 @@ describe("records sent back whole keep the keys this page does not know", () => 
   ])("%s", async (_, route, reply, read, kept) => {
     engine.on("GET", route, () => json(reply));
     expect(await read()).toMatchObject(kept);
+  });
+});
+
+describe("a list sent back whole remembers the entries this page cannot read", () => {
+  it("the spread definitions", async () => {
+    const defs = [null, { id: 5, name: "数字" }, { id: "d", a: "SC" }, "x", [{ id: "e" }]];
+    engine.on("GET", "/api/workbench/spreads", () => json({ pairs: [], defs }));
+    const read = (await api.spreads())?.defs;
+    expect(read).toEqual([expect.objectContaining({ id: "d", a: "SC" })]);
+    expect(sentFor(read!)).toEqual(defs);
   });
 });
 

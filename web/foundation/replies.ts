@@ -15,7 +15,7 @@ import {
   num,
   oneOf,
   opt,
-  optList,
+  optRememberedList,
   record,
   remembered,
   series,
@@ -669,8 +669,11 @@ export type SpreadPair = v.InferOutput<typeof SpreadPair>;
 export const SpreadBoard = record({
   pairs: list(SpreadPair),
   skipped: list(record({ id: text, name: text, why: text })),
-  /** Missing when the engine could not read its stored list: not the same as an empty list. */
-  defs: optList(SpreadDef),
+  /**
+   * Missing when the engine could not read its stored list: not the same as an empty list. It
+   * goes back whole, so the entries this page could not read are remembered with it.
+   */
+  defs: optRememberedList(SpreadDef),
   /** "user" or "builtin". */
   source: opt(v.string()),
   ok: opt(v.boolean()),

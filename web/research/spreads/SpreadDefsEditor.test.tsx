@@ -79,6 +79,13 @@ const sent = (reply: unknown): Outcome<unknown> =>
 
 const lastSent = (): SpreadDef[] => api.saveSpreadDefs.mock.lastCall![0];
 
+/** A board as the engine client reads the engine's reply. */
+const engineBoard = (defs: unknown[]) => {
+  const read = decode(SpreadBoard, { pairs: [], skipped: [], defs, source: "user" });
+  if (!read.ok) throw new Error("the board does not decode");
+  return read.value;
+};
+
 describe("spread definitions editor", () => {
   it("adds a pair by saving the whole list and shows the engine's new list", async () => {
     api.saveSpreadDefs.mockImplementation(async (list: SpreadDef[]) => sent(board(list)));
@@ -183,11 +190,6 @@ describe("a save when the engine sent fields the editor cannot read", () => {
     note: null,
     tags: ["x"],
   };
-  const engineBoard = (defs: unknown[]) => {
-    const read = decode(SpreadBoard, { pairs: [], skipped: [], defs, source: "user" });
-    if (!read.ok) throw new Error("the board does not decode");
-    return read.value;
-  };
   const goldRow = () => rows()[1]!;
   const rename = (row: HTMLElement, name: string) => {
     fireEvent.change(nameField(row), { target: { value: name } });
@@ -232,6 +234,58 @@ describe("a save when the engine sent fields the editor cannot read", () => {
       [odd, { ...gold, name: "金铜", kind: "ratio" }],
     ]);
     expect(screen.queryByTestId("spreadEditor.error")).toBeNull();
+  });
+});
+
+describe("a save when the engine sent definitions the editor cannot read", () => {
+  // An id that is not text, and entries that are no record: the editor cannot draw them, but
+  // they are the engine's and stay where it had them.
+  const numbered = { id: 7, name: "七", a: "XAU", b: "COPPER", kind: "ratio" };
+  const stored = [numbered, def("a"), "坏的", def("b"), null];
+  const row = (id: string) => rows().find((r) => nameField(r).value === id)!;
+
+  it.each<[string, () => void, unknown[]]>([
+    [
+      "renaming",
+      () => {
+        const field = nameField(row("a"));
+        fireEvent.change(field, { target: { value: "甲" } });
+        fireEvent.blur(field);
+      },
+      [numbered, def("a", { name: "甲" }), "坏的", def("b"), null],
+    ],
+    [
+      "deleting",
+      () => fireEvent.click(within(row("b")).getByRole("button", { name: /删掉/ })),
+      [numbered, def("a"), "坏的", null],
+    ],
+    [
+      "adding",
+      () => fireEvent.click(screen.getByTestId("spreadEditor.add")),
+      [...stored, def("xau_copper", { name: "黄金 / 铜" })],
+    ],
+  ])("keeps them in their places after %s", async (_name, edit, list) => {
+    api.spreads.mockResolvedValue(engineBoard(stored));
+    api.saveSpreadDefs.mockResolvedValue(sent(null));
+    await openEditor();
+    expect(rows().map((r) => nameField(r).value)).toEqual(["a", "b"]);
+    expect(screen.getByTestId("spreadEditor.status").textContent).toContain("共 2 对");
+    await act(async () => edit());
+    expect(lastSent()).toEqual(list);
+  });
+
+  it("keeps them after a save the engine took without a reply body", async () => {
+    api.spreads.mockResolvedValue(engineBoard(stored));
+    api.saveSpreadDefs.mockResolvedValue({ ok: true, data: null });
+    await openEditor();
+    api.spreads.mockResolvedValue(null);
+    await act(async () => fireEvent.click(within(row("b")).getByRole("button", { name: /删掉/ })));
+    await act(async () => fireEvent.click(within(row("a")).getByRole("button", { name: /删掉/ })));
+    expect(api.saveSpreadDefs.mock.calls.map(([list]) => list)).toEqual([
+      [numbered, def("a"), "坏的", null],
+      [numbered, "坏的", null],
+    ]);
+    expect(rows()).toHaveLength(0);
   });
 });
 

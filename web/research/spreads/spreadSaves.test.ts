@@ -30,8 +30,11 @@ function slowEngine(initial: SpreadDef[]) {
     answer: (b: SpreadBoard | null) => void;
   }[] = [];
   let stored = initial;
-  const pending = (list: readonly SentSpreadDef[] | null) =>
-    new Promise<SpreadBoard | null>((done) => calls.push({ list, answer: done }));
+  // The lists these tests send hold definitions only.
+  const pending = (list: readonly unknown[] | null) =>
+    new Promise<SpreadBoard | null>((done) =>
+      calls.push({ list: list as readonly SentSpreadDef[] | null, answer: done }),
+    );
   return {
     calls,
     stored: () => stored,

@@ -1,4 +1,4 @@
-import { decode, sentFor, writeBack } from "../../foundation/decode";
+import { decode, optRememberedList, sentFor, writeBack } from "../../foundation/decode";
 import { SpreadDef, type SpreadBoard } from "../../foundation/replies";
 import { newPairId, saveOutcome } from "./spreadDefs";
 
@@ -23,18 +23,48 @@ interface Played {
   from: SpreadDef | null;
 }
 
-function play(list: readonly SpreadDef[], edits: readonly Step[]): Played[] {
-  let out: Played[] = list.map((def) => ({ def, from: def }));
+/** An entry of the engine's list the page could not read: no edit reaches it. */
+interface Unread {
+  unread: unknown;
+}
+
+type Entry = Played | Unread;
+
+const readDefs = (entries: readonly Entry[]): SpreadDef[] =>
+  entries.flatMap((e) => ("def" in e ? [e.def] : []));
+
+/**
+ * A list as the engine holds it: the definitions read from it, and in their places the entries
+ * it sent that could not be read (an id that is not text, an entry that is no record).
+ */
+function entriesOf(list: readonly SpreadDef[]): Entry[] {
+  const read: Entry[] = list.map((def) => ({ def, from: def }));
+  const sent = sentFor(list);
+  if (!Array.isArray(sent)) return read;
+  // Each definition remembers the entry it was read from.
+  const byEntry = new Map<unknown, SpreadDef>(list.map((def) => [sentFor(def), def]));
+  const entries = sent.map((x): Entry => {
+    const def = byEntry.get(x);
+    return def ? { def, from: def } : { unread: x };
+  });
+  // A list that is not the one it remembers keeps to what it holds.
+  return readDefs(entries).length === list.length ? entries : read;
+}
+
+function play(list: readonly SpreadDef[], edits: readonly Step[]): Entry[] {
+  let out = entriesOf(list);
+  const edited = (id: string, f: (p: Played) => Played | null) =>
+    out.flatMap((e) => ("def" in e && e.def.id === id ? (f(e) ?? []) : [e]));
   for (const e of edits) {
     if (e.op === "add") {
-      const defs = out.map((p) => p.def);
+      const defs = readDefs(out);
       const taken = defs.some((d) => d.id === e.def.id);
       const def = taken ? { ...e.def, id: newPairId(e.def.a, e.def.b, defs) } : e.def;
       out.push({ def, from: null });
     } else if (e.op === "change") {
-      out = out.map((p) => (p.def.id === e.id ? { ...p, def: { ...p.def, ...e.change } } : p));
+      out = edited(e.id, (p) => ({ ...p, def: { ...p.def, ...e.change } }));
     } else if (e.op === "remove") {
-      out = out.filter((p) => p.def.id !== e.id);
+      out = edited(e.id, () => null);
     }
   }
   return out;
@@ -45,33 +75,36 @@ function play(list: readonly SpreadDef[], edits: readonly Step[]): Played[] {
  * next free one; a change or removal of a pair the list no longer has changes nothing.
  */
 export const applyEdits = (list: readonly SpreadDef[], edits: readonly Step[]): SpreadDef[] =>
-  play(list, edits).map((p) => p.def);
+  readDefs(play(list, edits));
 
 /**
- * A definition as it goes back: one the user did not touch exactly as the engine sent it, and a
+ * An entry as it goes back: one the user did not touch exactly as the engine sent it, and a
  * changed one with the fields the user left alone as sent, so that a value the editor could not
  * read (and drew as its default) is not stored over the engine's copy.
  */
-function toEngine({ def, from }: Played): SentSpreadDef {
+function toEngine(entry: Entry): unknown {
+  if (!("def" in entry)) return entry.unread;
+  const { def, from } = entry;
   if (!from) return def;
   // What the engine sent for a definition is always a keyed record.
   const sent = sentFor(from) as SentSpreadDef | undefined;
   return def === from ? (sent ?? def) : writeBack(sent, from, def);
 }
 
-/** A list the engine took as sent, as the page reads it. */
-function storedCopy(sent: readonly SentSpreadDef[]): SpreadDef[] {
-  return sent.flatMap((x) => {
-    const read = decode(SpreadDef, x);
-    return read.ok ? [read.value] : [];
-  });
+const SentList = optRememberedList(SpreadDef);
+
+/** A list the engine took as sent, as the page reads it: it remembers what it was read from. */
+function storedCopy(sent: readonly unknown[]): SpreadDef[] {
+  const read = decode(SentList, sent);
+  return read.ok ? (read.value ?? []) : [];
 }
 
 /** The engine took a save or restore but answered no board, and none could be read after it. */
 export const STORED = "stored";
 
 export interface SpreadStore {
-  save(list: readonly SentSpreadDef[]): Promise<SpreadBoard | null | typeof STORED>;
+  /** Sends the whole list: definitions, and the entries the page could not read as they came. */
+  save(list: readonly unknown[]): Promise<SpreadBoard | null | typeof STORED>;
   restore(): Promise<SpreadBoard | null | typeof STORED>;
 }
 
@@ -142,7 +175,7 @@ export class SpreadSaveQueue {
   private sendNext(): void {
     const first = this.waiting[0]!;
     let request: Promise<SpreadBoard | null | typeof STORED>;
-    let sent: SentSpreadDef[] | null = null;
+    let sent: unknown[] | null = null;
     if (first.op === "restore") {
       this.sending = this.waiting.splice(0, 1);
       request = this.store.restore();
