@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen, waitFor } from "@testing-library/react";
 
+import { loadApi } from "../lazyApi";
 import { LoginDialog } from "./LoginDialog";
 
 const health = (auth: unknown) =>
@@ -9,6 +10,13 @@ const address = () => screen.getByTestId("login.address") as HTMLInputElement;
 const isOpen = () => screen.queryByTestId("login") !== null;
 const emit = (name: string) => act(() => void window.dispatchEvent(new CustomEvent(name)));
 
+// Lets the dialog handle the stubbed answers: once the edge is loaded, they are in by the next task.
+const answered = () => act(async () => new Promise<void>((done) => setTimeout(done, 0)));
+
+// The dialog reaches the engine through the lazily loaded edge. Its first load transforms the
+// edge and its decoders, which takes seconds on a busy machine: loaded here, it holds back no
+// test's answer, whatever the machine's load and the order the tests run in.
+beforeAll(() => loadApi());
 beforeEach(() => {
   localStorage.clear();
   localStorage.setItem("desk.apiBase", "http://127.0.0.1:8000");
@@ -22,7 +30,8 @@ describe("opening at start", () => {
   it("opens without a token when the engine wants a password login", async () => {
     vi.stubGlobal("fetch", health({ password: true, token: true }));
     render(<LoginDialog />);
-    await waitFor(() => expect(isOpen()).toBe(true));
+    await answered();
+    expect(isOpen()).toBe(true);
     expect(address().value).toBe("http://127.0.0.1:8000");
     expect(screen.queryByTestId("login.status")).toBeNull();
 
@@ -53,7 +62,7 @@ describe("opening at start", () => {
     const fetchMock = health(auth);
     vi.stubGlobal("fetch", fetchMock);
     render(<LoginDialog />);
-    await act(async () => new Promise((done) => setTimeout(done, 0)));
+    await answered();
     expect(isOpen()).toBe(false);
     expect(fetchMock).toHaveBeenCalledTimes(token ? 0 : 1);
   });
