@@ -119,8 +119,12 @@ describe("MarkdownView", () => {
       expect(blocks.map((d) => d.textContent)).toEqual(
         Array.from({ length: count }, (_, i) => `第 ${i} 段${i === count - 1 ? "▍" : ""}`),
       );
-      // Only the first block sits flush with the top.
-      expect(blocks.filter((d) => getComputedStyle(d).marginTop === "0px")).toEqual([blocks[0]]);
+      // Only the first block sits flush with the top. Each run places its blocks from where it
+      // starts, and the open text from where the runs end: the first two blocks of each run and
+      // the last block show every place. (Each block's style costs the whole style sheet: all
+      // thousand of them took a second, and tens of seconds on a loaded runner.)
+      const placed = blocks.filter((_, i) => i % markdownChunkSize < 2 || i === count - 1);
+      expect(placed.filter((d) => getComputedStyle(d).marginTop === "0px")).toEqual([blocks[0]]);
 
       // The answer in full, as "done" hands it over, continues from the pieces.
       rerender(<MarkdownView text={answer} />);
