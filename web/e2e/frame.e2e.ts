@@ -61,7 +61,9 @@ describe("without an engine", () => {
   });
 
   it("opens the login dialog for a failed connection at most once a minute", async () => {
-    await openFrame("#/", { ...signedOut, clock: true });
+    // Paused, the page's clock stands at the opening below until the test moves it: the
+    // failures that follow come exactly 30 s and 61 s after it, however slow the runner.
+    await openFrame("#/", { ...signedOut, clock: "paused" });
     await frame.login.root().waitFor();
     await frame.login.later().click();
     await expect.poll(frame.login.isOpen).toBe(false);

@@ -84,8 +84,12 @@ export interface OpenOptions {
    * stores itself survives a reload. */
   storage?: Record<string, string>;
   viewport?: { width: number; height: number };
-  /** Take over the page's clock, to step through the long waits. */
-  clock?: boolean;
+  /**
+   * Take over the page's clock, to step through the long waits. "paused" also stops it before
+   * the page loads: the page's time then moves only when the test moves it, however long the
+   * test's own steps take.
+   */
+  clock?: boolean | "paused";
   /** Runs on the new page before it loads: listeners, init scripts of its own. */
   prepare?: (page: Page) => unknown;
 }
@@ -141,6 +145,8 @@ export async function useDesk(): Promise<Desk> {
       }, seed);
     }
     if (clock) await context.clock.install();
+    // With no page open yet, this only has the context's pages start paused.
+    if (clock === "paused") await context.clock.pauseAt(Date.now());
     const page = await context.newPage();
     await options.prepare?.(page);
     await page.goto(`${dist.url}/${route}`);
