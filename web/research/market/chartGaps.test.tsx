@@ -6,28 +6,10 @@ import { SvgKline } from "../kline/SvgKline";
 import { readSector } from "../sectors/momentum";
 import { SectorOverlayChart } from "../sectors/SectorOverlayChart";
 import { NormalizedChart } from "../strength/NormalizedCompare";
+import { fixBoxSizes } from "./fixedBoxes.testing";
 import { Sparkline } from "./Sparkline";
 
-// jsdom lays nothing out: every measured box is 400 × 300.
-beforeAll(() => {
-  Object.defineProperty(HTMLElement.prototype, "clientWidth", {
-    configurable: true,
-    get: () => 400,
-  });
-  Object.defineProperty(HTMLElement.prototype, "clientHeight", {
-    configurable: true,
-    get: () => 300,
-  });
-  globalThis.ResizeObserver = class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  };
-});
-afterAll(() => {
-  delete (HTMLElement.prototype as { clientWidth?: number }).clientWidth;
-  delete (HTMLElement.prototype as { clientHeight?: number }).clientHeight;
-});
+fixBoxSizes();
 
 type Point = [number, number];
 

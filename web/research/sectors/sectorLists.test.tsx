@@ -1,31 +1,13 @@
 import { render } from "@testing-library/react";
 import type { ReactElement } from "react";
 
+import { fixBoxSizes } from "../market/fixedBoxes.testing";
 import type { MomentumSector } from "./momentum";
 import { SectorMomentumDetail } from "./SectorMomentumDetail";
 import { SectorRail } from "./SectorRail";
 import { SectorRankList } from "./SectorRankList";
 
-// jsdom lays nothing out: every measured box is 400 × 300, so the overlay chart is drawn.
-beforeAll(() => {
-  Object.defineProperty(HTMLElement.prototype, "clientWidth", {
-    configurable: true,
-    get: () => 400,
-  });
-  Object.defineProperty(HTMLElement.prototype, "clientHeight", {
-    configurable: true,
-    get: () => 300,
-  });
-  globalThis.ResizeObserver = class {
-    observe() {}
-    unobserve() {}
-    disconnect() {}
-  };
-});
-afterAll(() => {
-  delete (HTMLElement.prototype as { clientWidth?: number }).clientWidth;
-  delete (HTMLElement.prototype as { clientHeight?: number }).clientHeight;
-});
+fixBoxSizes();
 
 /** An id (a sector's, or a member's key), a name and a 20-day change, distinct in each row. */
 type Rows = [id: string, name: string, chg20: number][];
