@@ -37,6 +37,22 @@ const chatPage = {
   },
 };
 
+/** The engine asks whether to send a notice: an external call that waits for its token. */
+const asksToSend = () => [
+  frames.routed("cross"),
+  frames.toolCall("c1", "send_notice", "external", { to: "me" }),
+  frames.done("要发送吗？"),
+  frames.confirmation("c1", "tok-1"),
+];
+
+/** The engine's run of the confirmed notice. */
+const sendsNotice = () => [
+  frames.routed("cross"),
+  frames.toolCall("c1", "send_notice", "external", { to: "me" }),
+  frames.toolResult("c1", true, "sent"),
+  frames.done("已发送。"),
+];
+
 const logOf = (question: string, answer: string) =>
   JSON.stringify({
     v: 1,
@@ -172,21 +188,10 @@ describe("AI chat page", () => {
     const confirmSeen = new Promise<void>((done) => (seeConfirm = done));
     chat.reply = (m) => {
       if (m.confirm_token === "tok-1") {
-        return [
-          { until: confirmSeen },
-          frames.routed("cross"),
-          frames.toolCall("c1", "send_notice", "external", { to: "me" }),
-          frames.toolResult("c1", true, "sent"),
-          frames.done("已发送。"),
-        ];
+        return [{ until: confirmSeen }, ...sendsNotice()];
       }
       if (m.text === "发通知") {
-        return [
-          frames.routed("cross"),
-          frames.toolCall("c1", "send_notice", "external", { to: "me" }),
-          frames.done("要发送吗？"),
-          frames.confirmation("c1", "tok-1"),
-        ];
+        return asksToSend();
       }
       return [
         frames.routed("cross"),
@@ -232,20 +237,7 @@ describe("AI chat page", () => {
 
   it("a call confirmed after a reconnection runs in the card that asked, which stops asking", async () => {
     chat.onOpen = () => [frames.ready({ history: 2 })];
-    chat.reply = (m) =>
-      m.confirm_token === "tok-1"
-        ? [
-            frames.routed("cross"),
-            frames.toolCall("c1", "send_notice", "external", { to: "me" }),
-            frames.toolResult("c1", true, "sent"),
-            frames.done("已发送。"),
-          ]
-        : [
-            frames.routed("cross"),
-            frames.toolCall("c1", "send_notice", "external", { to: "me" }),
-            frames.done("要发送吗？"),
-            frames.confirmation("c1", "tok-1"),
-          ];
+    chat.reply = (m) => (m.confirm_token === "tok-1" ? sendsNotice() : asksToSend());
     await openChat();
     await chatPage.waitOpen();
     await chatPage.ask("发通知");
@@ -332,14 +324,7 @@ describe("AI chat page", () => {
     chat.onOpen = onOpen;
     chat.reply = (m) => {
       if (m.confirm_token) return answer;
-      return m.type === "chat"
-        ? [
-            frames.routed("cross"),
-            frames.toolCall("c1", "send_notice", "external", { to: "me" }),
-            frames.done("要发送吗？"),
-            frames.confirmation("c1", "tok-1"),
-          ]
-        : [];
+      return m.type === "chat" ? asksToSend() : [];
     };
     await openChat();
     await chatPage.waitOpen();

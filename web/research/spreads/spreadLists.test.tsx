@@ -85,59 +85,45 @@ const rankedPairs = () =>
 
 type Rows = [id: string, name: string][];
 
-// Each reply repeats an id (or leaves it empty on several rows), and the next orders them anew.
-it.each<[string, (rows: Rows) => ReactElement, () => unknown[], Rows, Rows]>([
+const pairIds: [Rows, Rows] = [
   [
-    "the rail's pairs",
-    (rows) => rail(board({ pairs: rows.map(pair) })),
-    railPairs,
-    [
-      ["gs", "甲一"],
-      ["gs", "甲二"],
-      ["cu", "甲三"],
-    ],
-    [
-      ["cu", "乙一"],
-      ["gs", "乙二"],
-      ["sc", "乙三"],
-      ["gs", "乙四"],
-    ],
+    ["gs", "甲一"],
+    ["gs", "甲二"],
+    ["cu", "甲三"],
   ],
+  [
+    ["cu", "乙一"],
+    ["gs", "乙二"],
+    ["sc", "乙三"],
+    ["gs", "乙四"],
+  ],
+];
+
+// Each reply repeats an id (or leaves it empty on several rows), and the next orders them anew.
+it.each<[string, (rows: Rows) => ReactElement, () => unknown[], [Rows, Rows]]>([
+  ["the rail's pairs", (rows) => rail(board({ pairs: rows.map(pair) })), railPairs, pairIds],
   [
     "the rail's skipped rows, most without an id",
     (rows) => rail(board({ skipped: rows.map(([id, name]) => ({ id, name, why: "缺数据" })) })),
     skippedRows,
     [
-      ["", "甲一"],
-      ["", "甲二"],
-      ["x", "甲三"],
-    ],
-    [
-      ["x", "乙一"],
-      ["", "乙二"],
-      ["", "乙三"],
-      ["", "乙四"],
-    ],
-  ],
-  [
-    "the ranking",
-    (rows) => ranking(rows.map(pair)),
-    rankedPairs,
-    [
-      ["gs", "甲一"],
-      ["gs", "甲二"],
-      ["cu", "甲三"],
-    ],
-    [
-      ["cu", "乙一"],
-      ["gs", "乙二"],
-      ["sc", "乙三"],
-      ["gs", "乙四"],
+      [
+        ["", "甲一"],
+        ["", "甲二"],
+        ["x", "甲三"],
+      ],
+      [
+        ["x", "乙一"],
+        ["", "乙二"],
+        ["", "乙三"],
+        ["", "乙四"],
+      ],
     ],
   ],
+  ["the ranking", (rows) => ranking(rows.map(pair)), rankedPairs, pairIds],
 ])(
   "%s: only the newest board's rows are drawn when an id repeats",
-  (_name, draw, names, first, next) => {
+  (_name, draw, names, [first, next]) => {
     const view = render(draw(first));
     expect(names()).toEqual(first.map(([, name]) => name));
     view.rerender(draw(next));
