@@ -364,6 +364,25 @@ export const Position = record({
 });
 export type Position = v.InferOutput<typeof Position>;
 
+const waitingEntries = { code: v.string(), line: finite };
+
+/**
+ * A line the engine waits on before it acts, as its text needs it: a pierced line with its label
+ * and the bars seen and needed, or one waiting for a pull-back with its price alone. An entry
+ * without them is left out, so the list never reads "undefined".
+ */
+export const PendingLine = v.union([
+  record({ ...waitingEntries, state: v.string(), span: finite, need: finite, label: v.string() }),
+  record({
+    ...waitingEntries,
+    state: v.literal("pullback"),
+    span: opt(finite),
+    need: opt(finite),
+    label: opt(v.string()),
+  }),
+]);
+export type PendingLine = v.InferOutput<typeof PendingLine>;
+
 export const TradeSnapshot = record({
   live: flag,
   cash: num,
@@ -382,7 +401,7 @@ export const TradeSnapshot = record({
   premium_used: opt(finite),
   premium_room: opt(finite),
   today: opt(record({ basis: text, pnl: num, realized: num, unrealized: num, prev_day: num })),
-  pending: opt(list(looseRecord({}))),
+  pending: opt(list(PendingLine)),
   line_guard: opt(record({ confirm_bars: num, buffer_pct: num })),
 });
 export type TradeSnapshot = v.InferOutput<typeof TradeSnapshot>;

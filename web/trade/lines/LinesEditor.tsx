@@ -1,7 +1,7 @@
 import { useState } from "react";
 
 import { formatNumber } from "../../foundation/format";
-import type { Position } from "../../foundation/records";
+import type { PendingLine, Position } from "../../foundation/records";
 import { colors } from "../../foundation/theme";
 import { Button } from "../../foundation/ui/Button";
 import type { ActionOutcome } from "../paper/positionActions";
@@ -22,7 +22,6 @@ import {
   type LineGuard,
   type LinesDraft,
   type LinesRequest,
-  type PendingLine,
 } from "./linesEditorMath";
 
 export interface LinesEditorProps {

@@ -1,4 +1,5 @@
-import type { Position } from "../../foundation/records";
+import { decode, list } from "../../foundation/decode";
+import { PendingLine, type Position } from "../../foundation/records";
 import {
   draftChanged,
   draftOf,
@@ -118,6 +119,8 @@ describe("pending lines", () => {
     ["a pierced line without its label", [{ ...pierced, label: undefined }], undefined],
     ["a partial entry before a whole one", [{ code: "A", span: 2 }, pierced], pierced],
   ])("%s", (_name, pending, want) => {
-    expect(pendingByCode(pending).get("A")).toEqual(want);
+    // As the account's reply is decoded: an entry its text could not be drawn from is left out.
+    const read = decode(list(PendingLine), pending);
+    expect(read.ok && pendingByCode(read.value).get("A")).toEqual(want);
   });
 });

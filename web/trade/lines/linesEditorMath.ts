@@ -1,4 +1,4 @@
-import type { Position } from "../../foundation/records";
+import type { PendingLine, Position } from "../../foundation/records";
 import { targetsOf } from "./positionLines";
 
 // Plain decimals only: Number() would also take "1e3", "0x10" or "Infinity" for a price.
@@ -96,36 +96,12 @@ export const ratioChoices = [
 
 export const ratioSelected = (choice: number, ratio: number) => Math.abs(choice - ratio) < 0.005;
 
-export interface PendingLine {
-  code: string;
-  state: string;
-  line: number;
-  span: number;
-  need: number;
-  label: string;
-}
-
-const finiteNumber = (v: unknown): v is number => typeof v === "number" && Number.isFinite(v);
-
-/**
- * A waiting line holding what its text shows: its price, and unless it waits for a pull-back,
- * its label and the bars seen and needed. Without them the list would read "undefined".
- */
-function isPendingLine(w: unknown): w is PendingLine {
-  if (typeof w !== "object" || w === null) return false;
-  const { code, state, line, span, need, label } = w as Record<string, unknown>;
-  if (typeof code !== "string" || typeof state !== "string" || !finiteNumber(line)) return false;
-  return (
-    state === "pullback" || (finiteNumber(span) && finiteNumber(need) && typeof label === "string")
-  );
-}
-
-/** The engine's waiting lines by contract code, the first whole one listed for each. */
-export function pendingByCode(pending: readonly unknown[] | undefined): Map<string, PendingLine> {
+/** The engine's waiting lines by contract code, the first one listed for each. */
+export function pendingByCode(
+  pending: readonly PendingLine[] | undefined,
+): Map<string, PendingLine> {
   const byCode = new Map<string, PendingLine>();
-  for (const w of pending ?? []) {
-    if (isPendingLine(w) && !byCode.has(w.code)) byCode.set(w.code, w);
-  }
+  for (const w of pending ?? []) if (!byCode.has(w.code)) byCode.set(w.code, w);
   return byCode;
 }
 

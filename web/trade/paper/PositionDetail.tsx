@@ -1,10 +1,10 @@
 import type { ReactNode } from "react";
 
 import { formatNumber } from "../../foundation/format";
-import type { Position } from "../../foundation/records";
+import type { PendingLine, Position } from "../../foundation/records";
 import { colors } from "../../foundation/theme";
 import { LinesEditor } from "../lines/LinesEditor";
-import type { LineGuard, PendingLine } from "../lines/linesEditorMath";
+import type { LineGuard } from "../lines/linesEditorMath";
 import { AddByAmount } from "./AddByAmount";
 import { CloseMenu } from "./CloseMenu";
 import type { ActionOutcome, AddOutcome } from "./positionActions";

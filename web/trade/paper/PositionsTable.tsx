@@ -1,19 +1,13 @@
 import { useMemo, useState, type KeyboardEvent } from "react";
 
 import { closeFractionLabel, formatNumber } from "../../foundation/format";
-import type { Position } from "../../foundation/records";
+import type { PendingLine, Position } from "../../foundation/records";
 import { colors } from "../../foundation/theme";
 import { EmptyState } from "../../foundation/ui/EmptyState";
 import { Tag } from "../../foundation/ui/Tag";
 import { WindowedList } from "../../foundation/ui/WindowedList";
 import { LineStatus } from "../lines/LineStatus";
-import {
-  lineBasePrice,
-  pendingByCode,
-  pendingFor,
-  type LineGuard,
-  type PendingLine,
-} from "../lines/linesEditorMath";
+import { lineBasePrice, pendingByCode, pendingFor, type LineGuard } from "../lines/linesEditorMath";
 import { targetsOf } from "../lines/positionLines";
 import type { ActionOutcome, AddOutcome } from "./positionActions";
 import { contractCode, daysToExpiry, positionId } from "./paperMath";
@@ -22,7 +16,7 @@ import { PositionDetail } from "./PositionDetail";
 export interface PositionsTableProps {
   positions: readonly Position[];
   instrument: string | undefined;
-  pending: readonly unknown[] | undefined;
+  pending: readonly PendingLine[] | undefined;
   guard: Partial<LineGuard> | undefined;
   busy: boolean;
   onToggleLock: (id: string, locked: boolean) => Promise<ActionOutcome>;
