@@ -4,7 +4,7 @@
 
 import * as v from "valibot";
 
-const isPlainObject = (x: unknown): x is Record<string, unknown> =>
+export const isPlainObject = (x: unknown): x is Record<string, unknown> =>
   typeof x === "object" && x !== null && !Array.isArray(x);
 
 /** A finite number; anything else fails (use where the record means nothing without it). */

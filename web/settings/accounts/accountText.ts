@@ -1,4 +1,4 @@
-import { sentFor, writeBack } from "../../foundation/decode";
+import { isPlainObject, sentFor, writeBack } from "../../foundation/decode";
 import type { Account } from "../../foundation/replies";
 import type { Permissions } from "../../foundation/records";
 import { pad2 } from "../../foundation/format";
@@ -79,8 +79,8 @@ function changedFields(draft: AccountDraft): { perms: unknown; disabled: unknown
   const shown = draftFromAccount(draft.row);
   const sent = sentFor(draft.row);
   const fields = writeBack(sent, { perms: shown.perms, disabled: shown.disabled }, edited);
-  const raw = isKeyed(sent) ? sent.perms : undefined;
-  if (raw === undefined || isKeyed(raw)) return fields;
+  const raw = isPlainObject(sent) ? sent.perms : undefined;
+  if (raw === undefined || isPlainObject(raw)) return fields;
   const flipped = permissionKeys.filter(({ key }) => draft.perms[key] !== shown.perms[key]);
   if (!flipped.length) return fields;
   return {
@@ -88,9 +88,6 @@ function changedFields(draft: AccountDraft): { perms: unknown; disabled: unknown
     perms: Object.fromEntries(flipped.map(({ key }) => [key, draft.perms[key]])),
   };
 }
-
-const isKeyed = (x: unknown): x is Record<string, unknown> =>
-  typeof x === "object" && x !== null && !Array.isArray(x);
 
 export const INCOMPLETE = "填写不完整（密码至少 6 位）";
 
