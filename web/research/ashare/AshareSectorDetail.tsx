@@ -1,4 +1,4 @@
-import { useEffect, useState, type CSSProperties } from "react";
+import { useEffect, useRef, useState, type CSSProperties } from "react";
 
 import { api } from "../../foundation/api";
 import type {
@@ -86,30 +86,42 @@ export function AshareSectorDetail({ sector }: { sector: AshareSector | null }) 
   const [loading, setLoading] = useState(false);
   // Counts presses of the period buttons: pressing the period shown asks for it again.
   const [asks, setAsks] = useState(0);
+  // The sector and period the results on screen were read for.
+  const shownFor = useRef("");
   const code = sector?.code ?? "";
 
   useEffect(() => {
-    if (!code) return;
+    if (!code) {
+      shownFor.current = "";
+      return;
+    }
+    const key = `${code} ${klt}`;
     let current = true;
     const fetchBoth = () =>
       Promise.all([
         api.ashareKline(code, klt, ashareKlineLimit),
         api.ashareStocks(code, ashareStocksLimit),
       ]);
+    // A read again of what is shown only replaces what it got right; a failed one keeps the view.
+    const keepGood = (k: AshareKlineReply | null, s: AshareStocksReply | null) => {
+      if (k?.ok) setKline(klineResult(k));
+      if (s?.ok) setStocks(stocksResult(s));
+    };
     setLoading(true);
     void fetchBoth().then(([k, s]) => {
       if (!current) return;
-      setKline(klineResult(k));
-      setStocks(stocksResult(s));
+      if (shownFor.current === key) keepGood(k, s);
+      else {
+        setKline(klineResult(k));
+        setStocks(stocksResult(s));
+        shownFor.current = key;
+      }
       setLoading(false);
     });
     const timer = setInterval(() => {
       if (document.visibilityState !== "visible") return;
-      // A poll only replaces what it got right; a failed one keeps what is shown.
       void fetchBoth().then(([k, s]) => {
-        if (!current) return;
-        if (k?.ok) setKline(klineResult(k));
-        if (s?.ok) setStocks(stocksResult(s));
+        if (current) keepGood(k, s);
       });
     }, ashareRefreshMs);
     return () => {

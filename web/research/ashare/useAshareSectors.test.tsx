@@ -198,6 +198,25 @@ describe("A-share sector detail", () => {
     expect(api.ashareKline.mock.calls.map((c) => c[1])).toEqual(["101", "5", "5", "101"]);
   });
 
+  it.each<[string, AshareKlineReply | null, AshareStocksReply | null]>([
+    ["refused", kline({ ok: false, error: "限流" }), stocks({ ok: false, error: "限流" })],
+    ["not answered", null, null],
+    ["refused for the chart alone", kline({ ok: false, error: "限流" }), stocks()],
+  ])("keeps the chart shown when asking again for its period is %s", async (_n, k, s) => {
+    api.ashareKline.mockResolvedValueOnce(kline()).mockResolvedValue(k);
+    api.ashareStocks.mockResolvedValueOnce(stocks()).mockResolvedValue(s);
+    render(<AshareSectorDetail sector={sector("BK1")} />);
+    await act(async () => {});
+    expect(screen.getByTestId("kline.svg")).toBeTruthy();
+
+    await act(async () => screen.getByRole("button", { name: "日" }).click());
+    expect(api.ashareKline.mock.calls.map((c) => c[1])).toEqual(["101", "101"]);
+    expect(screen.queryByTestId("ashare.error")).toBeNull();
+    expect(screen.getByTestId("kline.svg")).toBeTruthy();
+    expect(screen.getByText("浦发银行")).toBeTruthy();
+    expect(screen.queryByText("取数中…")).toBeNull();
+  });
+
   it("keeps what is shown when a poll fails, and skips polls while hidden", async () => {
     api.ashareKline.mockResolvedValueOnce(kline({ stale: true })).mockResolvedValue(null);
     api.ashareStocks.mockResolvedValueOnce(stocks()).mockResolvedValue({ ...stocks(), ok: false });
