@@ -289,6 +289,55 @@ describe("a save when the engine sent definitions the editor cannot read", () =>
   });
 });
 
+describe("a save when the engine sent two definitions with one id", () => {
+  // The second also carries a field the editor does not know: untouched, it goes back as sent.
+  const first = def("gs", { name: "甲" });
+  const second = { ...def("gs", { name: "乙", b: "SC" }), tags: ["x"] };
+  const row = (i: number) => rows()[i]!;
+
+  it.each<[string, () => void, unknown[]]>([
+    [
+      "renaming the first",
+      () => {
+        fireEvent.change(nameField(row(0)), { target: { value: "丙" } });
+        fireEvent.blur(nameField(row(0)));
+      },
+      [{ ...first, name: "丙" }, second],
+    ],
+    [
+      "a new kind for the second",
+      () =>
+        fireEvent.change(within(row(1)).getByLabelText("类型"), { target: { value: "spread" } }),
+      [first, { ...second, kind: "spread" }],
+    ],
+    [
+      "deleting the first",
+      () => fireEvent.click(within(row(0)).getByRole("button", { name: /删掉/ })),
+      [second],
+    ],
+    [
+      "deleting the second",
+      () => fireEvent.click(within(row(1)).getByRole("button", { name: /删掉/ })),
+      [first],
+    ],
+  ])("edits only the one entry after %s", async (_name, edit, list) => {
+    api.spreads.mockResolvedValue(engineBoard([first, second]));
+    api.saveSpreadDefs.mockResolvedValue(sent(null));
+    await openEditor();
+    expect(rows().map((r) => nameField(r).value)).toEqual(["甲", "乙"]);
+    await act(async () => edit());
+    expect(lastSent()).toEqual(list);
+  });
+
+  it("shows each entry's own edit while the save is on the wire", async () => {
+    api.spreads.mockResolvedValue(engineBoard([first, second]));
+    api.saveSpreadDefs.mockReturnValue(new Promise(() => {}));
+    await openEditor();
+    await act(async () => fireEvent.click(within(row(0)).getByRole("button", { name: /删掉/ })));
+    expect(rows().map((r) => nameField(r).value)).toEqual(["乙"]);
+  });
+});
+
 describe("the editor's lists when the engine repeats a key", () => {
   type Rows = [key: string, name: string][];
   /** What one entry shows. */

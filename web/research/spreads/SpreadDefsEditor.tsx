@@ -4,7 +4,7 @@ import type { SpreadDef } from "../../foundation/replies";
 import { colors } from "../../foundation/theme";
 import { listKeys } from "../market/listKeys";
 import { canAddPair, newPair, type CatalogEntry, type SpreadKind } from "./spreadDefs";
-import type { SpreadEdit } from "./spreadSaves";
+import { defKeys, type SpreadEdit } from "./spreadSaves";
 
 export interface SpreadDefsEditorProps {
   /** Null while the engine's list has not been received: nothing may be built from nothing. */
@@ -51,7 +51,7 @@ export function SpreadDefsEditor({
   const [kind, setKind] = useState<SpreadKind>("ratio");
 
   const list = defs ?? [];
-  const keys = listKeys(list.map((d) => d.id));
+  const keys = defKeys(list);
   const aKey = a ?? catalog[0]?.key ?? "";
   const bKey = b ?? catalog[1]?.key ?? "";
   const addable = defs !== null && canAddPair(aKey, bKey);
@@ -93,7 +93,9 @@ export function SpreadDefsEditor({
             清单是空的。下面加一对，或点「恢复默认」把内置的 9 对装回来。
           </div>
         ) : (
-          list.map((d, i) => <DefRow key={keys[i]} def={d} catalog={catalog} onEdit={onEdit} />)
+          list.map((d, i) => (
+            <DefRow key={keys[i]} rowKey={keys[i]!} def={d} catalog={catalog} onEdit={onEdit} />
+          ))
         )}
       </div>
 
@@ -166,10 +168,12 @@ export function SpreadDefsEditor({
 }
 
 function DefRow({
+  rowKey,
   def: d,
   catalog,
   onEdit,
 }: {
+  rowKey: string;
   def: SpreadDef;
   catalog: readonly CatalogEntry[];
   onEdit: (edit: SpreadEdit) => void;
@@ -179,7 +183,7 @@ function DefRow({
   const [draft, setDraft] = useState<string | null>(null);
   useEffect(() => setDraft(null), [d.name]);
   const change = (change: Partial<Omit<SpreadDef, "id">>) =>
-    onEdit({ op: "change", id: d.id, change });
+    onEdit({ op: "change", key: rowKey, change });
 
   return (
     <div
@@ -208,7 +212,7 @@ function DefRow({
         type="button"
         title="删掉这一对（只删这一对）"
         aria-label={`删掉 ${d.name}`}
-        onClick={() => onEdit({ op: "remove", id: d.id })}
+        onClick={() => onEdit({ op: "remove", key: rowKey })}
         style={{ color: colors.text4, fontSize: 15 }}
       >
         ×

@@ -72,7 +72,7 @@ describe("spread save queue", () => {
     const { queue } = queueOn(engine);
     queue.edit({ op: "add", def: def("xau_copper") });
     queue.edit({ op: "add", def: def("xau_copper_2") });
-    queue.edit({ op: "remove", id: "gold_copper" });
+    queue.edit({ op: "remove", key: "gold_copper" });
     expect(engine.calls).toHaveLength(1);
     expect(queue.saving).toBe(true);
     expect(queue.list()!.map((d) => d.id)).toEqual(["xau_copper", "xau_copper_2"]);
@@ -89,8 +89,8 @@ describe("spread save queue", () => {
   it("drops the edits of a refused save, keeps the later ones and says why", async () => {
     const engine = slowEngine([def("a"), def("b")]);
     const { queue, boards } = queueOn(engine);
-    queue.edit({ op: "change", id: "a", change: { name: "改名" } });
-    queue.edit({ op: "remove", id: "b" });
+    queue.edit({ op: "change", key: "a", change: { name: "改名" } });
+    queue.edit({ op: "remove", key: "b" });
     await engine.answer(board(undefined, { ok: false, errors: ["名字太长"] }));
     expect(boards).toHaveLength(0);
     expect(queue.error).toBe("名字太长");
@@ -101,7 +101,7 @@ describe("spread save queue", () => {
   it("restores after the save on the wire and forgets the edits not yet sent", async () => {
     const engine = slowEngine([def("a")]);
     const { queue } = queueOn(engine);
-    queue.edit({ op: "remove", id: "a" });
+    queue.edit({ op: "remove", key: "a" });
     queue.edit({ op: "add", def: def("c") });
     queue.restore();
     await engine.accept();

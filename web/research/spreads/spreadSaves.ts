@@ -1,12 +1,19 @@
 import { decode, optRememberedList, sentFor, writeBack } from "../../foundation/decode";
 import { SpreadDef, type SpreadBoard } from "../../foundation/replies";
+import { listKeys } from "../market/listKeys";
 import { newPairId, saveOutcome } from "./spreadDefs";
 
-/** One change the user made, kept apart from the list it was made on. */
+/**
+ * One change the user made, kept apart from the list it was made on. A definition is named by
+ * its row's key (`defKeys`), not its id: the engine may send two definitions with one id.
+ */
 export type SpreadEdit =
   | { op: "add"; def: SpreadDef }
-  | { op: "change"; id: string; change: Partial<Omit<SpreadDef, "id">> }
-  | { op: "remove"; id: string };
+  | { op: "change"; key: string; change: Partial<Omit<SpreadDef, "id">> }
+  | { op: "remove"; key: string };
+
+/** The rows' keys of a list: its ids, a repeated one numbered by its place among its likes. */
+export const defKeys = (list: readonly SpreadDef[]): string[] => listKeys(list.map((d) => d.id));
 
 type Step = SpreadEdit | { op: "restore" };
 
@@ -53,8 +60,11 @@ function entriesOf(list: readonly SpreadDef[]): Entry[] {
 
 function play(list: readonly SpreadDef[], edits: readonly Step[]): Entry[] {
   let out = entriesOf(list);
-  const edited = (id: string, f: (p: Played) => Played | null) =>
-    out.flatMap((e) => ("def" in e && e.def.id === id ? (f(e) ?? []) : [e]));
+  const edited = (key: string, f: (p: Played) => Played | null) => {
+    const keys = defKeys(readDefs(out));
+    let i = 0;
+    return out.flatMap((e) => ("def" in e && keys[i++] === key ? (f(e) ?? []) : [e]));
+  };
   for (const e of edits) {
     if (e.op === "add") {
       const defs = readDefs(out);
@@ -62,9 +72,9 @@ function play(list: readonly SpreadDef[], edits: readonly Step[]): Entry[] {
       const def = taken ? { ...e.def, id: newPairId(e.def.a, e.def.b, defs) } : e.def;
       out.push({ def, from: null });
     } else if (e.op === "change") {
-      out = edited(e.id, (p) => ({ ...p, def: { ...p.def, ...e.change } }));
+      out = edited(e.key, (p) => ({ ...p, def: { ...p.def, ...e.change } }));
     } else if (e.op === "remove") {
-      out = edited(e.id, () => null);
+      out = edited(e.key, () => null);
     }
   }
   return out;
