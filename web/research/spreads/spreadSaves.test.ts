@@ -126,14 +126,14 @@ describe("spread save queue", () => {
   });
 });
 
-describe("a save or restore the engine takes without a reply body", () => {
+describe("a save or restore the engine takes without a board", () => {
   afterEach(() => vi.unstubAllGlobals());
 
-  /** An engine that answers writes 204 and the board read after them with `read`. */
-  function mount(read: SpreadBoard | null) {
+  /** An engine that answers writes with `taken` (204 when null) and reads with `read`. */
+  function mount(read: SpreadBoard | null, taken: object | null = null) {
     vi.stubGlobal("fetch", async (_: string, init: RequestInit = {}) =>
       init.method && init.method !== "GET"
-        ? new Response(null, { status: 204 })
+        ? new Response(taken && JSON.stringify(taken), { status: taken ? 200 : 204 })
         : new Response(JSON.stringify(read ?? { error: "boom" }), { status: read ? 200 : 500 }),
     );
     const boards: SpreadBoard[] = [];
@@ -147,23 +147,31 @@ describe("a save or restore the engine takes without a reply body", () => {
   }
 
   it.each([
-    ["the board read after it", board([def("a"), def("b")]), ["a", "b"], 1],
-    ["nothing read after it", null, ["a", "b"], 0],
-  ])("counts a save as stored, showing %s", async (_, read, ids, shown) => {
-    const { hook, boards, settle } = mount(read);
+    ["the board read after it", board([def("a"), def("b")]), null, ["a", "b"], 1],
+    ["nothing read after it", null, null, ["a", "b"], 0],
+    ["nothing read after an ok", null, { ok: true }, ["a", "b"], 0],
+    ["the board read after an ok", board([def("a"), def("b")]), { ok: true }, ["a", "b"], 1],
+  ])("counts a save as stored, showing %s", async (_, read, taken, ids, shown) => {
+    const { hook, boards, settle } = mount(read, taken);
     act(() => hook.result.current.edit({ op: "add", def: def("b") }));
     await settle();
     const { defs, error, saving } = hook.result.current;
     expect([defs?.map((d) => d.id), error, saving, boards.length]).toEqual([ids, "", false, shown]);
   });
 
-  it("counts a restore as done and shows the board read after it", async () => {
-    const { hook, boards, settle } = mount(board([def("builtin")]));
-    act(() => hook.result.current.restore());
-    await settle();
-    expect([hook.result.current.error, boards.map((b) => storedDefs(b))]).toEqual([
-      "",
-      [[def("builtin")]],
-    ]);
-  });
+  it.each([
+    ["no reply body", null],
+    ["an ok", { ok: true }],
+  ])(
+    "counts a restore taken with %s as done and shows the board read after it",
+    async (_, taken) => {
+      const { hook, boards, settle } = mount(board([def("builtin")]), taken);
+      act(() => hook.result.current.restore());
+      await settle();
+      expect([hook.result.current.error, boards.map((b) => storedDefs(b))]).toEqual([
+        "",
+        [[def("builtin")]],
+      ]);
+    },
+  );
 });

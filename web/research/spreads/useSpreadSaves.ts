@@ -16,12 +16,13 @@ export interface SpreadSaves {
 
 /**
  * A save's answer as a board: a refusal in the engine's words carries no list. One taken without
- * a board (204, or an empty 200) is done: the board is read again to show what it now holds.
+ * a board (204, an empty 200, or a 200 that says ok and nothing more) is done: the board is read
+ * again to show what it now holds.
  */
 async function boardOf(
   sent: Outcome<SpreadBoard | null>,
 ): Promise<SpreadBoard | null | typeof STORED> {
-  if (sent.ok && sent.data === null) {
+  if (sent.ok && (sent.data === null || (sent.data.ok === true && !storedDefs(sent.data)))) {
     const board = await api.spreads();
     return storedDefs(board) ? board : STORED;
   }
