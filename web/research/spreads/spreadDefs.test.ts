@@ -97,6 +97,21 @@ describe("save replies", () => {
       false,
       "恢复失败",
     ],
+    [
+      "answered with its list and errors",
+      board({ ok: false, errors: ["a 端未知", "名字过长"] }),
+      "save",
+      true,
+      "a 端未知；名字过长",
+    ],
+    ["answered with its list and a bare not-ok", board({ ok: false }), "save", true, "保存失败"],
+    [
+      "restore answered with a list and a bare not-ok",
+      board({ ok: false }),
+      "restore",
+      true,
+      "恢复失败",
+    ],
     ["an emptied list accepted", board({ ok: true, defs: [] }), "save", true, ""],
     [
       "an emptied list stored with a warning",

@@ -78,10 +78,13 @@ export interface SaveOutcome {
 export function saveOutcome(reply: SpreadBoard | null, action: SpreadAction): SaveOutcome {
   const failed = action === "save" ? "保存失败" : "恢复失败";
   if (!reply) return { board: null, error: `${failed}：连不上引擎` };
-  if (Array.isArray(reply.defs)) {
-    return { board: reply, error: reply.ok === false && reply.error ? reply.error : "" };
-  }
   const errors = action === "save" && Array.isArray(reply.errors) ? reply.errors : [];
+  // A list that comes back with a not-ok still says why, or at least that it went wrong: the
+  // list shown may not be the one the user made.
+  if (Array.isArray(reply.defs)) {
+    const why = reply.error || (errors.length > 0 ? errors.join("；") : failed);
+    return { board: reply, error: reply.ok === false ? why : "" };
+  }
   return { board: null, error: errors.length > 0 ? errors.join("；") : reply.error || failed };
 }
 
