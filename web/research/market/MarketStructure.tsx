@@ -233,7 +233,7 @@ export function MarketStructure() {
               sectors={sectors}
               current={currentSector}
               error={boards.sectors?.error}
-              onSelect={(id) => select("sector", id)}
+              onSelect={(key) => select("sector", key)}
             />
           )}
           {tab === "pair" && (
@@ -241,8 +241,8 @@ export function MarketStructure() {
               board={boards.spreads}
               current={currentPair}
               editorOpen={views.pair === "config"}
-              onSelect={(id) => {
-                select("pair", id);
+              onSelect={(key) => {
+                select("pair", key);
                 if (views.pair === "config") setView("pair", "kline");
               }}
               onOpenEditor={() => setView("pair", "config")}

@@ -69,3 +69,35 @@ describe("the cross-asset views read every asset of the board, in board order", 
     expect(read()).toEqual(want);
   });
 });
+
+describe("rail rows of two items that share an id", () => {
+  const pair = (name: string) => ({ id: "gs", name, stats: {}, bars: [] });
+  const sector = (name: string) => ({ id: "metals", name, members: [] });
+
+  it.each<[string, string, () => void, () => string | null | undefined]>([
+    [
+      "价差",
+      "market.pairRow",
+      () => api.spreads.mockResolvedValue({ pairs: [pair("金银比"), pair("金铜比")], skipped: [] }),
+      () => screen.getByTestId("market.spreadTitle").textContent,
+    ],
+    [
+      "板块动量",
+      "market.sectorRow",
+      () => api.sectors.mockResolvedValue({ sectors: [sector("有色"), sector("黑色")] }),
+      () => screen.getByTestId("market.sector").querySelector("span")?.textContent,
+    ],
+  ])("%s: the one clicked is shown, and it alone is marked", async (tab, row, engine, title) => {
+    engine();
+    render(<MarketStructure />);
+    await act(async () => {});
+    fireEvent.click(screen.getByRole("tab", { name: tab }));
+    const rows = () => screen.getAllByTestId(row);
+    const marked = () => rows().map((r) => r.getAttribute("aria-current") === "true");
+    expect([title(), marked()]).toEqual([expect.any(String), [true, false]]);
+    const first = title();
+    fireEvent.click(rows()[1]!);
+    expect(title()).not.toBe(first);
+    expect(marked()).toEqual([false, true]);
+  });
+});

@@ -1,4 +1,5 @@
 import type { MacroAsset, MacroBoard } from "../../foundation/replies";
+import { listKeys } from "./listKeys";
 
 export const assetClasses = [
   "权益",
@@ -73,13 +74,17 @@ export const shownGroups = (groups: readonly AssetClassGroup[]): AssetClassGroup
 export const railAssets = (groups: readonly AssetClassGroup[]): MacroAsset[] =>
   shownGroups(groups).flatMap((g) => g.assets);
 
-/** The selected item, or the first one when the selection is gone or was never made. */
+/**
+ * The selected item, or the first one when the selection is gone or was never made. A selection
+ * is a row's key (`listKeys` of the ids), so that of two items sharing an id either can be chosen.
+ */
 export function currentItem<T>(
   items: readonly T[],
   idOf: (item: T) => string,
   selection: string | undefined,
 ): T | null {
-  return items.find((item) => idOf(item) === selection) ?? items[0] ?? null;
+  const keys = listKeys(items.map(idOf));
+  return items[keys.findIndex((key) => key === selection)] ?? items[0] ?? null;
 }
 
 export function cutError(text: string, max = 26): string {

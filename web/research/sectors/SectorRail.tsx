@@ -14,7 +14,8 @@ export function SectorRail({
   sectors: readonly MomentumSector[];
   current: MomentumSector | null;
   error: string | undefined;
-  onSelect: (id: string) => void;
+  /** Takes the row's key: two sectors may share an id. */
+  onSelect: (key: string) => void;
 }) {
   const keys = listKeys(sectors.map((s) => s.id));
   return (
@@ -25,8 +26,8 @@ export function SectorRail({
         <RailRow
           key={keys[i]}
           testId="market.sectorRow"
-          current={s.id === current?.id}
-          onClick={() => onSelect(s.id)}
+          current={s === current}
+          onClick={() => onSelect(keys[i]!)}
         >
           <div style={{ flex: 1, minWidth: 0 }}>
             <div style={{ ...ellipsis, fontSize: 12.5, color: colors.text1 }}>{s.name}</div>

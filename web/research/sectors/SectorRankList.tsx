@@ -21,7 +21,7 @@ export function SectorRankList({
           <RankRow
             key={keys[i]}
             name={s.name}
-            current={s.id === current?.id}
+            current={s === current}
             value={s.chg20 ?? 0}
             scale={scale}
             lastWidth={92}

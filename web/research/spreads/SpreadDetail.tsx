@@ -162,7 +162,7 @@ function SpreadRanking({
               <RankRow
                 key={keys[g]![i]}
                 name={p.name}
-                current={p.id === current?.id}
+                current={p === current}
                 value={chg ?? 0}
                 scale={group.scale}
                 lastWidth={64}

@@ -27,7 +27,8 @@ export function SpreadRail({
   board: SpreadBoard | null;
   current: SpreadPair | null;
   editorOpen: boolean;
-  onSelect: (id: string) => void;
+  /** Takes the row's key: two pairs may share an id. */
+  onSelect: (key: string) => void;
   onOpenEditor: () => void;
 }) {
   const pairs = board?.pairs ?? [];
@@ -43,8 +44,8 @@ export function SpreadRail({
           <RailRow
             key={pairKeys[i]}
             testId="market.pairRow"
-            current={p.id === current?.id}
-            onClick={() => onSelect(p.id)}
+            current={p === current}
+            onClick={() => onSelect(pairKeys[i]!)}
           >
             <div style={{ flex: 1, minWidth: 0 }}>
               <div style={{ ...ellipsis, fontSize: 12.5, color: colors.text1 }}>{p.name}</div>
