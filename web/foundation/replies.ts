@@ -593,9 +593,10 @@ export const AshareSector = record({
 });
 export type AshareSector = v.InferOutput<typeof AshareSector>;
 
+// A total the engine leaves out reads as null: the list itself then says how many there are.
 export const AshareSectorsReply = record({
   ok,
-  total: count,
+  total: countOrNull,
   as_of: time,
   error: opt(v.string()),
   sectors: opt(list(AshareSector)),
@@ -616,7 +617,7 @@ export type AshareKlineReply = v.InferOutput<typeof AshareKlineReply>;
 export const AshareStocksReply = record({
   ok,
   error: opt(v.string()),
-  total: count,
+  total: countOrNull,
   stocks: list(record({ code: v.string(), name: text, price: num, chg: num, main_in: num })),
   source: text,
 });

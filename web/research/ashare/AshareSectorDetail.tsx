@@ -59,9 +59,10 @@ function klineResult(reply: AshareKlineReply | null): KlineResult {
 
 function stocksResult(reply: AshareStocksReply | null): StocksResult {
   if (!reply) return { ...noStocks, error: notRead };
+  const stocks = reply.stocks ?? [];
   return {
-    total: reply.total ?? 0,
-    stocks: reply.stocks ?? [],
+    total: reply.total ?? stocks.length,
+    stocks,
     source: reply.source ?? "",
     error: reply.ok ? "" : reply.error || notRead,
   };

@@ -1,4 +1,5 @@
-import type { AshareSector, AshareSectorsReply } from "../../foundation/replies";
+import { decode } from "../../foundation/decode";
+import { AshareSectorsReply, type AshareSector } from "../../foundation/replies";
 import {
   formatClockHM,
   formatFundFlow,
@@ -71,6 +72,16 @@ describe("sector list", () => {
     ["a refusal", { ok: false, total: 0, as_of: 0 }, "取不到"],
     ["a list", { ok: true, total: 86, as_of: 1_704_121_440 }, "86 个 · 10:04"],
   ])("hint with %s", (_name, r, want) => expect(railHint(r)).toBe(want));
+
+  it.each<[string, unknown]>([
+    ["left out", undefined],
+    ["null", null],
+    ["a text", "86"],
+  ])("counts the list itself when the engine's total is %s", (_name, total) => {
+    const sectors = [sector("BK1", "银行", 1), sector("BK2", "煤炭", 2)];
+    const read = decode(AshareSectorsReply, { ok: true, total, as_of: 1_704_121_440, sectors });
+    expect(read.ok && railHint(read.value)).toBe("2 个 · 10:04");
+  });
 
   it.each<[AshareSectorsReply | null, string, string]>([
     [{ ok: false, total: 0, as_of: 0, error: "东财限流" }, "", "东财限流"],

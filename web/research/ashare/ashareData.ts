@@ -89,7 +89,7 @@ export const selectedSector = (
 export function railHint(reply: AshareSectorsReply | null): string {
   if (!reply) return "…";
   if (!reply.ok) return "取不到";
-  return `${reply.total} 个 · ${formatClockHM(reply.as_of)}`;
+  return `${reply.total ?? sectorsOf(reply).length} 个 · ${formatClockHM(reply.as_of)}`;
 }
 
 export function railEmptyText(reply: AshareSectorsReply | null, search: string): string {

@@ -258,6 +258,16 @@ describe("A-share sector detail", () => {
     expect(names()).toEqual(["乙一", "乙二", "乙三", "乙四"]);
   });
 
+  it("counts the constituents it lists when the engine sends no total", async () => {
+    api.ashareKline.mockResolvedValue(kline());
+    api.ashareStocks.mockResolvedValue(stocks({ total: null }));
+    render(<AshareSectorDetail sector={sector("BK1")} />);
+    await act(async () => {});
+    expect(screen.getByTestId("ashare.stocks").firstElementChild?.textContent).toBe(
+      "成分股 1 只 · 按涨跌排",
+    );
+  });
+
   it.each<[string, DailyBar[], string]>([
     ["no bars", [], "还没有 K 线数据"],
     ["fourteen bars", bars(14), "这个周期的数据不足 20 根，画不出形态"],
