@@ -643,7 +643,8 @@ export const SpreadStats = record({
   chg1: num,
   chg20: num,
   chg_unit: text,
-  days: count,
+  // A window the engine does not give is not one of 0 days.
+  days: countOrNull,
   mean: num,
   sd: num,
   pct: num,

@@ -1,4 +1,5 @@
-import type { SpreadBoard, SpreadDef, SpreadStats } from "../../foundation/replies";
+import { decode } from "../../foundation/decode";
+import { SpreadStats, type SpreadBoard, type SpreadDef } from "../../foundation/replies";
 import { colors } from "../../foundation/theme";
 import { canAddPair, newPair, saveOutcome, spreadStatCells, type CatalogEntry } from "./spreadDefs";
 
@@ -169,6 +170,15 @@ describe("spread statistics", () => {
   ])("reads %s without a false figure", (_name, over, label, line) =>
     expect(spreadStatCells(stats(over))[0]).toMatchObject({ label, line }),
   );
+
+  it.each<[string, unknown]>([
+    ["left out", undefined],
+    ["null", null],
+    ["a text", "250"],
+  ])("labels the mean without a window when the engine's window is %s", (_name, days) => {
+    const read = decode(SpreadStats, { ...stats({}), days });
+    expect(read.ok && spreadStatCells(read.value)[0]!.label).toBe("均值");
+  });
 
   it("shows missing figures as dashes", () => {
     const cells = spreadStatCells(
