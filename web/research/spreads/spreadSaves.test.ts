@@ -129,11 +129,11 @@ describe("spread save queue", () => {
 describe("a save or restore the engine takes without a board", () => {
   afterEach(() => vi.unstubAllGlobals());
 
-  /** An engine that answers writes with `taken` (204 when null) and reads with `read`. */
-  function mount(read: SpreadBoard | null, taken: object | null = null) {
+  /** An engine that answers writes with the body `taken` (204 when null) and reads with `read`. */
+  function mount(read: SpreadBoard | null, taken: string | null = null) {
     vi.stubGlobal("fetch", async (_: string, init: RequestInit = {}) =>
       init.method && init.method !== "GET"
-        ? new Response(taken && JSON.stringify(taken), { status: taken ? 200 : 204 })
+        ? new Response(taken, { status: taken === null ? 204 : 200 })
         : new Response(JSON.stringify(read ?? { error: "boom" }), { status: read ? 200 : 500 }),
     );
     const boards: SpreadBoard[] = [];
@@ -149,8 +149,10 @@ describe("a save or restore the engine takes without a board", () => {
   it.each([
     ["the board read after it", board([def("a"), def("b")]), null, ["a", "b"], 1],
     ["nothing read after it", null, null, ["a", "b"], 0],
-    ["nothing read after an ok", null, { ok: true }, ["a", "b"], 0],
-    ["the board read after an ok", board([def("a"), def("b")]), { ok: true }, ["a", "b"], 1],
+    ["nothing read after an ok", null, '{"ok":true}', ["a", "b"], 0],
+    ["the board read after an ok", board([def("a"), def("b")]), '{"ok":true}', ["a", "b"], 1],
+    ["nothing read after a plain-text OK", null, "OK", ["a", "b"], 0],
+    ["the board read after a bare true", board([def("a"), def("b")]), "true", ["a", "b"], 1],
   ])("counts a save as stored, showing %s", async (_, read, taken, ids, shown) => {
     const { hook, boards, settle } = mount(read, taken);
     act(() => hook.result.current.edit({ op: "add", def: def("b") }));
@@ -161,7 +163,8 @@ describe("a save or restore the engine takes without a board", () => {
 
   it.each([
     ["no reply body", null],
-    ["an ok", { ok: true }],
+    ["an ok", '{"ok":true}'],
+    ["a plain-text OK", "OK"],
   ])(
     "counts a restore taken with %s as done and shows the board read after it",
     async (_, taken) => {

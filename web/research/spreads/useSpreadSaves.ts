@@ -1,7 +1,12 @@
 import { useEffect, useReducer, useRef, useState } from "react";
 
 import { api } from "../../foundation/api";
-import { refusalText, type Outcome } from "../../foundation/connection";
+import {
+  failureStatus,
+  refusalText,
+  type Failure,
+  type Outcome,
+} from "../../foundation/connection";
 import type { SpreadBoard, SpreadDef } from "../../foundation/replies";
 import { SpreadSaveQueue, STORED, storedDefs, type SpreadEdit } from "./spreadSaves";
 
@@ -14,15 +19,24 @@ export interface SpreadSaves {
   restore: () => void;
 }
 
+/** The engine took the write (a 2xx status), but answered nothing this page can read. */
+function takenUnread(failure: Failure): boolean {
+  const status = failureStatus(failure);
+  return status !== null && status >= 200 && status < 300;
+}
+
 /**
  * A save's answer as a board: a refusal in the engine's words carries no list. One taken without
- * a board (204, an empty 200, or a 200 that says ok and nothing more) is done: the board is read
- * again to show what it now holds.
+ * a board (204, an empty 200, a 200 that says ok and nothing more, or one whose body cannot be
+ * read) is done: the board is read again to show what it now holds.
  */
 async function boardOf(
   sent: Outcome<SpreadBoard | null>,
 ): Promise<SpreadBoard | null | typeof STORED> {
-  if (sent.ok && (sent.data === null || (sent.data.ok === true && !storedDefs(sent.data)))) {
+  const taken = sent.ok
+    ? sent.data === null || (sent.data.ok === true && !storedDefs(sent.data))
+    : takenUnread(sent.failure);
+  if (taken) {
     const board = await api.spreads();
     return storedDefs(board) ? board : STORED;
   }
