@@ -106,24 +106,30 @@ describe("A-share sector list", () => {
     expect(hook.result.current.selected).toBe("C");
   });
 
-  it("keeps the list through a failed poll, marked stale, but not for the other kind", async () => {
-    api.ashareSectors.mockResolvedValueOnce(list("A", "B")).mockResolvedValue(null);
-    const hook = renderHook(() => useAshareSectors());
-    await act(async () => {});
-    act(() => hook.result.current.setSelected("B"));
+  it.each<[string, AshareSectorsReply | null]>([
+    ["not answered", null],
+    ["refused by the provider", { ok: false, total: 0, as_of: 0, error: "东财限流" }],
+  ])(
+    "keeps the list through a poll %s, marked stale, but not for the other kind",
+    async (_n, failed) => {
+      api.ashareSectors.mockResolvedValueOnce(list("A", "B")).mockResolvedValue(failed);
+      const hook = renderHook(() => useAshareSectors());
+      await act(async () => {});
+      act(() => hook.result.current.setSelected("B"));
 
-    await act(async () => vi.advanceTimersByTime(60_000));
-    expect(api.ashareSectors).toHaveBeenCalledTimes(2);
-    expect(hook.result.current.rows.map((r) => r.code)).toEqual(["A", "B"]);
-    expect(hook.result.current.selected).toBe("B");
-    expect(hook.result.current.staleAt).toEqual(expect.any(Number));
+      await act(async () => vi.advanceTimersByTime(60_000));
+      expect(api.ashareSectors).toHaveBeenCalledTimes(2);
+      expect(hook.result.current.rows.map((r) => r.code)).toEqual(["A", "B"]);
+      expect(hook.result.current.selected).toBe("B");
+      expect(hook.result.current.staleAt).toEqual(expect.any(Number));
 
-    // The industry list is no stand-in for the concept list that failed.
-    act(() => hook.result.current.setKind("concept"));
-    await act(async () => {});
-    expect(hook.result.current.reply).toBeNull();
-    expect(hook.result.current.staleAt).toBeNull();
-  });
+      // The industry list is no stand-in for the concept list that failed.
+      act(() => hook.result.current.setKind("concept"));
+      await act(async () => {});
+      expect(hook.result.current.reply).toBe(failed);
+      expect(hook.result.current.staleAt).toBeNull();
+    },
+  );
 });
 
 it("shows only the new list's sectors when codes repeat", () => {

@@ -49,10 +49,16 @@ export function useAshareSectors(): AshareSectorsState {
     void api.ashareSectors(which).then((next) => {
       // A late reply, to an earlier kind or to an older poll, changes nothing.
       if (id !== counter.current) return;
-      setHeld((h) => ({
-        kind: which,
-        list: keepLastReply(h?.kind === which ? h.list : null, next),
-      }));
+      setHeld((h) => {
+        const before = h?.kind === which ? h.list : null;
+        // The provider refusing one poll (rate limits) is a failed read too: a list read
+        // before stays, marked stale, and so does the sector the user is looking at.
+        const refused = next !== null && !next.ok && (next.sectors ?? []).length === 0;
+        if (refused && before?.value?.ok && before.at !== null) {
+          return { kind: which, list: { ...before, stale: true } };
+        }
+        return { kind: which, list: keepLastReply(before, next) };
+      });
       setLoading(false);
     });
   }, []);
