@@ -32,3 +32,11 @@ it("draws only the newest board's assets when a key repeats", () => {
   view.rerender(matrix(next));
   expect(names()).toEqual(next.map(([, name]) => name));
 });
+
+it("shows -- for the dispersion and concentration that changes too large overflow", () => {
+  const huge = ["XAU", "XAG", "SPX", "HSI"].map((key) => asset(key, "贵金属", { chg20: 1e308 }));
+  render(<CrossAssetMatrix assets={huge} current={null} onPick={() => {}} />);
+  const figures = screen.getByTestId("market.matrixFigures").textContent;
+  expect(figures).toContain("分化度 -- 1 月收益标准差");
+  expect(figures).toContain("头部集中 -- 前 3 名占全部正收益");
+});

@@ -92,7 +92,11 @@ export function CrossAssetMatrix({
         <span>垫底 {named(figures.laggard)}</span>
         <span>{`状态 ${figures.state}（${figures.positive}/${figures.total} 个 1 月为正）`}</span>
         <span>
-          分化度 <span className="mono">{`${figures.dispersion.toFixed(1)}pp`}</span> 1 月收益标准差
+          分化度{" "}
+          <span className="mono">
+            {figures.dispersion == null ? "--" : `${figures.dispersion.toFixed(1)}pp`}
+          </span>{" "}
+          1 月收益标准差
         </span>
         <span>
           头部集中{" "}

@@ -55,6 +55,12 @@ describe("cross-asset matrix", () => {
     expect(figures.dispersion).toBeCloseTo(sd, 9);
   });
 
+  it("gives no dispersion or concentration where the changes overflow them", () => {
+    const list = [1e308, 1e308, 1e308, 1e308].map((chg20, i) => asset(`K${i}`, "g", { chg20 }));
+    const figures = matrixFigures(list, "chg20");
+    expect([figures.dispersion, figures.concentration]).toEqual([null, null]);
+  });
+
   it("has no concentration without gains", () => {
     expect(matrixFigures([asset("A", "g", { chg20: -1 })], "chg20").concentration).toBeNull();
   });

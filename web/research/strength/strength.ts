@@ -47,8 +47,9 @@ export interface MatrixFigures {
   positive: number;
   total: number;
   state: MarketState;
-  /** Population standard deviation of the 20-day changes, in percentage points. */
-  dispersion: number;
+  /** Population standard deviation of the 20-day changes, in percentage points; null when the
+   * changes are too large to measure it. */
+  dispersion: number | null;
   /** Share of the three largest positive 20-day changes in all positive ones, or null. */
   concentration: number | null;
   partial: number;
@@ -64,15 +65,17 @@ export function matrixFigures(sorted: readonly MacroAsset[], field: StrengthFiel
   const variance = total > 0 ? changes.reduce((s, c) => s + (c - mean) ** 2, 0) / total : 0;
   const gains = changes.filter((c) => c > 0).sort((a, b) => b - a);
   const gainSum = gains.reduce((s, c) => s + c, 0);
+  const top = gains.slice(0, 3).reduce((s, c) => s + c, 0);
+  // Changes near the largest numbers overflow the sums: no figure rather than NaN or Infinity.
+  const measured = (v: number) => (Number.isFinite(v) ? v : null);
   return {
     leader: valued[0] ?? null,
     laggard: valued[valued.length - 1] ?? null,
     positive,
     total,
     state: share > 0.7 ? "普涨" : share < 0.3 ? "普跌" : "分化",
-    dispersion: Math.sqrt(variance),
-    concentration:
-      gainSum > 0 ? (gains.slice(0, 3).reduce((s, c) => s + c, 0) / gainSum) * 100 : null,
+    dispersion: measured(Math.sqrt(variance)),
+    concentration: gainSum > 0 ? measured((top / gainSum) * 100) : null,
     partial: sorted.filter((a) => a.ytd_partial).length,
   };
 }
