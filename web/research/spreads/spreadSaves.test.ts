@@ -131,10 +131,13 @@ describe("a save or restore the engine takes without a board", () => {
 
   /** An engine that answers writes with the body `taken` (204 when null) and reads with `read`. */
   function mount(read: SpreadBoard | null, taken: string | null = null) {
-    vi.stubGlobal("fetch", async (_: string, init: RequestInit = {}) =>
-      init.method && init.method !== "GET"
-        ? new Response(taken, { status: taken === null ? 204 : 200 })
-        : new Response(JSON.stringify(read ?? { error: "boom" }), { status: read ? 200 : 500 }),
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(async (_: string, init: RequestInit = {}) =>
+        init.method && init.method !== "GET"
+          ? new Response(taken, { status: taken === null ? 204 : 200 })
+          : new Response(JSON.stringify(read ?? { error: "boom" }), { status: read ? 200 : 500 }),
+      ),
     );
     const boards: SpreadBoard[] = [];
     const loaded = board([def("a")]);
@@ -177,4 +180,15 @@ describe("a save or restore the engine takes without a board", () => {
       ]);
     },
   );
+
+  it("edits nothing on the list a restore replaced when the board cannot be read after it", async () => {
+    const { hook, boards, settle } = mount(null);
+    act(() => hook.result.current.restore());
+    await settle();
+    expect([hook.result.current.error, hook.result.current.defs, boards]).toEqual(["", null, []]);
+    const writes = () => vi.mocked(fetch).mock.calls.filter(([, init]) => init?.method === "PUT");
+    act(() => hook.result.current.edit({ op: "add", def: def("b") }));
+    await settle();
+    expect(writes()).toEqual([]);
+  });
 });

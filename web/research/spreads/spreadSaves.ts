@@ -204,8 +204,9 @@ export class SpreadSaveQueue {
       if (this.closed) return;
       if (reply === STORED) {
         // Done: a saved list is the one sent, read as the engine would answer it, so that the
-        // next save sends again what this one sent; a restored one shows with the next board read.
-        if (sent) this.confirmed = storedCopy(sent);
+        // next save sends again what this one sent. A restored one is not known until the next
+        // board read, and no edit may be built on the list it replaced: that would undo it.
+        this.confirmed = sent ? storedCopy(sent) : null;
         this.sending = [];
         this.pump();
         return;
