@@ -41,8 +41,8 @@ export function MarketStructure() {
   const [views, setViews] = useState<MarketViews>(initialViews);
   const ashare = useAshareSectors();
   const alive = useRef(true);
-  // Counts the spread boards answered to the editor's saves: a spread board read before the
-  // latest of them is older than the one on screen.
+  // Counts the editor's saves and restores the engine has answered (with a board or without):
+  // a spread board read before the latest of them is older than the list being edited.
   const spreadSaves = useRef(0);
 
   // Only the latest load is stored: an earlier one answering after it holds older boards.
@@ -80,10 +80,16 @@ export function MarketStructure() {
     sectors: held.sectors?.value ?? null,
     spreads: held.spreads?.value ?? null,
   };
-  const saves = useSpreadSaves(boards.spreads, (spreads) => {
-    spreadSaves.current += 1;
-    setHeld((h) => ({ ...h, spreads: keepLastReply(h.spreads, spreads) }));
-  });
+  const saves = useSpreadSaves(
+    boards.spreads,
+    (spreads) => {
+      spreadSaves.current += 1;
+      setHeld((h) => ({ ...h, spreads: keepLastReply(h.spreads, spreads) }));
+    },
+    () => {
+      spreadSaves.current += 1;
+    },
+  );
   const staleAt = {
     asset: staleSince(held.macro),
     sector: staleSince(held.sectors),

@@ -169,6 +169,27 @@ describe("spread definitions editor", () => {
     expect((screen.getByTestId("spreadEditor.add") as HTMLButtonElement).disabled).toBe(false);
   });
 
+  it("keeps a save taken without a board when a refresh begun before it answers after it", async () => {
+    api.saveSpreadDefs.mockResolvedValue({ ok: true, data: null });
+    render(<MarketStructure />);
+    await act(async () => {});
+    // The refresh reads the board of before the save, and the board cannot be read after it.
+    let answer!: (b: SpreadBoard) => void;
+    api.spreads
+      .mockImplementationOnce(() => new Promise((done) => (answer = done)))
+      .mockResolvedValueOnce(null);
+    fireEvent.click(screen.getByRole("button", { name: "刷新" }));
+    fireEvent.click(screen.getByRole("tab", { name: "价差" }));
+    fireEvent.click(screen.getByTestId("market.spreadConfig"));
+    await act(async () => fireEvent.click(screen.getByTestId("spreadEditor.add")));
+    await act(async () => answer(board([def("gold_copper", { name: "金铜比" })])));
+    expect(rows()).toHaveLength(2);
+    await act(async () =>
+      fireEvent.click(within(rows()[0]!).getByRole("button", { name: /删掉/ })),
+    );
+    expect(lastSent()).toEqual([def("xau_copper", { name: "黄金 / 铜" })]);
+  });
+
   it("disables adding a pair whose ends are the same asset", async () => {
     await openEditor();
     fireEvent.change(screen.getByLabelText("新一对的 B 端"), { target: { value: "XAU" } });

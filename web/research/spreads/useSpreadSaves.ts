@@ -45,25 +45,34 @@ async function boardOf(
   return error === null ? null : { ok: false, error, pairs: [], skipped: [] };
 }
 
-/** The spread editor's saves for the board on screen; answered boards go to `onBoard`. */
+/**
+ * The spread editor's saves for the board on screen; answered boards go to `onBoard`, and
+ * `onStored` hears of a save or restore the engine took without one.
+ */
 export function useSpreadSaves(
   board: SpreadBoard | null,
   onBoard: (board: SpreadBoard) => void,
+  onStored: () => void = () => {},
 ): SpreadSaves {
   const [, changed] = useReducer((n: number) => n + 1, 0);
   const onBoardRef = useRef(onBoard);
   onBoardRef.current = onBoard;
-  const [queue] = useState(
-    () =>
-      new SpreadSaveQueue(
-        {
-          save: async (list) => boardOf(await api.saveSpreadDefs(list)),
-          restore: async () => boardOf(await api.resetSpreadDefs()),
-        },
-        (b) => onBoardRef.current(b),
-        changed,
-      ),
-  );
+  const onStoredRef = useRef(onStored);
+  onStoredRef.current = onStored;
+  const [queue] = useState(() => {
+    const answer = (reply: SpreadBoard | null | typeof STORED) => {
+      if (reply === STORED) onStoredRef.current();
+      return reply;
+    };
+    return new SpreadSaveQueue(
+      {
+        save: async (list) => answer(await boardOf(await api.saveSpreadDefs(list))),
+        restore: async () => answer(await boardOf(await api.resetSpreadDefs())),
+      },
+      (b) => onBoardRef.current(b),
+      changed,
+    );
+  });
   useEffect(() => {
     queue.setOpen(true);
     return () => queue.setOpen(false);
