@@ -574,7 +574,8 @@ export type MacroBarsReply = v.InferOutput<typeof MacroBarsReply>;
 export const CommoditySector = looseRecord({
   id: v.string(),
   name: text,
-  members: list(record({ key: text, name: text, chg20: num, curve: list(finite) })),
+  // A curve is drawn point by point against the sector's dates: a bad point is a gap in its place.
+  members: list(record({ key: text, name: text, chg20: num, curve: series })),
 });
 export type CommoditySector = v.InferOutput<typeof CommoditySector>;
 

@@ -1,4 +1,5 @@
-import type { CommoditySector } from "../../foundation/replies";
+import { decode } from "../../foundation/decode";
+import { SectorBoard, type CommoditySector } from "../../foundation/replies";
 import { overlayScale } from "../market/overlayScale";
 import { legendMembers, memberLineColor, rankByChange, readSector } from "./momentum";
 
@@ -45,6 +46,13 @@ it("reads a sector whose figures are missing or malformed", () => {
     [100, null, 101],
     [],
   ]);
+});
+
+it("keeps a member's bad curve point as a gap at its own date", () => {
+  const member = { key: "cu", name: "铜", chg20: 2, curve: [100, null, "x", 103] };
+  const read = decode(SectorBoard, { sectors: [{ id: "x", name: "有色", members: [member] }] });
+  const sector = read.ok ? readSector(read.value.sectors[0]!) : null;
+  expect(sector?.members[0]?.curve).toEqual([100, null, null, 103]);
 });
 
 it.each<[string, unknown, number]>([
