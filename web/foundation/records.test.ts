@@ -1,5 +1,6 @@
+import * as v from "valibot";
 import { describe, expect, it } from "vitest";
-import { chainPhaseLabel, cooldownLeft } from "./records";
+import { chainPhaseLabel, cooldownLeft, NewsCluster } from "./records";
 import { sampleChains, sampleNow } from "./sampleData";
 
 describe("cooldownLeft", () => {
@@ -35,5 +36,18 @@ describe("chainPhaseLabel", () => {
     ["toString", "toString"],
   ])("%s → %s", (phase, label) => {
     expect(chainPhaseLabel(phase)).toBe(label);
+  });
+});
+
+describe("NewsCluster", () => {
+  it.each([
+    ["a count", 3, 3],
+    ["zero", 0, 0],
+    ["missing", undefined, null],
+    ["null", null, null],
+    ["a text", "3", null],
+    ["negative", -1, null],
+  ])("unread: %s", (_, unread, want) => {
+    expect(v.parse(NewsCluster, { category: "energy", unread }).unread).toBe(want);
   });
 });

@@ -5,6 +5,7 @@
 import * as v from "valibot";
 import {
   count,
+  countOrNull,
   dict,
   finite,
   flag,
@@ -430,7 +431,8 @@ export const NewsCluster = record({
   label: text,
   relevance: text,
   relevance_kind: text,
-  unread: count,
+  /** null when the engine gives no count: not "nothing unread". */
+  unread: countOrNull,
   items: list(NewsItem),
   total: opt(v.pipe(finite, v.minValue(0))),
 });

@@ -3,6 +3,7 @@ import { useState } from "react";
 import type { NewsDigest, NewsSource } from "../foundation/records";
 import { colors, radii, toneColor } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
+import { clustersUnread } from "./newsHub";
 import { PillTabs } from "./PillTabs";
 import { sourceHealthSummary } from "./sourceHealth";
 
@@ -30,7 +31,7 @@ export function NewsBriefPanel({
   const [tab, setTab] = useState<BriefTab>("brief");
   const clusters = digest?.clusters ?? [];
   const hotspots = digest?.hotspots ?? [];
-  const unread = clusters.reduce((sum, c) => sum + (c.unread || 0), 0);
+  const unread = clustersUnread(clusters) ?? "—";
 
   return (
     <Card pad={14}>
@@ -48,7 +49,7 @@ export function NewsBriefPanel({
                   {c.label}
                 </span>
                 <span style={{ ...oneLine, flex: 1, color: colors.text4 }}>{c.relevance}</span>
-                <span style={{ color: colors.text3 }}>{c.unread}</span>
+                <span style={{ color: colors.text3 }}>{c.unread ?? "—"}</span>
               </div>
             ))}
             {hotspots.length > 0 && (

@@ -133,7 +133,7 @@ export function NewsClusterCard({
           <span data-testid="news.cluster.count" style={{ fontSize: 11.5, color: colors.text4 }}>
             {shown < total ? `${shown} / ${total} 条` : `${total} 条`}
           </span>
-          {cluster.unread > 0 && (
+          {cluster.unread !== null && cluster.unread > 0 && (
             <span
               style={{
                 fontSize: 11,

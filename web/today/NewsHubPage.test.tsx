@@ -27,7 +27,7 @@ const items = (n: number, from = 0): NewsItem[] =>
     body: "",
   }));
 
-const digest = (unread = 5): NewsDigest => ({
+const digest = (unread: number | null = 5): NewsDigest => ({
   clusters: [
     {
       category: "energy",
@@ -248,6 +248,14 @@ describe("marking all read", () => {
     api.digest.mockResolvedValue(digest(0));
     await openPage();
     expect(button().disabled).toBe(true);
+  });
+
+  it("stays usable when the engine gives no unread count, which reads — in the pill", async () => {
+    api.digest.mockResolvedValue(digest(null));
+    await openPage();
+    expect(button().disabled).toBe(false);
+    expect(screen.getByRole("button", { name: "能源 —" })).toBeTruthy();
+    expect(screen.getByTestId("news.cluster").textContent).not.toContain("未读");
   });
 });
 

@@ -255,7 +255,7 @@ export function NewsHubPage() {
                 active={filter === c.category}
                 onClick={() => setFilter(c.category)}
               >
-                {c.label} <span style={{ opacity: 0.6 }}>{c.unread}</span>
+                {c.label} <span style={{ opacity: 0.6 }}>{c.unread ?? "—"}</span>
               </FilterPill>
             ))}
             <span style={{ flex: 1 }} />

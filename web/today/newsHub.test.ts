@@ -40,6 +40,14 @@ describe("newsHubSubtitle", () => {
       "按类别归类 · 未读 7 · 2/3 源正常 · 本轮 12 条",
     ],
     [
+      "a cluster without an unread count",
+      {
+        clusters: [cluster({ unread: 3 }), cluster({ category: "macro", unread: null })],
+        sources: [source(true, 5)],
+      },
+      "按类别归类 · 未读 — · 1/1 源正常 · 本轮 5 条",
+    ],
+    [
       "sources present and a note",
       { sources: [source(false, 0)], note: "全部失败" },
       "所有源本轮都抓取失败 —— 下面是之前留下的内容，不是当下",

@@ -40,8 +40,19 @@ export function categoryUnread(subscriptions: readonly Subscription[]): number {
     .reduce((sum, s) => sum + (s.unread || 0), 0);
 }
 
+/** The unread articles of all clusters; null when a cluster gives no count. */
+export function clustersUnread(clusters: readonly NewsCluster[]): number | null {
+  let sum = 0;
+  for (const c of clusters) {
+    if (c.unread === null) return null;
+    sum += c.unread;
+  }
+  return sum;
+}
+
 export interface DigestFigures {
-  unread: number;
+  /** null when a cluster gives no count. */
+  unread: number | null;
   sources: NonNullable<NewsDigest["sources"]>;
   /** The reply carries the key `sources`, even as null. */
   reported: boolean;
@@ -58,7 +69,7 @@ export function digestFigures(digest: NewsDigest): DigestFigures {
   const reported = Object.hasOwn(digest, "sources");
   const hasSources = sources.length > 0;
   return {
-    unread: digest.clusters.reduce((sum, c) => sum + (c.unread || 0), 0),
+    unread: clustersUnread(digest.clusters),
     sources,
     reported,
     hasSources,
@@ -75,7 +86,7 @@ export function newsHubSubtitle(digest: NewsDigest): string {
   if (f.allFailed) return "所有源本轮都抓取失败 —— 下面是之前留下的内容，不是当下";
   if (f.hasSources) {
     const ok = f.sources.length - f.failed;
-    return `按类别归类 · 未读 ${f.unread} · ${ok}/${f.sources.length} 源正常 · 本轮 ${f.fetched} 条`;
+    return `按类别归类 · 未读 ${f.unread ?? "—"} · ${ok}/${f.sources.length} 源正常 · 本轮 ${f.fetched} 条`;
   }
   if (f.none) return digest.note || "资讯域未接入";
   return "资讯源状态未知 —— 这一版后端没返回源健康";

@@ -1,0 +1,39 @@
+import { render, screen } from "@testing-library/react";
+
+import type { NewsCluster, NewsDigest } from "../foundation/records";
+import { NewsBriefPanel } from "./NewsBriefPanel";
+
+const cluster = (category: string, unread: number | null): NewsCluster => ({
+  category,
+  label: category,
+  relevance: "",
+  relevance_kind: "rule",
+  unread,
+  items: [],
+});
+
+const digest = (clusters: NewsCluster[]): NewsDigest => ({
+  clusters,
+  hotspots: [],
+  keyword_hits: [],
+  read_later: [],
+  generated_at: 0,
+});
+
+describe("NewsBriefPanel unread figures", () => {
+  it.each([
+    ["before the digest", null, "未读 0", "全部 0 条"],
+    ["counted", digest([cluster("a", 3), cluster("b", 4)]), "未读 7", "全部 7 条"],
+    [
+      "a cluster without a count",
+      digest([cluster("a", 3), cluster("b", null)]),
+      "未读 —",
+      "全部 — 条",
+    ],
+  ])("%s", (_, shown, head, button) => {
+    render(<NewsBriefPanel digest={shown} onOpen={() => {}} />);
+    const panel = screen.getByTestId("today.news").textContent;
+    expect(panel).toContain(head);
+    expect(screen.getByTestId("today.news.open").textContent).toContain(button);
+  });
+});
