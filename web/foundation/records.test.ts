@@ -1,6 +1,6 @@
 import * as v from "valibot";
 import { describe, expect, it } from "vitest";
-import { chainPhaseLabel, cooldownLeft, NewsCluster } from "./records";
+import { chainPhaseLabel, cooldownLeft, NewsCluster, NewsSource } from "./records";
 import { sampleChains, sampleNow } from "./sampleData";
 
 describe("cooldownLeft", () => {
@@ -49,5 +49,19 @@ describe("NewsCluster", () => {
     ["negative", -1, null],
   ])("unread: %s", (_, unread, want) => {
     expect(v.parse(NewsCluster, { category: "energy", unread }).unread).toBe(want);
+  });
+});
+
+describe("NewsSource", () => {
+  it.each([
+    ["a count", 3, 3],
+    ["zero", 0, 0],
+    ["missing", undefined, null],
+    ["null", null, null],
+    ["a text", "3", null],
+    ["negative", -1, null],
+  ])("fetched and fresh: %s", (_, figure, want) => {
+    const source = v.parse(NewsSource, { source: "jin10", fetched: figure, fresh: figure });
+    expect([source.fetched, source.fresh]).toEqual([want, want]);
   });
 });

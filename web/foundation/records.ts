@@ -442,8 +442,9 @@ export const NewsSource = record({
   source: v.string(),
   label: text,
   ok: flag,
-  fetched: count,
-  fresh: count,
+  /** null when the engine gives no figure: not a round that fetched nothing. */
+  fetched: countOrNull,
+  fresh: countOrNull,
   duration_ms: num,
   error: textOrNull,
   fail_streak: count,

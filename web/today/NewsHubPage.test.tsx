@@ -2,6 +2,7 @@ import { act, fireEvent, render, screen, within } from "@testing-library/react";
 
 import { markFallback, type Outcome } from "../foundation/connection";
 import type { NewsDigest, NewsItem, Subscription } from "../foundation/records";
+import { colors } from "../foundation/theme";
 import { NewsHubPage } from "./NewsHubPage";
 
 const api = vi.hoisted(() => ({
@@ -256,6 +257,27 @@ describe("marking all read", () => {
     expect(button().disabled).toBe(false);
     expect(screen.getByRole("button", { name: "能源 —" })).toBeTruthy();
     expect(screen.getByTestId("news.cluster").textContent).not.toContain("未读");
+  });
+});
+
+describe("source health band", () => {
+  it("draws a source's figures the engine did not send as —, not as a round that fetched none", async () => {
+    const unsent = { fetched: null, fresh: null };
+    api.digest.mockResolvedValue({
+      ...digest(),
+      sources: [
+        { source: "jin10", label: "金十", ok: true, stale: false, duration_ms: 0, error: null },
+      ].map((s) => ({ ...s, ...unsent, fail_streak: 0 })),
+    });
+    await openPage();
+    expect(screen.getByTestId("news.band.summary").textContent).toBe(
+      "1/1 正常 · 本轮抓取 — 条 · 新增 —",
+    );
+    const chip = screen.getByTestId("news.sourceChip");
+    expect(chip.textContent).toBe("●金十—");
+    const warn = document.createElement("span");
+    warn.style.color = colors.warn;
+    expect((chip.lastElementChild as HTMLElement).style.color).not.toBe(warn.style.color);
   });
 });
 

@@ -8,8 +8,9 @@ import { classifySourceHealth, sourceBandFigures, sourceBandVerdict } from "./so
 
 export function SourceChip({ source }: { source: NewsSource }) {
   const dot = !source.ok ? colors.up : source.stale ? colors.warn : colors.ok;
+  const fetched = source.fetched ?? "—";
   const tip =
-    source.error || `${source.label} · 本轮抓取 ${source.fetched} 条，新增 ${source.fresh} 条`;
+    source.error || `${source.label} · 本轮抓取 ${fetched} 条，新增 ${source.fresh ?? "—"} 条`;
   return (
     <span
       data-testid="news.sourceChip"
@@ -28,7 +29,7 @@ export function SourceChip({ source }: { source: NewsSource }) {
       <span style={{ color: dot }}>●</span>
       <span style={{ color: source.ok ? colors.text2 : colors.text4 }}>{source.label}</span>
       <span style={{ color: source.ok && source.fetched === 0 ? colors.warn : colors.text4 }}>
-        {source.fetched}
+        {fetched}
       </span>
     </span>
   );
@@ -107,8 +108,8 @@ export function SourceHealthBand({
           <StatusDot tone={verdict.tone} live={verdict.tone === "ok"} />
           <span style={{ fontWeight: 600, color: colors.text1 }}>资讯源</span>
           <span data-testid="news.band.summary" style={{ color: colors.text3 }}>
-            {classes.fine}/{sources.length} 正常 · 本轮抓取 {fetched} 条 ·{" "}
-            {fresh === 0 ? "无新增" : `新增 ${fresh}`}
+            {classes.fine}/{sources.length} 正常 · 本轮抓取 {fetched ?? "—"} 条 ·{" "}
+            {fresh === 0 ? "无新增" : `新增 ${fresh ?? "—"}`}
           </span>
           <span style={{ flex: 1 }} />
           <span data-testid="news.band.verdict" style={{ color: toneColor(verdict.tone) }}>

@@ -10,7 +10,7 @@ import {
   newsHubSubtitle,
 } from "./newsHub";
 
-const source = (ok: boolean, fetched: number) => ({ ok, fetched }) as NewsSource;
+const source = (ok: boolean, fetched: number | null) => ({ ok, fetched }) as NewsSource;
 const cluster = (over: Partial<NewsCluster> = {}): NewsCluster => ({
   category: "energy",
   label: "能源",
@@ -38,6 +38,11 @@ describe("newsHubSubtitle", () => {
       "sources present",
       { sources: [source(true, 5), source(false, 0), source(true, 7)] },
       "按类别归类 · 未读 7 · 2/3 源正常 · 本轮 12 条",
+    ],
+    [
+      "a source without a fetched count",
+      { sources: [source(true, 5), source(true, null)] },
+      "按类别归类 · 未读 7 · 2/2 源正常 · 本轮 — 条",
     ],
     [
       "a cluster without an unread count",

@@ -1,6 +1,7 @@
 import type { CalendarEvent } from "../foundation/replies";
 import type { NewsCluster, NewsDigest, NewsItem, Subscription } from "../foundation/records";
 import { colors, type Tone } from "../foundation/theme";
+import { totalOf } from "./sourceHealth";
 
 export const newsCategoryColors: Readonly<Record<string, string>> = {
   macro: colors.warn,
@@ -41,14 +42,8 @@ export function categoryUnread(subscriptions: readonly Subscription[]): number {
 }
 
 /** The unread articles of all clusters; null when a cluster gives no count. */
-export function clustersUnread(clusters: readonly NewsCluster[]): number | null {
-  let sum = 0;
-  for (const c of clusters) {
-    if (c.unread === null) return null;
-    sum += c.unread;
-  }
-  return sum;
-}
+export const clustersUnread = (clusters: readonly NewsCluster[]): number | null =>
+  totalOf(clusters.map((c) => c.unread));
 
 export interface DigestFigures {
   /** null when a cluster gives no count. */
@@ -60,7 +55,8 @@ export interface DigestFigures {
   none: boolean;
   allFailed: boolean;
   failed: number;
-  fetched: number;
+  /** null when a source gives no figure. */
+  fetched: number | null;
   modelWritten: boolean;
 }
 
@@ -76,7 +72,7 @@ export function digestFigures(digest: NewsDigest): DigestFigures {
     none: reported && !hasSources,
     allFailed: hasSources && !!digest.note,
     failed: sources.filter((s) => !s.ok).length,
-    fetched: sources.reduce((sum, s) => sum + (s.fetched || 0), 0),
+    fetched: totalOf(sources.map((s) => s.fetched)),
     modelWritten: digest.clusters.some((c) => c.relevance_kind === "llm"),
   };
 }
@@ -86,7 +82,7 @@ export function newsHubSubtitle(digest: NewsDigest): string {
   if (f.allFailed) return "所有源本轮都抓取失败 —— 下面是之前留下的内容，不是当下";
   if (f.hasSources) {
     const ok = f.sources.length - f.failed;
-    return `按类别归类 · 未读 ${f.unread ?? "—"} · ${ok}/${f.sources.length} 源正常 · 本轮 ${f.fetched} 条`;
+    return `按类别归类 · 未读 ${f.unread ?? "—"} · ${ok}/${f.sources.length} 源正常 · 本轮 ${f.fetched ?? "—"} 条`;
   }
   if (f.none) return digest.note || "资讯域未接入";
   return "资讯源状态未知 —— 这一版后端没返回源健康";

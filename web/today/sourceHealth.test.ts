@@ -47,6 +47,11 @@ describe("sourceHealthSummary", () => {
       { tone: "ok", text: "2 个源全通 · 本轮抓取 7 条" },
     ],
     [
+      "all fine, one without a fetched count",
+      [src("a", { fetched: 3 }), src("b", { fetched: null })],
+      { tone: "ok", text: "2 个源全通 · 本轮抓取 — 条" },
+    ],
+    [
       "one failed without a streak",
       [src("财联社", { ok: false }), src("b"), src("c")],
       { tone: "up", text: "财联社 未抓到 · 其余 2 个源正常" },
@@ -100,5 +105,10 @@ describe("source band", () => {
       src("b", { fetched: 4, fresh: 0 }),
     ]);
     expect([f.fetched, f.fresh]).toEqual([7, 0]);
+  });
+
+  it("gives no sum of a figure some source did not send", () => {
+    const f = sourceBandFigures([src("a", { fetched: 3, fresh: 0 }), src("b", { fresh: null })]);
+    expect([f.fetched, f.fresh]).toEqual([13, null]);
   });
 });

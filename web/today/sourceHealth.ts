@@ -1,6 +1,16 @@
 import type { NewsSource } from "../foundation/records";
 import type { Tone } from "../foundation/theme";
 
+/** The sum of counts; null when one of them is unknown, as the sum then is too. */
+export function totalOf(counts: readonly (number | null)[]): number | null {
+  let sum = 0;
+  for (const n of counts) {
+    if (n === null) return null;
+    sum += n;
+  }
+  return sum;
+}
+
 /** Sources sorted by how far this round's figures can be trusted; lists keep the input order. */
 export interface SourceHealthClasses {
   /** Failed this round. */
@@ -45,7 +55,7 @@ export function sourceHealthSummary(
   if (notRefreshed > 0) {
     return { tone: "warn", text: `${notRefreshed} 个源本轮没回源，数字来自上次运行` };
   }
-  const fetched = sources.reduce((sum, s) => sum + (s.fetched || 0), 0);
+  const fetched = totalOf(sources.map((s) => s.fetched)) ?? "—";
   return { tone: "ok", text: `${sources.length} 个源全通 · 本轮抓取 ${fetched} 条` };
 }
 
@@ -73,24 +83,21 @@ export function sourceBandVerdict(classes: SourceHealthClasses): SourceBandVerdi
 }
 
 export interface SourceBandFigures {
-  fetched: number;
-  fresh: number;
+  /** null when a source gives no figure. */
+  fetched: number | null;
+  fresh: number | null;
   /** Shortest and longest fetch time of the round, in ms; null when none was measured. */
   durations: [number, number] | null;
 }
 
 export function sourceBandFigures(sources: readonly NewsSource[]): SourceBandFigures {
-  let fetched = 0;
-  let fresh = 0;
   const durations: number[] = [];
   for (const s of sources) {
-    fetched += s.fetched || 0;
-    fresh += s.fresh || 0;
     if (s.duration_ms !== null && s.duration_ms > 0) durations.push(s.duration_ms);
   }
   return {
-    fetched,
-    fresh,
+    fetched: totalOf(sources.map((s) => s.fetched)),
+    fresh: totalOf(sources.map((s) => s.fresh)),
     durations: durations.length ? [Math.min(...durations), Math.max(...durations)] : null,
   };
 }
