@@ -1,6 +1,6 @@
 import * as v from "valibot";
 import { describe, expect, it } from "vitest";
-import { chainPhaseLabel, cooldownLeft, NewsCluster, NewsSource } from "./records";
+import { chainPhaseLabel, cooldownLeft, NewsCluster, NewsSource, SignalPage } from "./records";
 import { sampleChains, sampleNow } from "./sampleData";
 
 describe("cooldownLeft", () => {
@@ -63,5 +63,18 @@ describe("NewsSource", () => {
   ])("fetched and fresh: %s", (_, figure, want) => {
     const source = v.parse(NewsSource, { source: "jin10", fetched: figure, fresh: figure });
     expect([source.fetched, source.fresh]).toEqual([want, want]);
+  });
+});
+
+describe("SignalPage", () => {
+  it.each([
+    ["a count", 120, 120],
+    ["zero", 0, 0],
+    ["missing", undefined, null],
+    ["null", null, null],
+    ["a text", "120", null],
+    ["negative", -1, null],
+  ])("total: %s", (_, total, want) => {
+    expect(v.parse(SignalPage, { total, signals: [] }).total).toBe(want);
   });
 });

@@ -208,7 +208,8 @@ export const Signal = record({
 export type Signal = v.InferOutput<typeof Signal>;
 
 export const SignalPage = record({
-  total: count,
+  /** null when the engine gives no count of the matching signals. */
+  total: countOrNull,
   offset: count,
   limit: count,
   has_older: flag,

@@ -130,7 +130,7 @@ const cases: Case[] = [
       ],
     },
     want: {
-      total: 0,
+      total: null,
       signals: [{ dedup_key: "k", trigger_price: null, context: { a: 1, b: null } }],
     },
   },

@@ -67,3 +67,13 @@ describe("signal rail order", () => {
     expect(screen.getByText("已经到最早了")).toBeTruthy();
   });
 });
+
+describe("signal rail head", () => {
+  it.each([
+    ["the engine's total", 6, "6 条"],
+    ["no total the engine sent", null, "— 条"],
+  ])("shows %s", (_, total, want) => {
+    render(<Rail first={{ ...page(["s1"], 0, false), total }} />);
+    expect(screen.getByTestId("rail.total").textContent).toBe(want);
+  });
+});

@@ -93,7 +93,7 @@ export function SignalRail({
             className="tnum"
             style={{ color: colors.text4, fontSize: 12 }}
           >
-            {page?.total ?? 0} 条
+            {page ? (page.total ?? "—") : 0} 条
           </span>
         </div>
         <div
