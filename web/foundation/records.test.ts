@@ -1,6 +1,13 @@
 import * as v from "valibot";
 import { describe, expect, it } from "vitest";
-import { chainPhaseLabel, cooldownLeft, NewsCluster, NewsSource, SignalPage } from "./records";
+import {
+  BookSummary,
+  chainPhaseLabel,
+  cooldownLeft,
+  NewsCluster,
+  NewsSource,
+  SignalPage,
+} from "./records";
 import { sampleChains, sampleNow } from "./sampleData";
 
 describe("cooldownLeft", () => {
@@ -76,5 +83,18 @@ describe("SignalPage", () => {
     ["negative", -1, null],
   ])("total: %s", (_, total, want) => {
     expect(v.parse(SignalPage, { total, signals: [] }).total).toBe(want);
+  });
+});
+
+describe("BookSummary", () => {
+  it.each([
+    ["a count", 2, 2],
+    ["zero", 0, 0],
+    ["missing", undefined, null],
+    ["null", null, null],
+    ["a text", "2", null],
+    ["negative", -1, null],
+  ])("positions: %s", (_, positions, want) => {
+    expect(v.parse(BookSummary, { positions }).positions).toBe(want);
   });
 });

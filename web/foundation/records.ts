@@ -39,7 +39,8 @@ const noPermissions = (): Permissions => ({ rules: 0, paper: 0, ai: 0, capital: 
 export const BookSummary = record({
   equity: num,
   initial_cash: num,
-  positions: count,
+  /** null when the engine gives no count of open positions: not "none open". */
+  positions: countOrNull,
   live: flag,
 });
 export type BookSummary = v.InferOutput<typeof BookSummary>;

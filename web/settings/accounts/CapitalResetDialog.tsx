@@ -61,7 +61,16 @@ export function CapitalResetDialog({ subject, submit, onClose, onDone }: Capital
           label="初始本金"
           value={subject.current ? formatYuanInt(subject.current) : "跟随配置"}
         />
-        <StatCell label="在仓" value={subject.opened ? `${subject.positions} 笔` : "未开通"} />
+        <StatCell
+          label="在仓"
+          value={
+            !subject.opened
+              ? "未开通"
+              : subject.positions === null
+                ? "—"
+                : `${subject.positions} 笔`
+          }
+        />
       </div>
       <FormField label="新的初始资金（元）">
         <input

@@ -40,6 +40,17 @@ describe("OwnCapitalCard", () => {
     expect(engine.to("GET", "/api/me")).toHaveLength(2);
   });
 
+  it("shows — in the reset dialog for open positions the engine gives no count of", async () => {
+    vi.resetModules();
+    const book = { equity: 80000, initial_cash: 80000, positions: "3", live: true };
+    stubEngine({ "GET /api/me": ok({ ...baseUser, is_admin: false, book }) });
+    const { OwnCapitalCard } = await import("./OwnCapitalCard");
+    render(<OwnCapitalCard onReset={() => {}} />);
+    fireEvent.click(await screen.findByText("改本金"));
+    const dialog = within(screen.getByRole("dialog", { name: "初始资金" }));
+    expect(dialog.getByText("在仓").nextElementSibling?.textContent).toBe("—");
+  });
+
   it("is absent without the capital permission", async () => {
     vi.resetModules();
     stubEngine({ "GET /api/me": ok({ ...baseUser, is_admin: false, perms: { capital: 0 } }) });

@@ -60,7 +60,7 @@ export function OwnCapitalCard({ onReset }: { onReset: () => void }) {
           subject={{
             username: me?.username || "我",
             equity: book?.equity ?? null,
-            positions: book?.positions ?? 0,
+            positions: book ? book.positions : 0,
             current: book?.initial_cash ?? 0,
             opened: book !== null,
           }}

@@ -100,6 +100,10 @@ describe("texts of a row", () => {
       { book: { equity: null, initial_cash: 0, positions: 0, live: true } },
       ["—", "初始 0 · 0 笔在仓"],
     ],
+    [
+      { book: { equity: 9, initial_cash: 5, positions: null, live: true } },
+      ["9", "初始 5 · — 笔在仓"],
+    ],
   ])("book %j", (fields, want) => {
     expect(bookLines({ ...row, ...fields } as Account)).toEqual(want);
   });
@@ -118,6 +122,8 @@ describe("texts of a row", () => {
     expect(capitalSubjectOf({ ...row, book, initial_cash_setting: 0 }).current).toBe(300000);
     expect(capitalSubjectOf({ ...row, book, initial_cash_setting: 500000 }).current).toBe(500000);
     expect(capitalSubjectOf(row)).toMatchObject({ current: 0, opened: false, equity: null });
+    const unsent = { ...book, positions: null };
+    expect(capitalSubjectOf({ ...row, book: unsent }).positions).toBeNull();
   });
 
   it("confirms a deletion typed in another letter case", () => {

@@ -184,14 +184,15 @@ export function bookLines(row: Account): [string, string] {
       : ["无权限", "管理员未开放纸上账户"];
   }
   const equity = typeof book.equity === "number" ? formatYuanInt(book.equity) : "—";
-  const second = `初始 ${book.initial_cash === null ? "—" : formatYuanInt(book.initial_cash)} · ${book.positions} 笔在仓${book.live ? "" : " · 快照"}`;
+  const second = `初始 ${book.initial_cash === null ? "—" : formatYuanInt(book.initial_cash)} · ${book.positions ?? "—"} 笔在仓${book.live ? "" : " · 快照"}`;
   return [equity, second];
 }
 
 export interface CapitalSubject {
   username: string;
   equity: number | null;
-  positions: number;
+  /** null when the engine gives no count. */
+  positions: number | null;
   /** The present initial capital, 0 when there is none. */
   current: number;
   opened: boolean;
@@ -202,7 +203,7 @@ export function capitalSubjectOf(row: Account): CapitalSubject {
   return {
     username: row.username,
     equity: book?.equity ?? null,
-    positions: book?.positions ?? 0,
+    positions: book ? book.positions : 0,
     current: row.initial_cash_setting || book?.initial_cash || 0,
     opened: book !== null && book !== undefined,
   };
