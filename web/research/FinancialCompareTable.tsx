@@ -1,10 +1,10 @@
 import type { CSSProperties } from "react";
 
+import { listKeys } from "../foundation/listKeys";
 import type { CompanyFinancials, FinancialComparison } from "../foundation/replies";
 import { colors, fonts } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
 import { Tag } from "../foundation/ui/Tag";
-import { listKeys } from "./market/listKeys";
 import {
   companyCode,
   comparisonPeriod,

@@ -7,9 +7,9 @@ import type {
   AshareStocksReply,
   DailyBar,
 } from "../../foundation/replies";
+import { listKeys } from "../../foundation/listKeys";
 import { colors, fonts } from "../../foundation/theme";
 import { SvgKline } from "../kline/SvgKline";
-import { listKeys } from "../market/listKeys";
 import { marketChangeColor, marketFormatNumber, marketFormatPct } from "../market/marketFormat";
 import { chartPanel, EmptyNote, ellipsis, toggleLook } from "../market/marketUi";
 import {

@@ -1,5 +1,5 @@
+import { listKeys } from "../../foundation/listKeys";
 import { colors, fonts, radii } from "../../foundation/theme";
-import { listKeys } from "../market/listKeys";
 import { marketChangeColor, marketFormatPct } from "../market/marketFormat";
 import { EmptyNote, ellipsis, RailGroupTitle, RailRow, toggleLook } from "../market/marketUi";
 import { ashareKinds, ashareSorts, formatFundFlow, railEmptyText, railHint } from "./ashareData";

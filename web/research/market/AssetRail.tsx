@@ -1,6 +1,6 @@
+import { listKeys } from "../../foundation/listKeys";
 import type { MacroAsset } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
-import { listKeys } from "./listKeys";
 import { cutError, shownGroups, type AssetClassGroup } from "./marketFrame";
 import {
   marketChangeColor,

@@ -1,6 +1,6 @@
+import { listKeys } from "../../foundation/listKeys";
 import { colors, fonts } from "../../foundation/theme";
 import { Tag } from "../../foundation/ui/Tag";
-import { listKeys } from "../market/listKeys";
 import type { SectorView } from "../market/marketFrame";
 import { marketChangeColor, marketFormatPct } from "../market/marketFormat";
 import { chartPanel, EmptyNote, FooterCells, ViewButtons } from "../market/marketUi";

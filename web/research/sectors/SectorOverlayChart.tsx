@@ -1,4 +1,4 @@
-import { listKeys } from "../market/listKeys";
+import { listKeys } from "../../foundation/listKeys";
 import { OverlayAxes } from "../market/OverlayAxes";
 import { overlayPath, overlayScale } from "../market/overlayScale";
 import { useElementSize } from "../useElementSize";

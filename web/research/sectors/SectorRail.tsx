@@ -1,5 +1,5 @@
+import { listKeys } from "../../foundation/listKeys";
 import { colors, fonts } from "../../foundation/theme";
-import { listKeys } from "../market/listKeys";
 import { marketChangeColor, marketFormatPct } from "../market/marketFormat";
 import { EmptyNote, ellipsis, RailGroupTitle, RailRow } from "../market/marketUi";
 import { Sparkline } from "../market/Sparkline";

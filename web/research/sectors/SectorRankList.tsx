@@ -1,5 +1,5 @@
+import { listKeys } from "../../foundation/listKeys";
 import { fonts } from "../../foundation/theme";
-import { listKeys } from "../market/listKeys";
 import { marketChangeColor, marketFormatPct, scaleOf } from "../market/marketFormat";
 import { RankRow } from "../market/RankBar";
 import { rankByChange, type MomentumSector } from "./momentum";

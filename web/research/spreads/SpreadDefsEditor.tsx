@@ -1,8 +1,8 @@
 import { useEffect, useState, type CSSProperties } from "react";
 
+import { listKeys } from "../../foundation/listKeys";
 import type { SpreadDef } from "../../foundation/replies";
 import { colors } from "../../foundation/theme";
-import { listKeys } from "../market/listKeys";
 import { canAddPair, newPair, type CatalogEntry, type SpreadKind } from "./spreadDefs";
 import { defKeys, type SpreadEdit } from "./spreadSaves";
 

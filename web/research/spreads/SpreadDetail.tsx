@@ -1,10 +1,10 @@
 import { Fragment } from "react";
 
+import { listKeys } from "../../foundation/listKeys";
 import type { SpreadDef, SpreadPair } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
 import { Tag } from "../../foundation/ui/Tag";
 import { MaLegend, SvgKline } from "../kline/SvgKline";
-import { listKeys } from "../market/listKeys";
 import type { PairView } from "../market/marketFrame";
 import {
   formatUnitChange,

@@ -1,6 +1,6 @@
+import { listKeys } from "../../foundation/listKeys";
 import type { SpreadBoard, SpreadPair } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
-import { listKeys } from "../market/listKeys";
 import {
   formatUnitChange,
   marketChangeColor,

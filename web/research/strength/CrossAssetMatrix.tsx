@@ -1,8 +1,8 @@
 import { useMemo, useState, type CSSProperties } from "react";
 
+import { listKeys } from "../../foundation/listKeys";
 import type { MacroAsset } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
-import { listKeys } from "../market/listKeys";
 import { isFiniteNumber, marketChangeColor, marketFormatPct } from "../market/marketFormat";
 import { pressable } from "../market/marketUi";
 import { HeatCell } from "./HeatCell";
