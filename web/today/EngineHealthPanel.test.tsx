@@ -1,6 +1,6 @@
 import { render, screen } from "@testing-library/react";
 
-import type { EngineStatus, HealthReport, SymbolHealth } from "../foundation/records";
+import type { EngineStatus, FeedHealth, HealthReport, SymbolHealth } from "../foundation/records";
 import { EngineHealthPanel } from "./EngineHealthPanel";
 
 const sym = (symbol: string, over: Partial<SymbolHealth> = {}): SymbolHealth => ({
@@ -113,5 +113,50 @@ describe("EngineHealthPanel notices", () => {
     expect(screen.getByTestId("today.health").textContent).toBe(
       "未接入实时引擎 只读只读：离线回放",
     );
+  });
+});
+
+// The engine repeats a name, or leaves it empty on several entries; the next poll lists them anew.
+describe("EngineHealthPanel on a poll after repeated names", () => {
+  const feed = (name: string): FeedHealth =>
+    ({ name, connected: true, reconnects: 0, gaps: 0, backfills: 0, last_error: "" }) as FeedHealth;
+  const silent = (rule_id: string, symbol: string) => ({
+    rule_id,
+    symbol,
+    last_fired_at: 0,
+    quiet_h: 5,
+    note: "",
+  });
+  const beat = (rules: EngineStatus["silent_rules"]): EngineStatus => ({
+    alive: true,
+    last_beat: Math.floor(Date.now() / 1000),
+    enabled_rules: 1,
+    silent_rules: rules,
+  });
+
+  it("shows only the newest report's feeds and silent rules", () => {
+    const panel = (feeds: string[], rules: [string, string][]) => (
+      <EngineHealthPanel
+        health={report([], { feeds: feeds.map(feed) })}
+        beat={beat(rules.map(([r, sy]) => silent(r, sy)))}
+        chains={[]}
+      />
+    );
+    const view = render(
+      panel(
+        ["甲", "甲", "", ""],
+        [
+          ["r", "X"],
+          ["r", "X"],
+          ["q", ""],
+          ["q", ""],
+        ],
+      ),
+    );
+    view.rerender(panel(["乙", "甲"], [["q", ""]]));
+    const feeds = screen.getByText("数据链路").parentElement?.textContent;
+    expect(feeds).toBe("数据链路● 乙 · --● 甲 · --正常");
+    const alerts = screen.getByTestId("today.health.beat").textContent ?? "";
+    expect(alerts.match(/疑似静默/g)).toHaveLength(1);
   });
 });

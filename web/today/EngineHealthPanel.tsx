@@ -1,6 +1,7 @@
 import type { ReactNode } from "react";
 
 import { formatDuration } from "../foundation/format";
+import { listKeys } from "../foundation/listKeys";
 import type { EngineStatus, HealthReport, RuleChain } from "../foundation/records";
 import { colors, radii } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
@@ -53,6 +54,8 @@ export function EngineHealthPanel({ health, beat, chains }: EngineHealthPanelPro
   const nowSeconds = Date.now() / 1000;
   const view = deriveEngineHealth(health, beat, chains, nowSeconds);
   const feedsFine = view.connected === view.total && view.lagging.length === 0;
+  const feedKeys = listKeys(health.feeds.map((f) => f.name));
+  const silentKeys = listKeys(view.silent.map((r) => `${r.rule_id}|${r.symbol}`));
   const beatFine = !view.heartbeatLost && view.silent.length === 0;
   const beatColor = view.heartbeatLost ? colors.up : colors.ok;
   const qualityNotes = view.suspect.map((s) => s.quality_note).filter(Boolean);
@@ -89,8 +92,8 @@ export function EngineHealthPanel({ health, beat, chains }: EngineHealthPanelPro
             label="数据链路"
             fine={feedsFine}
           >
-            {health.feeds.map((feed) => (
-              <span key={feed.name}>
+            {health.feeds.map((feed, i) => (
+              <span key={feedKeys[i]}>
                 <span style={{ color: feed.connected ? colors.ok : colors.up }}>●</span> {feed.name}{" "}
                 · {feedLagText(feed.name, health.symbols)}
               </span>
@@ -110,8 +113,8 @@ export function EngineHealthPanel({ health, beat, chains }: EngineHealthPanelPro
               · 启用规则 {beat === null ? 0 : (beat.enabled_rules ?? missing)} 条 · 已布防{" "}
               {view.armed} 链路
             </span>
-            {view.silent.map((rule) => (
-              <span key={`${rule.rule_id}|${rule.symbol}`} style={{ color: colors.warn }}>
+            {view.silent.map((rule, i) => (
+              <span key={silentKeys[i]} style={{ color: colors.warn }}>
                 · ◆ 疑似静默 · {rule.symbol} {rule.quiet_h ?? missing}h 未触发
               </span>
             ))}

@@ -1,4 +1,5 @@
 import { formatDuration } from "../foundation/format";
+import { listKeys } from "../foundation/listKeys";
 import {
   chainPhases,
   cooldownLeft,
@@ -40,6 +41,8 @@ export function LinkHealthPanel({
   }
   const rows = linkHealthRows(health);
   const okRows = rows.filter((r) => r.ok).length;
+  const rowKeys = listKeys(rows.map((r) => r.name));
+  const chainKeys = listKeys(chains.map((c) => `${c.rule_id}|${c.symbol}`));
   return (
     <Card pad={14}>
       <div data-testid="today.links" style={{ fontSize: 12 }}>
@@ -49,9 +52,9 @@ export function LinkHealthPanel({
             {okRows}/{rows.length} 项
           </span>
         </div>
-        {rows.map((row) => (
+        {rows.map((row, i) => (
           <div
-            key={row.name}
+            key={rowKeys[i]}
             data-testid="today.links.row"
             style={{ display: "flex", alignItems: "center", gap: 8, height: 24 }}
           >
@@ -84,12 +87,12 @@ export function LinkHealthPanel({
         {chains.length === 0 ? (
           <div style={{ color: colors.text5 }}>无链路状态</div>
         ) : (
-          chains.map((chain) => {
+          chains.map((chain, i) => {
             const look = phaseLook(chain.phase);
             const left = cooldownLeft(chain);
             return (
               <div
-                key={`${chain.rule_id}|${chain.symbol}`}
+                key={chainKeys[i]}
                 style={{ display: "flex", alignItems: "center", gap: 8, height: 22 }}
               >
                 <span

@@ -1,4 +1,5 @@
 import { formatAgo } from "../foundation/format";
+import { listKeys } from "../foundation/listKeys";
 import type { EngineStatus } from "../foundation/records";
 import { colors, radii } from "../foundation/theme";
 import { Tag } from "../foundation/ui/Tag";
@@ -6,6 +7,7 @@ import { Tag } from "../foundation/ui/Tag";
 export function SilentRulesStrip({ beat }: { beat: EngineStatus | null }) {
   const rules = beat?.silent_rules ?? [];
   if (!rules.length) return null;
+  const keys = listKeys(rules.map((r) => `${r.rule_id}|${r.symbol}`));
   return (
     <div
       data-testid="today.silent"
@@ -20,11 +22,8 @@ export function SilentRulesStrip({ beat }: { beat: EngineStatus | null }) {
         fontSize: 12,
       }}
     >
-      {rules.map((rule) => (
-        <div
-          key={`${rule.rule_id}|${rule.symbol}`}
-          style={{ display: "flex", alignItems: "center", gap: 8 }}
-        >
+      {rules.map((rule, i) => (
+        <div key={keys[i]} style={{ display: "flex", alignItems: "center", gap: 8 }}>
           <Tag tone="warn" size="sm">
             静默
           </Tag>
