@@ -1,6 +1,7 @@
 import { useState } from "react";
 
 import { formatAgo } from "../foundation/format";
+import { listKeys } from "../foundation/listKeys";
 import type { NewsCluster, NewsItem } from "../foundation/records";
 import { colors, radii } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
@@ -123,6 +124,7 @@ export function NewsClusterCard({
   const edge = categoryColor(cluster.category);
   const llm = cluster.relevance_kind === "llm";
   const first = items[0];
+  const itemKeys = listKeys(items.map((item) => item.id));
   return (
     <Card pad={14} style={edge ? { borderLeft: `2px solid ${edge}` } : undefined}>
       <div data-testid="news.cluster">
@@ -167,8 +169,8 @@ export function NewsClusterCard({
           </div>
           <div style={{ color: colors.text2 }}>{cluster.relevance}</div>
         </div>
-        {items.map((item) => (
-          <NewsItemRow key={item.id} item={item} onChat={onChat} />
+        {items.map((item, i) => (
+          <NewsItemRow key={itemKeys[i]} item={item} onChat={onChat} />
         ))}
         {left > 0 && (
           <button

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 
 import { markFallback, type Outcome } from "../foundation/connection";
-import type { NewsDigest, NewsItem, Subscription } from "../foundation/records";
+import type { NewsCluster, NewsDigest, NewsItem, Subscription } from "../foundation/records";
 import { colors } from "../foundation/theme";
 import { NewsHubPage } from "./NewsHubPage";
 
@@ -278,6 +278,93 @@ describe("source health band", () => {
     const warn = document.createElement("span");
     warn.style.color = colors.warn;
     expect((chip.lastElementChild as HTMLElement).style.color).not.toBe(warn.style.color);
+  });
+});
+
+// The engine repeats an id, or leaves it empty on several entries; the next read lists them anew.
+describe("a reload after repeated ids", () => {
+  const item = (id: string, title: string): NewsItem => ({
+    id,
+    title,
+    source: "jin10",
+    channel: "",
+    category: "energy",
+    published_at: 0,
+    body: "",
+  });
+  const cluster = (category: string, label: string, titles: [string, string][]): NewsCluster => ({
+    category,
+    label,
+    relevance: "",
+    relevance_kind: "rule",
+    unread: 5,
+    items: titles.map(([id, title]) => item(id, title)),
+  });
+  const source = (key: string, label: string) => ({
+    source: key,
+    label,
+    ok: false,
+    stale: false,
+    fetched: 0,
+    fresh: 0,
+    duration_ms: 0,
+    error: "HTTP 502",
+    fail_streak: 0,
+  });
+  const sub = (id: string, label: string): Subscription => ({
+    id,
+    label,
+    kind: "channel",
+    enabled: true,
+    unread: 0,
+  });
+  // Each list first with a repeated id and two empty ones, then anew with one of them again.
+  const before = ["a", "a", "", ""];
+  const after = ["b", "a"];
+  const named = <T,>(ids: string[], tag: string, make: (id: string, name: string) => T) =>
+    ids.map((id, i) => make(id, `${tag}${i}`));
+  const read = (ids: string[], tag: string) => ({
+    ...digest(),
+    clusters: named(ids, tag, (id, name) =>
+      cluster(
+        id,
+        name,
+        named(ids, `${name}文`, (itemId, title) => [itemId, title]),
+      ),
+    ),
+    sources: named(ids, `${tag}源`, source),
+    keyword_hits: named(ids, tag, (keyword) => ({ keyword, count: 1 })),
+    read_later: named(ids, `${tag}稍后`, item),
+  });
+  const texts = (id: string) => screen.queryAllByTestId(id).map((e) => e.textContent);
+
+  it("shows only the newest digest's clusters, articles, sources, lists and subscriptions", async () => {
+    api.digest.mockResolvedValue(read(before, "甲"));
+    api.subscriptions.mockResolvedValue(named(before, "甲订阅", sub));
+    api.markAllNewsRead.mockResolvedValue(sent({ ok: true }));
+    await openPage();
+    const reload = async (ids: string[], tag: string) => {
+      api.digest.mockResolvedValue(read(ids, tag));
+      api.subscriptions.mockResolvedValue(named(ids, `${tag}订阅`, sub));
+      await act(async () => {
+        fireEvent.click(screen.getByTestId("news.markAll"));
+      });
+    };
+    fireEvent.click(screen.getByRole("tab", { name: "关注词" }));
+    await reload(after, "乙");
+
+    expect(texts("news.pill")).toEqual(["全部", "乙0 5", "乙1 5"]);
+    expect(texts("news.item.title")).toEqual(["乙0文0", "乙0文1", "乙1文0", "乙1文1"]);
+    expect(texts("news.sourceChip")).toEqual(["●乙源00", "●乙源10"]);
+    expect(texts("news.band.detail").join()).not.toContain("甲");
+    expect(texts("news.band.detail")).toHaveLength(2);
+    expect(texts("news.subscription")).toEqual(["乙订阅0", "乙订阅1"]);
+    expect(screen.getByTestId("news.side").textContent).toBe("b1 条a1 条");
+
+    fireEvent.click(screen.getByRole("tab", { name: "稍后读" }));
+    await reload(before, "甲");
+    await reload(after, "乙");
+    expect(screen.getByTestId("news.side").textContent).toMatch(/^乙稍后0[^甲]*乙稍后1[^甲]*$/);
   });
 });
 

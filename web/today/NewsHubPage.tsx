@@ -5,6 +5,7 @@ import { failureOf, setAside } from "../foundation/connection";
 import { PageLoading } from "../foundation/layout/PageLoading";
 import { TopBar } from "../foundation/layout/TopBar";
 import { keepLastGood, type Held } from "../foundation/lastGood";
+import { listKeys } from "../foundation/listKeys";
 import { newsChatLink } from "../foundation/links";
 import type { NewsCluster, NewsDigest, NewsItem, Subscription } from "../foundation/records";
 import type { CalendarEvent } from "../foundation/replies";
@@ -184,6 +185,8 @@ export function NewsHubPage() {
 
   const figures = digestFigures(digest);
   const clusters = digest.clusters.filter((c) => filter === "all" || c.category === filter);
+  const pillKeys = listKeys(digest.clusters.map((c) => c.category));
+  const clusterKeys = listKeys(clusters.map((c) => c.category));
   const column = { overflow: "auto", minHeight: 0 } as const;
 
   return (
@@ -249,9 +252,9 @@ export function NewsHubPage() {
             <FilterPill active={filter === "all"} onClick={() => setFilter("all")}>
               全部
             </FilterPill>
-            {digest.clusters.map((c) => (
+            {digest.clusters.map((c, i) => (
               <FilterPill
-                key={c.category}
+                key={pillKeys[i]}
                 active={filter === c.category}
                 onClick={() => setFilter(c.category)}
               >
@@ -277,9 +280,9 @@ export function NewsHubPage() {
               {marking ? "标记中…" : "全部标记已读"}
             </button>
           </div>
-          {clusters.map((c) => (
+          {clusters.map((c, i) => (
             <NewsClusterCard
-              key={c.category}
+              key={clusterKeys[i]}
               cluster={c}
               more={more[c.category]}
               loadingMore={loadingMore.has(c.category)}

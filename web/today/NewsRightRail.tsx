@@ -1,6 +1,7 @@
 import { useState } from "react";
 
 import { formatAgo } from "../foundation/format";
+import { listKeys } from "../foundation/listKeys";
 import type { NewsDigest } from "../foundation/records";
 import type { CalendarEvent } from "../foundation/replies";
 import { colors, fonts } from "../foundation/theme";
@@ -148,6 +149,8 @@ export function NewsRightRail({
   const [tab, setTab] = useState<SideTab>("hot");
   const hotspots = digest.hotspots;
   const shares = heatShares(hotspots);
+  const keywordKeys = listKeys(digest.keyword_hits.map((k) => k.keyword));
+  const laterKeys = listKeys(digest.read_later.map((item) => item.id));
   return (
     <div style={{ display: "flex", flexDirection: "column", gap: 12 }}>
       <FinanceCalendarPanel events={events} note={eventsNote} />
@@ -199,8 +202,8 @@ export function NewsRightRail({
             (digest.keyword_hits.length === 0 ? (
               <EmptyState text="本轮没命中任何关注词 —— 关注词在配置里，不在这页改" />
             ) : (
-              digest.keyword_hits.map((k) => (
-                <div key={k.keyword} style={{ display: "flex", gap: 8, padding: "4px 0" }}>
+              digest.keyword_hits.map((k, i) => (
+                <div key={keywordKeys[i]} style={{ display: "flex", gap: 8, padding: "4px 0" }}>
                   <span style={{ flex: 1, color: colors.text2 }}>{k.keyword}</span>
                   <span
                     style={{
@@ -219,8 +222,8 @@ export function NewsRightRail({
             (digest.read_later.length === 0 ? (
               <EmptyState text="稍后读为空" />
             ) : (
-              digest.read_later.map((item) => (
-                <div key={item.id} style={{ padding: "5px 0" }}>
+              digest.read_later.map((item, i) => (
+                <div key={laterKeys[i]} style={{ padding: "5px 0" }}>
                   <div style={{ color: colors.text2, overflowWrap: "anywhere" }}>{item.title}</div>
                   <div style={{ fontSize: 11, color: colors.text5 }}>
                     {item.channel || item.source || "来源未知"} · {formatAgo(item.published_at)}

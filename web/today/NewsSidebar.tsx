@@ -1,5 +1,6 @@
 import type { ReactNode } from "react";
 
+import { listKeys } from "../foundation/listKeys";
 import type { Subscription } from "../foundation/records";
 import { colors, radii } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
@@ -88,6 +89,8 @@ export function NewsSidebar({
   const hint = newsViewHints[view];
   const byCategory = subscriptions.filter((s) => s.kind === "category");
   const byChannel = subscriptions.filter((s) => s.kind === "channel");
+  const categoryKeys = listKeys(byCategory.map((s) => s.id));
+  const channelKeys = listKeys(byChannel.map((s) => s.id));
   return (
     <div style={{ display: "flex", flexDirection: "column", gap: 12 }}>
       <Card pad={10}>
@@ -125,14 +128,14 @@ export function NewsSidebar({
       </Card>
       <Card pad={12}>
         <SidebarTitle>按类别</SidebarTitle>
-        {byCategory.map((s) => (
-          <SubscriptionRow key={s.id} subscription={s} onToggle={onToggle} />
+        {byCategory.map((s, i) => (
+          <SubscriptionRow key={categoryKeys[i]} subscription={s} onToggle={onToggle} />
         ))}
       </Card>
       <Card pad={12}>
         <SidebarTitle>按来源</SidebarTitle>
-        {byChannel.map((s) => (
-          <SubscriptionRow key={s.id} subscription={s} onToggle={onToggle} />
+        {byChannel.map((s, i) => (
+          <SubscriptionRow key={channelKeys[i]} subscription={s} onToggle={onToggle} />
         ))}
         <div
           style={{

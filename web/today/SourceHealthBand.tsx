@@ -1,4 +1,5 @@
 import { formatClock, formatMs } from "../foundation/format";
+import { listKeys } from "../foundation/listKeys";
 import type { NewsSource } from "../foundation/records";
 import { colors, radii, toneColor } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
@@ -83,6 +84,9 @@ export function SourceHealthBand({
   const verdict = sourceBandVerdict(classes);
   const { fetched, fresh, durations } = sourceBandFigures(sources);
   const stale = [...classes.never, ...classes.carry];
+  const chipKeys = listKeys(sources.map((s) => s.source));
+  // The failed and the stale lines share a parent, so they are keyed as one list.
+  const detailKeys = listKeys([...classes.down, ...stale].map((s) => s.source));
 
   return (
     <Card
@@ -125,14 +129,14 @@ export function SourceHealthBand({
           )}
         </div>
         <div style={{ display: "flex", flexWrap: "wrap", gap: 6, marginTop: 8 }}>
-          {sources.map((s) => (
-            <SourceChip key={s.source} source={s} />
+          {sources.map((s, i) => (
+            <SourceChip key={chipKeys[i]} source={s} />
           ))}
         </div>
         {(classes.down.length > 0 || stale.length > 0) && (
           <div style={{ marginTop: 8, paddingTop: 8, borderTop: `1px solid ${colors.line}` }}>
-            {classes.down.map((s) => (
-              <div key={s.source} data-testid="news.band.detail" style={detailLine}>
+            {classes.down.map((s, i) => (
+              <div key={detailKeys[i]} data-testid="news.band.detail" style={detailLine}>
                 <Tag tone="up" size="sm">
                   失败
                 </Tag>
@@ -149,8 +153,12 @@ export function SourceHealthBand({
                 </span>
               </div>
             ))}
-            {stale.map((s) => (
-              <div key={s.source} data-testid="news.band.detail" style={detailLine}>
+            {stale.map((s, i) => (
+              <div
+                key={detailKeys[classes.down.length + i]}
+                data-testid="news.band.detail"
+                style={detailLine}
+              >
                 <Tag tone="warn" size="sm">
                   未回源
                 </Tag>
