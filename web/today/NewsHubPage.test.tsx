@@ -234,6 +234,27 @@ describe("marking all read", () => {
     expect(button().textContent).toBe("全部标记已读");
   });
 
+  it("keeps the digest read after it when the read after a toggle answers last", async () => {
+    await openPage();
+    api.toggleSubscription.mockResolvedValue(sent(subs()));
+    const afterToggle = deferred<NewsDigest>();
+    api.digest.mockReturnValueOnce(afterToggle.promise);
+    await act(async () => {
+      fireEvent.click(box("金十"));
+    });
+    api.markAllNewsRead.mockResolvedValue(sent({ ok: true }));
+    api.digest.mockResolvedValue(digest(0));
+    await act(async () => {
+      fireEvent.click(button());
+    });
+    expect(button().disabled).toBe(true);
+
+    // The engine read the digest before it took the mark; the answer comes in last.
+    await act(async () => afterToggle.settle(digest(5)));
+    expect(button().disabled).toBe(true);
+    expect(screen.getByTestId("news.cluster").textContent).not.toContain("未读");
+  });
+
   it("leaves everything as it was when the engine refuses, and can be tried again", async () => {
     await openPage();
     api.markAllNewsRead.mockResolvedValue(sent(null));

@@ -88,13 +88,26 @@ export function NewsHubPage() {
   // the render that was clicked.
   const moreRef = useRef<Readonly<Record<string, NewsItem[]>>>({});
   const pagingRef = useRef(new Set<string>());
+  // Digest reads are numbered as they start: an answer to a read begun before the one on screen
+  // may predate a change the engine has since taken (a toggle, a mark), so it is not shown.
+  const digestReads = useRef(0);
+  const digestShown = useRef(0);
+  const readDigest = useCallback(async () => {
+    const asked = ++digestReads.current;
+    const d = await api.digest();
+    if (!alive.current || asked < digestShown.current) {
+      setAside(d);
+      return;
+    }
+    digestShown.current = asked;
+    setDigest(d);
+  }, [setDigest]);
 
   useEffect(() => {
     alive.current = true;
     void (async () => {
-      const d = await api.digest();
+      await readDigest();
       if (!alive.current) return;
-      setDigest(d);
       const subs = await api.subscriptions();
       if (!alive.current) return;
       setSubscriptions(subs);
@@ -106,7 +119,7 @@ export function NewsHubPage() {
     return () => {
       alive.current = false;
     };
-  }, []);
+  }, [readDigest]);
 
   const toggle = useCallback(
     async (id: string) => {
@@ -134,10 +147,9 @@ export function NewsHubPage() {
         return;
       }
       if (answer) setSubscriptions(answer);
-      const d = await api.digest();
-      if (alive.current) setDigest(d);
+      await readDigest();
     },
-    [subscriptions],
+    [subscriptions, readDigest],
   );
 
   const markAllRead = useCallback(async () => {
@@ -148,9 +160,8 @@ export function NewsHubPage() {
       const sent = await api.markAllNewsRead();
       if (!sent.ok || !alive.current) return;
       const asked = toggles.current;
-      const [d, subs] = await Promise.all([api.digest(), api.subscriptions()]);
+      const [, subs] = await Promise.all([readDigest(), api.subscriptions()]);
       if (!alive.current) return;
-      setDigest(d);
       // A failed read hands back the built-in list, every subscription switched on: it would
       // undo the user's own choices on screen. A list read while the user toggled may not hold
       // the toggle yet. Either way, keep the list shown.
@@ -160,7 +171,7 @@ export function NewsHubPage() {
       markingRef.current = false;
       if (alive.current) setMarking(false);
     }
-  }, []);
+  }, [readDigest]);
 
   const loadMore = useCallback(async (cluster: NewsCluster) => {
     const category = cluster.category;
