@@ -255,6 +255,22 @@ describe("marking all read", () => {
     expect(screen.getByTestId("news.cluster").textContent).not.toContain("未读");
   });
 
+  it("keeps the subscriptions read after it when the page's first read answers last", async () => {
+    const first = deferred<Subscription[]>();
+    api.subscriptions.mockReturnValueOnce(first.promise);
+    await openPage();
+    api.markAllNewsRead.mockResolvedValue(sent({ ok: true }));
+    api.subscriptions.mockResolvedValue(subs().map((s) => ({ ...s, unread: 0 })));
+    await act(async () => {
+      fireEvent.click(button());
+    });
+    expect(screen.getByRole("tab", { name: "未读 0" })).toBeTruthy();
+
+    // The engine read the list before it took the mark; the answer comes in last.
+    await act(async () => first.settle(subs()));
+    expect(screen.getByRole("tab", { name: "未读 0" })).toBeTruthy();
+  });
+
   it("leaves everything as it was when the engine refuses, and can be tried again", async () => {
     await openPage();
     api.markAllNewsRead.mockResolvedValue(sent(null));

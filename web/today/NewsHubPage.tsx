@@ -102,15 +102,31 @@ export function NewsHubPage() {
     digestShown.current = asked;
     setDigest(d);
   }, [setDigest]);
+  // The same for the subscription list. A list read while the user toggled may not hold the
+  // toggle yet; after the first, a failed read hands back the built-in list, every subscription
+  // switched on, which would undo the user's own choices on screen. Either way the list shown stays.
+  const subscriptionReads = useRef(0);
+  const subscriptionsShown = useRef(0);
+  const readSubscriptions = useCallback(async (keepOnFailure: boolean) => {
+    const asked = ++subscriptionReads.current;
+    const toggled = toggles.current;
+    const subs = await api.subscriptions();
+    const older = asked < subscriptionsShown.current || toggles.current !== toggled;
+    if (!alive.current || older || (keepOnFailure && failureOf(subs) !== null)) {
+      setAside(subs);
+      return;
+    }
+    subscriptionsShown.current = asked;
+    setSubscriptions(subs);
+  }, []);
 
   useEffect(() => {
     alive.current = true;
     void (async () => {
       await readDigest();
       if (!alive.current) return;
-      const subs = await api.subscriptions();
+      await readSubscriptions(false);
       if (!alive.current) return;
-      setSubscriptions(subs);
       const calendar = await api.events();
       if (!alive.current) return;
       setEvents(calendar.events);
@@ -119,7 +135,7 @@ export function NewsHubPage() {
     return () => {
       alive.current = false;
     };
-  }, [readDigest]);
+  }, [readDigest, readSubscriptions]);
 
   const toggle = useCallback(
     async (id: string) => {
@@ -159,19 +175,12 @@ export function NewsHubPage() {
     try {
       const sent = await api.markAllNewsRead();
       if (!sent.ok || !alive.current) return;
-      const asked = toggles.current;
-      const [, subs] = await Promise.all([readDigest(), api.subscriptions()]);
-      if (!alive.current) return;
-      // A failed read hands back the built-in list, every subscription switched on: it would
-      // undo the user's own choices on screen. A list read while the user toggled may not hold
-      // the toggle yet. Either way, keep the list shown.
-      if (failureOf(subs) === null && toggles.current === asked) setSubscriptions(subs);
-      else setAside(subs);
+      await Promise.all([readDigest(), readSubscriptions(true)]);
     } finally {
       markingRef.current = false;
       if (alive.current) setMarking(false);
     }
-  }, [readDigest]);
+  }, [readDigest, readSubscriptions]);
 
   const loadMore = useCallback(async (cluster: NewsCluster) => {
     const category = cluster.category;
