@@ -37,3 +37,15 @@ describe("NewsBriefPanel unread figures", () => {
     expect(screen.getByTestId("today.news.open").textContent).toContain(button);
   });
 });
+
+describe("NewsBriefPanel mentions", () => {
+  it("draws a heat the engine did not send as —", () => {
+    const hotspots = [
+      { title: "原油", heat: 14, source: "" },
+      { title: "铜", heat: null, source: "jin10" },
+    ];
+    render(<NewsBriefPanel digest={{ ...digest([]), hotspots }} onOpen={() => {}} />);
+    expect(screen.getByText("原油").parentElement?.textContent).toBe("标签原油14");
+    expect(screen.getByText("铜").parentElement?.textContent).toBe("jin10铜—");
+  });
+});

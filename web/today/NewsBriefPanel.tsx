@@ -64,7 +64,7 @@ export function NewsBriefPanel({
                       {h.source || "标签"}
                     </span>
                     <span style={{ ...oneLine, flex: 1, color: colors.text2 }}>{h.title}</span>
-                    <span style={{ color: colors.warn }}>{h.heat}</span>
+                    <span style={{ color: colors.warn }}>{h.heat ?? "—"}</span>
                   </div>
                 ))}
               </>

@@ -405,6 +405,21 @@ describe("a reload after repeated ids", () => {
   });
 });
 
+describe("keyword hits", () => {
+  it("draw a count the engine did not send as —", async () => {
+    api.digest.mockResolvedValue({
+      ...digest(),
+      keyword_hits: [
+        { keyword: "原油", count: 12 },
+        { keyword: "铜", count: null },
+      ],
+    });
+    await openPage();
+    fireEvent.click(screen.getByRole("tab", { name: "关注词" }));
+    expect(screen.getByTestId("news.side").textContent).toBe("原油12 条铜— 条");
+  });
+});
+
 describe("paging a cluster", () => {
   it("adds pages of 40 after the items shown until the total is reached", async () => {
     await openPage();

@@ -213,7 +213,7 @@ export function NewsRightRail({
                       background: "rgba(53,214,200,0.12)",
                     }}
                   >
-                    {k.count} 条
+                    {k.count ?? "—"} 条
                   </span>
                 </div>
               ))
