@@ -81,8 +81,9 @@ describe("SignalPage", () => {
     ["null", null, null],
     ["a text", "120", null],
     ["negative", -1, null],
-  ])("total: %s", (_, total, want) => {
-    expect(v.parse(SignalPage, { total, signals: [] }).total).toBe(want);
+  ])("total and offset: %s", (_, figure, want) => {
+    const page = v.parse(SignalPage, { total: figure, offset: figure, signals: [] });
+    expect([page.total, page.offset]).toEqual([want, want]);
   });
 });
 

@@ -211,7 +211,8 @@ export type Signal = v.InferOutput<typeof Signal>;
 export const SignalPage = record({
   /** null when the engine gives no count of the matching signals. */
   total: countOrNull,
-  offset: count,
+  /** null when the engine does not say which page it answered. */
+  offset: countOrNull,
   limit: count,
   has_older: flag,
   signals: list(Signal),

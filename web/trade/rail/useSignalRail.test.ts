@@ -48,6 +48,18 @@ it.each([
 });
 
 describe("useSignalRail", () => {
+  it("takes an older page the engine sends without its offset as the one it asked for", async () => {
+    vi.spyOn(api, "signals").mockResolvedValue(page(["c"], { offset: null }));
+    const { result } = renderHook(() => useSignalRail());
+    act(() => result.current.setPage(page(["a", "b"])));
+    expect(result.current.onFirstPage()).toBe(true);
+    await act(async () => result.current.loadOlder());
+    expect(api.signals).toHaveBeenCalledWith(200, expect.objectContaining({ offset: 2 }));
+    // Not the first page: the timer's reload would drop the older signals just loaded.
+    expect(result.current.onFirstPage()).toBe(false);
+    expect(result.current.page?.offset).toBe(2);
+  });
+
   it("stays loading until the last of overlapping reloads has answered", async () => {
     const replies: ((page: SignalPage) => void)[] = [];
     vi.spyOn(api, "signals").mockImplementation(

@@ -76,7 +76,7 @@ export interface SignalRail {
   loadOlder: () => void;
   markAllRead: () => Promise<void>;
   markRead: (signal: Signal) => void;
-  /** The held page's offset is 0, so automatic reloads apply. */
+  /** The held page is the first (offset 0, or none on a page handed in): automatic reloads apply. */
   onFirstPage: () => boolean;
 }
 
@@ -127,8 +127,10 @@ export function useSignalRail(): SignalRail {
         return;
       }
       if (replace || offset === 0) engineFilters.current = failureOf(reply) === null ? f : null;
+      // A page that does not say where it starts is the one asked for.
+      const answered = reply.offset === null ? { ...reply, offset } : reply;
       const next =
-        replace || offset === 0 || !held ? orderedPage(reply) : mergeOlderPage(held, reply);
+        replace || offset === 0 || !held ? orderedPage(answered) : mergeOlderPage(held, answered);
       pageRef.current = next;
       setPageState(next);
     } finally {
