@@ -168,6 +168,8 @@ describe("feedLagText", () => {
     ["a contracts feed looks at continuous and crypto series only", "主力合约", symbols, "2m"],
     ["a contracts feed without such symbols", "主力合约", [sym("CN.DCE.m2601")], "--"],
     ["seconds below a minute", "国内期货", [sym("a", { lag_s: 59 })], "59s"],
+    ["whole seconds of a part second", "国内期货", [sym("a", { lag_s: 32.481 })], "32s"],
+    ["a lag below zero (the engine's clock ahead)", "国内期货", [sym("a", { lag_s: -3 })], "0s"],
     ["no symbols", "国内期货", [], "--"],
   ])("%s", (_, name, list, want) => {
     expect(feedLagText(name, list)).toBe(want);
@@ -191,7 +193,10 @@ describe("small formatters", () => {
     [59, "59 秒前"],
     [90, "2 分钟前"],
     [0, "0 秒前"],
-  ])("lag %i s: %s", (lag, want) => {
+    [32.481, "32 秒前"],
+    [59.6, "59 秒前"],
+    [-3, "0 秒前"],
+  ])("lag %s s: %s", (lag, want) => {
     expect(formatLagAgo(lag)).toBe(want);
   });
 

@@ -101,6 +101,9 @@ export function deriveEngineHealth(
   };
 }
 
+/** A lag as whole seconds; one below 0 (the engine's clock ahead of the bar's) is none. */
+const wholeSeconds = (lag: number): number => Math.max(0, Math.floor(lag));
+
 /** The freshest lag among the symbols a feed serves: "42s", "3m" or "--". */
 export function feedLagText(feedName: string, symbols: readonly SymbolHealth[]): string {
   // A contracts feed carries only the continuous and crypto series; the rest come elsewhere.
@@ -108,7 +111,7 @@ export function feedLagText(feedName: string, symbols: readonly SymbolHealth[]):
     ? symbols.filter((s) => s.symbol.includes("主连") || s.symbol.includes("CRYPTO"))
     : symbols;
   if (!served.length) return "--";
-  const lag = Math.min(...served.map(lagOf));
+  const lag = wholeSeconds(Math.min(...served.map(lagOf)));
   return lag < 60 ? `${lag}s` : `${Math.round(lag / 60)}m`;
 }
 
@@ -126,7 +129,8 @@ export function formatRecheck(expiresAt: number, nowSeconds: number): string {
   return `${Math.max(1, Math.round(rest / 60))} 分钟后重新确认`;
 }
 
-export function formatLagAgo(lag: number): string {
+export function formatLagAgo(lagSeconds: number): string {
+  const lag = wholeSeconds(lagSeconds);
   return lag < 60 ? `${lag} 秒前` : `${Math.round(lag / 60)} 分钟前`;
 }
 
