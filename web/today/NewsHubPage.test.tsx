@@ -405,6 +405,26 @@ describe("a reload after repeated ids", () => {
   });
 });
 
+describe("sums too large to hold", () => {
+  it("read — rather than Infinity", async () => {
+    const huge = { unread: 1e308 };
+    api.subscriptions.mockResolvedValue(subs().map((s) => ({ ...s, ...huge, kind: "category" })));
+    const source = { source: "a", label: "甲", ok: true, stale: false, duration_ms: 0 };
+    const figures = { fetched: 1e308, fresh: 0, error: null, fail_streak: 0 };
+    api.digest.mockResolvedValue({
+      ...digest(1e308),
+      clusters: [digest(1e308).clusters[0]!, { ...digest(1e308).clusters[0]!, category: "macro" }],
+      sources: [source, { ...source, source: "b" }].map((s) => ({ ...s, ...figures })),
+    });
+    await openPage();
+    expect(screen.getByRole("tab", { name: "未读 —" })).toBeTruthy();
+    expect(screen.getByTestId("news.band.summary").textContent).toBe(
+      "2/2 正常 · 本轮抓取 — 条 · 无新增",
+    );
+    expect(screen.getByTestId("news.markAll").hasAttribute("disabled")).toBe(false);
+  });
+});
+
 describe("keyword hits", () => {
   it("draw a count the engine did not send as —", async () => {
     api.digest.mockResolvedValue({

@@ -84,7 +84,7 @@ export function NewsSidebar({
   const views: [NewsView, string][] = [
     ["digest", "归类推送"],
     ["timeline", "时间线"],
-    ["unread", `未读 ${categoryUnread(subscriptions)}`],
+    ["unread", `未读 ${categoryUnread(subscriptions) ?? "—"}`],
   ];
   const hint = newsViewHints[view];
   const byCategory = subscriptions.filter((s) => s.kind === "category");

@@ -35,10 +35,9 @@ export const newsViewHints: Readonly<Record<NewsView, string | null>> = {
   unread: "未读：仅未读条目。AI 摘要不生成 —— 归类推送才有「为什么和你有关」。",
 };
 
-export function categoryUnread(subscriptions: readonly Subscription[]): number {
-  return subscriptions
-    .filter((s) => s.kind === "category")
-    .reduce((sum, s) => sum + (s.unread || 0), 0);
+/** The unread articles of the category subscriptions; null when too many to hold. */
+export function categoryUnread(subscriptions: readonly Subscription[]): number | null {
+  return totalOf(subscriptions.filter((s) => s.kind === "category").map((s) => s.unread));
 }
 
 /** The unread articles of all clusters; null when a cluster gives no count. */

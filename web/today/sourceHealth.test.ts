@@ -4,6 +4,7 @@ import {
   sourceBandFigures,
   sourceBandVerdict,
   sourceHealthSummary,
+  totalOf,
 } from "./sourceHealth";
 
 const src = (label: string, over: Partial<NewsSource> = {}): NewsSource => ({
@@ -110,5 +111,16 @@ describe("source band", () => {
   it("gives no sum of a figure some source did not send", () => {
     const f = sourceBandFigures([src("a", { fetched: 3, fresh: 0 }), src("b", { fresh: null })]);
     expect([f.fetched, f.fresh]).toEqual([13, null]);
+  });
+});
+
+describe("totalOf", () => {
+  it.each([
+    ["nothing", [], 0],
+    ["counts", [3, 4], 7],
+    ["one unknown", [3, null], null],
+    ["a sum too large to hold", [1e308, 1e308], null],
+  ])("%s", (_, counts, want) => {
+    expect(totalOf(counts)).toBe(want);
   });
 });

@@ -1,14 +1,17 @@
 import type { NewsSource } from "../foundation/records";
 import type { Tone } from "../foundation/theme";
 
-/** The sum of counts; null when one of them is unknown, as the sum then is too. */
+/**
+ * The sum of counts; null when one of them is unknown, as the sum then is too, and when the sum
+ * is too large to hold.
+ */
 export function totalOf(counts: readonly (number | null)[]): number | null {
   let sum = 0;
   for (const n of counts) {
     if (n === null) return null;
     sum += n;
   }
-  return sum;
+  return Number.isFinite(sum) ? sum : null;
 }
 
 /** Sources sorted by how far this round's figures can be trusted; lists keep the input order. */
