@@ -1,5 +1,5 @@
 import type { MacroAsset, MacroBoard } from "../../foundation/replies";
-import { listKeys } from "./listKeys";
+import { listKeys } from "../../foundation/listKeys";
 
 export const assetClasses = [
   "权益",

@@ -1,6 +1,6 @@
 import { decode, optRememberedList, sentFor, writeBack } from "../../foundation/decode";
 import { SpreadDef, type SpreadBoard } from "../../foundation/replies";
-import { listKeys } from "../market/listKeys";
+import { listKeys } from "../../foundation/listKeys";
 import { newPairId, saveOutcome } from "./spreadDefs";
 
 /**
