@@ -59,6 +59,20 @@ describe("prefsStore", () => {
     expect(store.getPrefsState()).toMatchObject({ stored: false, known: true });
   });
 
+  it("keeps a save's copy over a load that was asked before the save and answered after it", async () => {
+    let release: (a: Answer) => void = () => {};
+    const { store } = await freshStore(
+      () => new Promise<Answer>((done) => (release = done)),
+      ok({ prefs: { ...engineCopy, badge_mode: "dot" } }),
+    );
+    const slowLoad = store.loadPrefs();
+    await settle();
+    expect(await store.savePrefsToEngine({ ...engineCopy, badge_mode: "dot" })).toBe(true);
+    release(ok({ prefs: engineCopy, stored: true }));
+    await slowLoad;
+    expect(store.getPrefsState().prefs.badge_mode).toBe("dot");
+  });
+
   it("keeps its state when the engine does not answer", async () => {
     const { store } = await freshStore(() => ({ network: true }));
     await store.loadPrefs();

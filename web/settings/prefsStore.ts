@@ -37,6 +37,8 @@ let state: PrefsStoreState = {
 const listeners = new Set<() => void>();
 let loading = false;
 let syncing = false;
+/** Saves the engine has taken so far: a load asked before the latest of them reads an older copy. */
+let saves = 0;
 
 function set(patch: Partial<PrefsStoreState>): void {
   state = { ...state, ...patch };
@@ -50,8 +52,11 @@ export function getPrefsState(): PrefsStoreState {
 export async function loadPrefs(): Promise<void> {
   if (loading) return;
   loading = true;
+  const savesBefore = saves;
   try {
     const reply = await api.prefs();
+    // The engine may have read its copy for this load before a save that has answered since.
+    if (saves !== savesBefore) return;
     if (reply !== null && isRecord(reply.prefs)) {
       set({ prefs: reply.prefs, stored: reply.stored === true, known: true });
     }
@@ -69,6 +74,7 @@ export async function savePrefsToEngine(prefs: Prefs): Promise<boolean> {
   const sent = await api.savePrefs(body);
   set({ saving: false });
   if (!sent.ok) return false;
+  saves += 1;
   // An answer without the stored copy still means it was stored: keep what was sent.
   const stored = sent.data?.prefs;
   const kept = decode(Prefs, body);
