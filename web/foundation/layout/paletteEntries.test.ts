@@ -224,6 +224,16 @@ describe("buildPaletteEntries", () => {
     ]);
   });
 
+  it("gives a signal without a readable trigger price the missing mark the signal rail shows", () => {
+    const sources: PaletteSources = {
+      meta: null,
+      signals: [signal(1, { trigger_price: null })],
+      chains: null,
+      digest: null,
+    };
+    expect(buildPaletteEntries(sources, "sym1", [], NOW)[0]?.detail).toBe("2 分钟前 · 触发价 --");
+  });
+
   it("lists news only with a query, six at most", () => {
     const sources: PaletteSources = {
       meta: null,

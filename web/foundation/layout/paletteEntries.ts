@@ -121,7 +121,8 @@ export function buildPaletteEntries(
       entries.push({
         group: "信号",
         title: `${s.symbol} · ${s.rule_id}`,
-        detail: `${formatAgo(s.fired_at, now)} · 触发价 ${s.trigger_price}`,
+        // The price as it prints, unformatted; one the engine did not send readably is missing.
+        detail: `${formatAgo(s.fired_at, now)} · 触发价 ${s.trigger_price ?? "--"}`,
         ...(s.tentative ? { hint: "待确认" } : {}),
         to: `/trade?focus=${encodeURIComponent(s.dedup_key)}`,
       });
