@@ -28,10 +28,11 @@ class HeldEngine {
 
   pending = (path: string) => this.waiting.filter((w) => w.path === path).length;
 
-  /** Answers every waiting request of the path. */
-  async answer(path: string, body: unknown, status = 200) {
-    const now = this.waiting.filter((w) => w.path === path);
-    this.waiting = this.waiting.filter((w) => w.path !== path);
+  /** Answers every waiting request of the path, or only the one asked at the given place. */
+  async answer(path: string, body: unknown, status = 200, place?: number) {
+    const asked = this.waiting.filter((w) => w.path === path);
+    const now = place === undefined ? asked : asked.slice(place, place + 1);
+    this.waiting = this.waiting.filter((w) => !now.includes(w));
     await act(async () => {
       now.forEach((w) => w.answer(body, status));
       await new Promise((done) => setTimeout(done, 0));
@@ -115,6 +116,24 @@ describe("CommandPalette", () => {
     await engine.answerOpening("fresh-rule");
     expect(rowTitles()).toContain("SYM · fresh-rule");
     expect(rowTitles().some((t) => t?.includes("late-rule"))).toBe(false);
+  });
+
+  it("keeps the symbols of an opening over the meta read of its mount answered after them", async () => {
+    await openPalette();
+    expect(engine.pending("/api/meta")).toBe(2);
+    const symbol = {
+      uid: "CN.INE.sc2612",
+      code: "sc2612",
+      name: "原油",
+      py: "yy",
+      exchange: "INE",
+    };
+    const withSymbol = { live: true, now_ts: 0, symbols: [symbol], timeframes: [] };
+    await engine.answer("/api/meta", withSymbol, 200, 1);
+    // The rest of the opening; its meta answer, without symbols, goes to the read of the mount.
+    await engine.answerOpening("r1");
+    fireEvent.change(search(), { target: { value: "sc2612" } });
+    expect(rowTitles()).toContain("原油\u3000sc2612");
   });
 
   it("moves through the rows with the arrows, wrapping, and opens the active one with Enter", async () => {

@@ -40,9 +40,10 @@ export function CommandPalette() {
   const fieldRef = useRef<HTMLInputElement>(null);
   const activeRef = useRef<HTMLDivElement>(null);
 
-  // Symbols are wanted at the very first opening, before its own requests come back.
+  // Symbols are wanted at the very first opening, before its own requests come back. Answered
+  // after an opening's, this read is the older one: the opening's symbols stay.
   useEffect(() => {
-    void api.meta().then((meta) => setSources((s) => ({ ...s, meta })));
+    void api.meta().then((meta) => setSources((s) => (s.meta ? s : { ...s, meta })));
   }, []);
 
   // Before paint, so that an opened palette is never seen with the last opening's state.
