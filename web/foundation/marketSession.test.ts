@@ -1,3 +1,5 @@
+import { act, renderHook } from "@testing-library/react";
+
 import { formatCountdown, sessionRemaining } from "./marketSession";
 
 describe("formatCountdown", () => {
@@ -59,5 +61,31 @@ describe("startSessionPolling", () => {
     document.dispatchEvent(new Event("visibilitychange"));
     await vi.dynamicImportSettled();
     expect(fetchMock).toHaveBeenCalledTimes(3);
+  });
+  it("keeps the newest reply when an older one answers after it", async () => {
+    const held: ((reply: Response) => void)[] = [];
+    vi.stubGlobal(
+      "fetch",
+      vi.fn(() => new Promise<Response>((done) => held.push(done))),
+    );
+    vi.resetModules();
+    const { refreshSession, useMarketSession } = await import("./marketSession");
+    const { result } = renderHook(() => useMarketSession());
+    void refreshSession();
+    await act(() => vi.dynamicImportSettled());
+    expect(held).toHaveLength(2);
+
+    const reply = (state: string, label: string) =>
+      new Response(JSON.stringify({ state, label, scope: "commodity" }));
+    await act(async () => {
+      held[1]!(reply("break", "午间休市"));
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(result.current.label).toBe("午间休市");
+    await act(async () => {
+      held[0]!(reply("open", "日盘"));
+      await vi.advanceTimersByTimeAsync(0);
+    });
+    expect(result.current.label).toBe("午间休市");
   });
 });

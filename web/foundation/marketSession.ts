@@ -25,9 +25,17 @@ interface SessionReply {
 const current = createStore<SessionReply>({ data: null, at: 0 });
 let started = false;
 
+let asked = 0;
+let shown = 0;
+
 export async function refreshSession(): Promise<void> {
+  const ask = ++asked;
   const { api } = await loadApi();
   const data = await api.session();
+  // An earlier request answered after a later one tells an older state: the pill would show a
+  // session that has ended, counting down from the wrong moment.
+  if (ask < shown) return;
+  shown = ask;
   current.set({ data, at: Date.now() });
 }
 
