@@ -128,6 +128,36 @@ describe("opening on window events", () => {
     expect(isOpen()).toBe(true);
   });
 
+  it.each([
+    ["refused", new Response(JSON.stringify({ error: "bad" }), { status: 401 })],
+    ["taken", new Response(JSON.stringify({ token: "new-token" }), { status: 200 })],
+  ])("leaves a later opening alone when a login given up with 稍后 is %s", async (_, reply) => {
+    let answerLogin: ((reply: Response) => void) | undefined;
+    vi.stubGlobal(
+      "fetch",
+      vi.fn((input: RequestInfo | URL) =>
+        String(input).endsWith("/api/login")
+          ? new Promise<Response>((done) => (answerLogin = done))
+          : Promise.resolve(new Response(JSON.stringify({ auth: { password: true } }))),
+      ),
+    );
+    render(<LoginDialog />);
+    emit("desk:show-login");
+    fireEvent.change(screen.getByTestId("login.password"), { target: { value: "pw" } });
+    fireEvent.click(screen.getByTestId("login.submit"));
+    await waitFor(() => expect(answerLogin).toBeDefined());
+    fireEvent.click(screen.getByTestId("login.later"));
+    emit("desk:show-login");
+    fireEvent.change(address(), { target: { value: "10.0.0.2:8000" } });
+
+    await act(async () => answerLogin!(reply));
+    await answered();
+    expect(screen.queryByTestId("login.status")).toBeNull();
+    expect(screen.getByTestId("login.submit").textContent).toBe("登录");
+    expect(localStorage.getItem("desk.token")).toBe("t");
+    expect(localStorage.getItem("desk.apiBase")).toBe("http://127.0.0.1:8000");
+  });
+
   it("switches to token mode when the engine offers only tokens", async () => {
     vi.stubGlobal("fetch", health({ password: false, token: true }));
     render(<LoginDialog />);

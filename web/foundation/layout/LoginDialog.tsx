@@ -53,6 +53,9 @@ export function LoginDialog() {
   // A failed connection waits for the last opening of any kind; a refused token only for the
   // last time it was asked about itself, so that it is never hidden behind a connection notice.
   const lastOpening = useRef({ any: 0, unauthorized: 0 });
+  // Counts openings and closings: a try belongs to the opening it was made in, and its answer
+  // means nothing once the user has closed that one with "稍后".
+  const visit = useRef(0);
   const panelRef = useRef<HTMLDivElement>(null);
 
   const show = useCallback((next: LoginState, reason: Reason) => {
@@ -67,11 +70,13 @@ export function LoginDialog() {
     setTokenField(getToken());
     setStatus(next);
     setAddressError("");
+    visit.current += 1;
     openRef.current = true;
     setOpen(true);
   }, []);
 
   const hide = () => {
+    visit.current += 1;
     openRef.current = false;
     setOpen(false);
   };
@@ -100,6 +105,7 @@ export function LoginDialog() {
       // An opening like any other: a failed connection right after "稍后" waits its minute.
       lastOpening.current.any = Date.now();
       setAddress(getApiBase());
+      visit.current += 1;
       openRef.current = true;
       setOpen(true);
     });
@@ -167,10 +173,14 @@ export function LoginDialog() {
     setAddressError(refused);
     if (refused) return;
     setStatus("testing");
+    const made = visit.current;
+    const wanted = () => visit.current === made;
     const outcome =
       mode === "password"
-        ? await passwordLogin(address, username, password)
+        ? await passwordLogin(address, username, password, wanted)
         : await tokenConnect(address, token);
+    // Given up meanwhile: no text in a later opening, and no reload under the page now in use.
+    if (!wanted()) return;
     setStatus(outcome);
     if (outcome !== "ok") return;
     if (mode === "password") setPassword("");

@@ -32,12 +32,14 @@ export function addressFieldError(address: string): string {
 
 /**
  * Signs in with a user name and password at the typed address. On success the address, the
- * returned token and the user name are stored; the password never is.
+ * returned token and the user name are stored; the password never is. A try the user has given
+ * up on (`wanted` false) by the time the engine hands out the token stores nothing.
  */
 export async function passwordLogin(
   address: string,
   username: string,
   password: string,
+  wanted: () => boolean = () => true,
 ): Promise<LoginState> {
   // Any other scheme would be stored and then fail every request.
   if (!isEngineAddress(address)) return "badAddr";
@@ -55,6 +57,7 @@ export async function passwordLogin(
   if (login.json === undefined) return "badAddr";
   const token = login.json.token;
   if (!token) return "badLogin";
+  if (!wanted()) return "idle";
 
   setApiBase(tried);
   setToken(token);
