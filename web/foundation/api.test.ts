@@ -901,7 +901,7 @@ describe("write replies", () => {
       call: () => api.clearChatSessions(),
       bad: [],
       good: { deleted: "3" },
-      read: { deleted: 0 },
+      read: { deleted: null },
     },
     {
       name: "resetSpreadDefs",

@@ -484,7 +484,8 @@ export type ChatSessionInfo = v.InferOutput<typeof ChatSessionInfo>;
 export const ChatSessionsReply = record({ sessions: list(ChatSessionInfo), count });
 export type ChatSessionsReply = v.InferOutput<typeof ChatSessionsReply>;
 
-export const ClearSessionsReply = record({ deleted: count });
+/** How many entries a clean-up removed; null when the reply does not say in a count. */
+export const ClearSessionsReply = record({ deleted: countOrNull });
 export type ClearSessionsReply = v.InferOutput<typeof ClearSessionsReply>;
 
 // ---------------------------------------------------------------------------------------------

@@ -140,8 +140,9 @@ export function StorageSection() {
       return;
     }
     setConfirm(null);
-    // Taken without a reply body (204): it cleared the list it had when last read.
-    const deleted = sent.data === null ? (usage?.chat_sessions ?? 0) : sent.data.deleted;
+    // Taken without a count (a 204, or a reply that gives none): it cleared the list it had when
+    // last read.
+    const deleted = sent.data?.deleted ?? usage?.chat_sessions ?? 0;
     setSuccess(deleted > 0 ? `已清空引擎上的 ${deleted} 条会话清单` : "引擎上本来就没有会话清单");
     void readUsage();
     void chatSessionList.refresh();

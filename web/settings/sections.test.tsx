@@ -205,10 +205,14 @@ describe("storage section", () => {
     expect(engine.to("GET", "/api/workbench/storage")).toHaveLength(2);
   });
 
-  it("counts a clean-up the engine takes without a reply body as the list it had", async () => {
+  it.each([
+    ["without a reply body", noContent],
+    ["with a reply that gives no count", ok({ ok: true })],
+    ["with a count that is no count", ok({ deleted: "2" })],
+  ])("counts a clean-up the engine takes %s as the list it had", async (_, answer) => {
     await mountSection("storage", {
       "GET /api/workbench/storage": ok(usage),
-      "DELETE /api/workbench/chat/sessions": noContent,
+      "DELETE /api/workbench/chat/sessions": answer,
       "GET /api/workbench/chat/sessions": ok({ sessions: [], count: 0 }),
     });
     await screen.findByText("2 条");
