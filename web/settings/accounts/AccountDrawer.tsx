@@ -105,6 +105,7 @@ export function AccountDrawer({ initial, isSelf, onClose, onSaved, onDelete }: A
                   value={draft.username}
                   placeholder="例如 trader01"
                   autoComplete="off"
+                  disabled={saving}
                   onChange={(e) => setDraft({ ...draft, username: e.target.value })}
                   style={inputStyle}
                 />
@@ -115,6 +116,7 @@ export function AccountDrawer({ initial, isSelf, onClose, onSaved, onDelete }: A
                   autoComplete="new-password"
                   value={draft.password}
                   placeholder="至少 6 位"
+                  disabled={saving}
                   onChange={(e) => setDraft({ ...draft, password: e.target.value })}
                   style={inputStyle}
                 />
@@ -127,6 +129,7 @@ export function AccountDrawer({ initial, isSelf, onClose, onSaved, onDelete }: A
                 autoComplete="new-password"
                 value={draft.password}
                 placeholder="留空则不修改"
+                disabled={saving}
                 onChange={(e) => setDraft({ ...draft, password: e.target.value })}
                 style={inputStyle}
               />
@@ -152,6 +155,7 @@ export function AccountDrawer({ initial, isSelf, onClose, onSaved, onDelete }: A
                   label={label}
                   hint={hint}
                   on={draft.perms[key] === 1}
+                  disabled={saving}
                   onChange={(on) => setPerm(key, on)}
                 />
               ))}
@@ -164,6 +168,7 @@ export function AccountDrawer({ initial, isSelf, onClose, onSaved, onDelete }: A
                 label="停用这个账号"
                 hint="只挡住登录，持仓、流水、权益都留着；重新启用后接着用"
                 on={draft.disabled}
+                disabled={saving}
                 onChange={(disabled) => setDraft({ ...draft, disabled })}
               />
             </Group>
@@ -173,6 +178,7 @@ export function AccountDrawer({ initial, isSelf, onClose, onSaved, onDelete }: A
               <DangerBox>
                 <button
                   type="button"
+                  disabled={saving}
                   onClick={onDelete}
                   style={{
                     height: 30,

@@ -116,6 +116,29 @@ describe("AccountsPanel", () => {
     });
   });
 
+  it("takes no edit while a save runs, so that none is dropped when the drawer closes", async () => {
+    let answer: (a: Answer) => void = () => {};
+    const engine = await mountPanel({
+      "PUT /api/admin/users/u_trader": () => new Promise<Answer>((done) => (answer = done)),
+    });
+    await click(within(screen.getByTestId("accounts.row.Trader")).getByText("编辑"));
+    await click(drawer().getByText("保存"));
+    expect(drawer().getByText("保存中…")).toBeTruthy();
+    const rules = drawer().getByRole("switch", { name: "规则管理" });
+    fireEvent.click(rules);
+    expect(rules.getAttribute("aria-checked")).toBe("false");
+    const password = drawer().getByPlaceholderText("留空则不修改") as HTMLInputElement;
+    expect(password.disabled).toBe(true);
+    expect((drawer().getByText("删除这个账号") as HTMLButtonElement).disabled).toBe(true);
+
+    await act(async () => {
+      answer(ok());
+      await settle();
+    });
+    expect(engine.to("PUT", "/api/admin/users/u_trader")).toHaveLength(1);
+    expect(screen.getByTestId("accounts.message").textContent).toBe("已保存，立即生效");
+  });
+
   it("shows no danger zone in the signed-in administrator's own drawer", async () => {
     await mountPanel({});
     await click(within(screen.getByTestId("accounts.row.admin")).getByText("编辑"));

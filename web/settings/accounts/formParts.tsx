@@ -33,11 +33,13 @@ export interface SwitchRowProps {
   hint: string;
   on: boolean;
   danger?: boolean;
+  /** Takes no flip, e.g. while the form it belongs to is being saved. */
+  disabled?: boolean;
   onChange: (on: boolean) => void;
 }
 
 // A label, so that a click on the text flips the switch as on any labelled control.
-export function SwitchRow({ label, hint, on, danger, onChange }: SwitchRowProps) {
+export function SwitchRow({ label, hint, on, danger, disabled, onChange }: SwitchRowProps) {
   const fill = danger ? colors.up : colors.primary;
   return (
     <label
@@ -49,7 +51,7 @@ export function SwitchRow({ label, hint, on, danger, onChange }: SwitchRowProps)
         padding: "10px 12px",
         borderRadius: radii.btn,
         border: `1px solid ${danger && on ? "rgba(245,71,92,.35)" : colors.line}`,
-        cursor: "pointer",
+        cursor: disabled ? "not-allowed" : "pointer",
       }}
     >
       <div style={{ flex: 1, minWidth: 0 }}>
@@ -61,6 +63,7 @@ export function SwitchRow({ label, hint, on, danger, onChange }: SwitchRowProps)
         role="switch"
         aria-checked={on}
         aria-label={label}
+        disabled={disabled}
         onClick={() => onChange(!on)}
         style={{
           position: "relative",
