@@ -176,6 +176,24 @@ describe("AccountsPanel", () => {
     }
   });
 
+  it("takes no new amount while a reset runs, so the one sent is the one shown", async () => {
+    let answer: (a: Answer) => void = () => {};
+    await mountPanel({
+      "POST /api/admin/users/u_admin/capital": () => new Promise<Answer>((done) => (answer = done)),
+    });
+    await click(within(screen.getByTestId("accounts.row.admin")).getByText("改本金"));
+    const dialog = within(screen.getByRole("dialog", { name: "初始资金" }));
+    fireEvent.click(dialog.getByRole("checkbox"));
+    await click(dialog.getByText("清零重开"));
+    expect(dialog.getByText("重置中…")).toBeTruthy();
+    expect((dialog.getByPlaceholderText("例如 500000") as HTMLInputElement).disabled).toBe(true);
+    expect((dialog.getByRole("checkbox") as HTMLInputElement).disabled).toBe(true);
+    await act(async () => {
+      answer(ok());
+      await settle();
+    });
+  });
+
   it.each([
     [200, null],
     [503, "引擎的数据库没接上，稍后再试"],

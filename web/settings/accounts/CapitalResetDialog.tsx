@@ -77,6 +77,7 @@ export function CapitalResetDialog({ subject, submit, onClose, onDone }: Capital
           inputMode="decimal"
           placeholder="例如 500000"
           value={text}
+          disabled={running}
           onChange={(e) => setText(e.target.value)}
           style={inputStyle}
         />
@@ -95,7 +96,12 @@ export function CapitalResetDialog({ subject, submit, onClose, onDone }: Capital
           color: colors.text2,
         }}
       >
-        <input type="checkbox" checked={ticked} onChange={(e) => setTicked(e.target.checked)} />
+        <input
+          type="checkbox"
+          checked={ticked}
+          disabled={running}
+          onChange={(e) => setTicked(e.target.checked)}
+        />
         我知道这本账会被清空
       </label>
     </DangerDialog>
