@@ -365,7 +365,7 @@ const cases: Case[] = [
     call: () => api.storage(),
     route: "/api/workbench/storage",
     reply: { signals: null, chat_sessions: "2" },
-    want: { signals: { total: 0, read: 0 }, chat_sessions: 0 },
+    want: { signals: { total: null, read: null }, chat_sessions: null },
   },
   {
     op: "chatSessions",

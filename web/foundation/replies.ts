@@ -465,10 +465,14 @@ export const PrefsReply = record({
 });
 export type PrefsReply = v.InferOutput<typeof PrefsReply>;
 
+/** Each figure null (or absent) when the report does not give it readably: not a 0 or a "no". */
 export const StorageUsage = record({
-  signals: v.fallback(record({ total: count, read: count }), () => ({ total: 0, read: 0 })),
-  chat_sessions: count,
-  prefs_stored: flag,
+  signals: v.fallback(record({ total: countOrNull, read: countOrNull }), () => ({
+    total: null,
+    read: null,
+  })),
+  chat_sessions: countOrNull,
+  prefs_stored: opt(v.boolean()),
 });
 export type StorageUsage = v.InferOutput<typeof StorageUsage>;
 

@@ -153,7 +153,10 @@ export function StorageSection() {
     setConfirm(which);
   };
 
+  // A figure the engine did not give readably reads as not read, never as 0 or as "no".
   const unread = "没读到";
+  const signals = usage?.signals;
+  const sessions = usage?.chat_sessions ?? null;
   return (
     <>
       <Card>
@@ -185,12 +188,22 @@ export function StorageSection() {
         <CardHead title="引擎" />
         <InfoRow
           label="信号"
-          value={usage ? `${usage.signals.total} 条 · 已读 ${usage.signals.read}` : unread}
+          value={
+            signals && signals.total !== null && signals.read !== null
+              ? `${signals.total} 条 · 已读 ${signals.read}`
+              : unread
+          }
         />
-        <InfoRow label="会话清单" value={usage ? `${usage.chat_sessions} 条` : unread} />
+        <InfoRow label="会话清单" value={sessions === null ? unread : `${sessions} 条`} />
         <InfoRow
           label="提醒设置"
-          value={usage ? (usage.prefs_stored ? "已存过" : "还是默认值") : unread}
+          value={
+            usage?.prefs_stored === undefined
+              ? unread
+              : usage.prefs_stored
+                ? "已存过"
+                : "还是默认值"
+          }
         />
         <div style={{ marginTop: 6, fontSize: 11.5, lineHeight: 1.7, color: colors.text4 }}>
           信号只增不减，已读记录跟着信号走 —— 这两项没有"一键清空"， 清掉就等于忘掉所有预警。
@@ -205,11 +218,7 @@ export function StorageSection() {
             onOk={() => void clearServerChatSessions()}
           />
         ) : (
-          <CleanButton
-            danger
-            disabled={!usage || usage.chat_sessions === 0}
-            onClick={() => open("server")}
-          >
+          <CleanButton danger disabled={!sessions} onClick={() => open("server")}>
             清空引擎上的会话清单
           </CleanButton>
         )}

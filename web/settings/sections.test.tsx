@@ -221,9 +221,18 @@ describe("storage section", () => {
     expect(screen.getByTestId("storage.success").textContent).toBe("已清空引擎上的 2 条会话清单");
   });
 
-  it("reads 没读到 and disables the engine clean-up without an answer", async () => {
-    await mountSection("storage", { "GET /api/workbench/storage": { network: true } });
-    await waitFor(() => expect(screen.getAllByText("没读到")).toHaveLength(3));
+  it.each([
+    ["without an answer", { network: true } as const],
+    [
+      "for figures the report sends unreadable",
+      ok({ signals: { total: null, read: 3 }, chat_sessions: "2", prefs_stored: null }),
+    ],
+    ["for figures the report leaves out", ok({ signals: {} })],
+  ])("reads 没读到 and disables the engine clean-up %s", async (_, answer) => {
+    const engine = await mountSection("storage", { "GET /api/workbench/storage": answer });
+    await waitFor(() => expect(engine.to("GET", "/api/workbench/storage")).toHaveLength(1));
+    await act(settle);
+    expect(screen.getAllByText("没读到")).toHaveLength(3);
     expect((screen.getByText("清空引擎上的会话清单") as HTMLButtonElement).disabled).toBe(true);
   });
 });
