@@ -230,6 +230,23 @@ describe("AccountsPanel", () => {
   );
 });
 
+describe("a capital reset from the list", () => {
+  it.each([
+    ["the signed-in administrator's own book", "admin", "u_admin", 2],
+    ["another account's book", "Trader", "u_trader", 1],
+  ])("of %s reads the signed-in user again as needed", async (_, name, uid, reads) => {
+    const engine = await mountPanel({ [`POST /api/admin/users/${uid}/capital`]: ok() });
+    await click(within(screen.getByTestId(`accounts.row.${name}`)).getByText("改本金"));
+    const dialog = within(screen.getByRole("dialog", { name: "初始资金" }));
+    fireEvent.change(dialog.getByPlaceholderText("例如 500000"), { target: { value: "500000" } });
+    fireEvent.click(dialog.getByRole("checkbox"));
+    await click(dialog.getByText("清零重开"));
+    expect(engine.to("POST", `/api/admin/users/${uid}/capital`)).toHaveLength(1);
+    // The own-capital card of the trade section draws the signed-in user's book.
+    expect(engine.to("GET", "/api/me")).toHaveLength(reads);
+  });
+});
+
 describe("an account whose fields the engine sent unreadable", () => {
   const odd = {
     uid: "u_odd",
