@@ -4,6 +4,7 @@ import {
   capDigits,
   capFromDigits,
   isDirty,
+  readSizing,
   settingsSubtitle,
   sizingSourceText,
   toggleAlertLevel,
@@ -66,6 +67,26 @@ describe("isDirty", () => {
     ["an amount of 0 is not empty", { ...stored, order_amount: 0 }, true],
   ])("%s: %s", (_, working, want) => {
     expect(isDirty(working, stored)).toBe(want);
+  });
+});
+
+describe("readSizing", () => {
+  const ratios = [
+    "config_max_total_premium_pct",
+    "premium_pct",
+    "max_total_premium_pct",
+    "min_fill_ratio",
+  ] as const;
+
+  it.each([
+    [0.2, 0.2],
+    [1e306, 1e306],
+    // Shown in per cent, these would read "Infinity%".
+    [1e308, null],
+    [-1e308, null],
+  ])("reads a ratio of %d as %s", (sent, want) => {
+    const sizing = readSizing(Object.fromEntries(ratios.map((key) => [key, sent])));
+    for (const key of ratios) expect(sizing?.[key]).toBe(want);
   });
 });
 

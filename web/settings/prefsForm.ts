@@ -129,20 +129,26 @@ export interface TradingSizing {
 
 const num = (v: unknown): number | null => (typeof v === "number" && Number.isFinite(v) ? v : null);
 
+/** A fraction shown in per cent: one too large to write that way reads as not sent. */
+const ratio = (v: unknown): number | null => {
+  const n = num(v);
+  return n !== null && Number.isFinite(n * 100) ? n : null;
+};
+
 export function readSizing(trading: unknown): TradingSizing | null {
   if (typeof trading !== "object" || trading === null || Array.isArray(trading)) return null;
   const t = trading as Record<string, unknown>;
   return {
     enabled: t.enabled === true,
     config_amount: num(t.config_amount),
-    config_max_total_premium_pct: num(t.config_max_total_premium_pct),
+    config_max_total_premium_pct: ratio(t.config_max_total_premium_pct),
     order_amount: num(t.order_amount),
     source: typeof t.source === "string" ? t.source : "",
-    premium_pct: num(t.premium_pct),
-    max_total_premium_pct: num(t.max_total_premium_pct),
+    premium_pct: ratio(t.premium_pct),
+    max_total_premium_pct: ratio(t.max_total_premium_pct),
     premium_used: num(t.premium_used),
     room: num(t.room),
-    min_fill_ratio: num(t.min_fill_ratio),
+    min_fill_ratio: ratio(t.min_fill_ratio),
   };
 }
 
