@@ -454,8 +454,11 @@ export const Prefs = remembered(
 );
 export type Prefs = v.InferOutput<typeof Prefs>;
 
-/** Reply of a save: the copy the engine stored, when it sends it back. */
-export const SavedPrefs = record({ prefs: opt(Prefs) });
+/**
+ * Reply of a save: the copy the engine stored, when it sends it back; `ok` false when the engine
+ * says in a 2xx reply that it stored nothing.
+ */
+export const SavedPrefs = record({ prefs: opt(Prefs), ok: opt(v.boolean()) });
 export type SavedPrefs = v.InferOutput<typeof SavedPrefs>;
 
 export const PrefsReply = record({

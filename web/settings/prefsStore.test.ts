@@ -73,6 +73,17 @@ describe("prefsStore", () => {
     expect(store.getPrefsState().prefs.badge_mode).toBe("dot");
   });
 
+  it.each([
+    ["refuses it in its reply", ok({ ok: false, error: "quiet_hours.start invalid" }), false],
+    ["takes it without a copy", ok({ ok: true }), true],
+  ])("reports a save the engine %s as such", async (_, answer, saved) => {
+    const { store } = await freshStore(() => ok({ prefs: engineCopy, stored: true }), answer);
+    await store.loadPrefs();
+    const edited = { ...engineCopy, badge_mode: "dot" };
+    expect(await store.savePrefsToEngine(edited)).toBe(saved);
+    expect(store.getPrefsState().prefs.badge_mode).toBe(saved ? "dot" : "off");
+  });
+
   it("keeps its state when the engine does not answer", async () => {
     const { store } = await freshStore(() => ({ network: true }));
     await store.loadPrefs();

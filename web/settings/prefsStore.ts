@@ -73,7 +73,7 @@ export async function savePrefsToEngine(prefs: Prefs): Promise<boolean> {
   const body = writeBack(sentFor(state.prefs), state.prefs, prefs);
   const sent = await api.savePrefs(body);
   set({ saving: false });
-  if (!sent.ok) return false;
+  if (!sent.ok || sent.data?.ok === false) return false;
   saves += 1;
   // An answer without the stored copy still means it was stored: keep what was sent.
   const stored = sent.data?.prefs;
