@@ -54,6 +54,20 @@ describe("opening at start", () => {
     expect(address().value).toBe("10.0.0.2:8000");
   });
 
+  it("stays closed when its question answers after the user closed an opening with 稍后", async () => {
+    let answer: ((reply: Response) => void) | undefined;
+    vi.stubGlobal("fetch", () => new Promise<Response>((done) => (answer ??= done)));
+    render(<LoginDialog />);
+    await waitFor(() => expect(answer).toBeDefined());
+    emit("desk:unauthorized");
+    fireEvent.click(screen.getByTestId("login.later"));
+    await act(async () =>
+      answer!(new Response(JSON.stringify({ live: true, auth: { password: true } }))),
+    );
+    await answered();
+    expect(isOpen()).toBe(false);
+  });
+
   it.each([
     ["a stored token", { password: true }, "t"],
     ["a token-only engine", { password: false, token: true }, null],

@@ -101,7 +101,8 @@ export function LoginDialog() {
     let live = true;
     void probeHealthAt(getApiBase()).then((reply) => {
       if (!live || !reply.reached || reply.json?.auth?.password !== true) return;
-      if (openRef.current) return;
+      // Opened meanwhile by an event, or closed again with "稍后": the user has been asked.
+      if (visit.current !== 0) return;
       // An opening like any other: a failed connection right after "稍后" waits its minute.
       lastOpening.current.any = Date.now();
       setAddress(getApiBase());
