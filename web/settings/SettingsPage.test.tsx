@@ -29,7 +29,7 @@ const trading = {
 async function mountPage(
   user: object,
   prefsAnswer: Answer,
-  saveAnswer?: (body: unknown) => Answer,
+  saveAnswer?: (body: unknown) => Answer | Promise<Answer>,
 ) {
   vi.resetModules();
   let stored = enginePrefs;
@@ -37,8 +37,8 @@ async function mountPage(
     "GET /api/me": ok(user),
     "GET /api/workbench/prefs": () =>
       "network" in prefsAnswer ? prefsAnswer : ok({ prefs: stored, stored: true, trading }),
-    "PUT /api/workbench/prefs": (r) => {
-      const answer = saveAnswer?.(r.body) ?? ok({ prefs: r.body });
+    "PUT /api/workbench/prefs": async (r) => {
+      const answer = (await saveAnswer?.(r.body)) ?? ok({ prefs: r.body });
       if (!("network" in answer) && answer.status === 200) stored = r.body as Prefs;
       return answer;
     },
@@ -114,6 +114,27 @@ describe("SettingsPage preferences", () => {
     fireEvent.click(within(bar).getByText("放弃"));
     expect(screen.queryByTestId("settings.dirtyBar")).toBeNull();
     expect(screen.getByText("引擎此刻在盯的那些")).toBeTruthy();
+  });
+
+  it("offers no 放弃 while a save is on its way, so the page never shows the edit as undone", async () => {
+    let answer: (a: Answer) => void = () => {};
+    await mountPage(baseUser, ok(), () => new Promise<Answer>((done) => (answer = done)));
+    await screen.findByText("未读算哪些");
+    fireEvent.click(screen.getByRole("button", { name: "全部预警" }));
+    const bar = screen.getByTestId("settings.dirtyBar");
+    await act(async () => {
+      fireEvent.click(within(bar).getByText("保存"));
+      await settle();
+    });
+    expect(within(bar).getByText("保存中…")).toBeTruthy();
+    fireEvent.click(within(bar).getByText("放弃"));
+    await act(async () => {
+      answer(ok({ prefs: { ...enginePrefs, alert_scope: "all" } }));
+      await settle();
+    });
+    // The engine stored the edit: the page shows it, clean.
+    await waitFor(() => expect(screen.queryByTestId("settings.dirtyBar")).toBeNull());
+    expect(screen.getByText("所有品种都算进未读")).toBeTruthy();
   });
 
   it("shows only the notice while the engine's preferences were never read", async () => {

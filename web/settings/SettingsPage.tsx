@@ -195,7 +195,10 @@ export function SettingsPage() {
               <span style={{ color: colors.warn }}>有未保存的改动</span>
               {saveError && <span style={{ color: colors.up }}>· {saveError}</span>}
               <span style={{ flex: 1 }} />
-              <BarButton onClick={discard}>放弃</BarButton>
+              {/* A save on its way cannot be called back: 放弃 then would only hide it. */}
+              <BarButton disabled={saving} onClick={discard}>
+                放弃
+              </BarButton>
               <BarButton primary disabled={saving} onClick={() => void save()}>
                 {saving ? "保存中…" : "保存"}
               </BarButton>
