@@ -41,6 +41,15 @@ export function refreshMe(): Promise<CurrentUser> {
   return request;
 }
 
+/**
+ * Reads "/api/me" after the engine has changed the user (a reset of their book): a read already on
+ * its way may have been answered from before the change, so this one is asked once it settles.
+ */
+export function rereadMe(): Promise<CurrentUser> {
+  const earlier = inFlight;
+  return earlier ? earlier.then(() => refreshMe()) : refreshMe();
+}
+
 /** Administrators hold every permission; nobody holds one before the user is known. */
 export function hasPermission(user: CurrentUser | null, name: PermissionName): boolean {
   if (!user) return false;

@@ -2,7 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 
 import { api } from "../../foundation/api";
 import { failureOf } from "../../foundation/connection";
-import { refreshMe, useMe } from "../../foundation/me";
+import { rereadMe, useMe } from "../../foundation/me";
 import type { Account } from "../../foundation/replies";
 import { colors, radii } from "../../foundation/theme";
 import { outcomeOf } from "../writeRefusal";
@@ -206,7 +206,7 @@ export function AccountsPanel() {
             setCapitalRow(null);
             // The own-capital card draws the signed-in user's book: it is read again when that
             // book was the one reset here.
-            if (capitalRow.uid === me?.uid) void refreshMe();
+            if (capitalRow.uid === me?.uid) void rereadMe();
             void announce("已重置：持仓、流水、曲线清空，上一局已归档", 3200);
           }}
         />

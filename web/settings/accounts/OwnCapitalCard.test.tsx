@@ -1,6 +1,6 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 
-import { baseUser, ok, settle, stubEngine } from "../testEngine";
+import { baseUser, ok, settle, stubEngine, type Answer } from "../testEngine";
 
 afterEach(() => vi.unstubAllGlobals());
 
@@ -49,6 +49,49 @@ describe("OwnCapitalCard", () => {
     fireEvent.click(await screen.findByText("改本金"));
     const dialog = within(screen.getByRole("dialog", { name: "初始资金" }));
     expect(dialog.getByText("在仓").nextElementSibling?.textContent).toBe("—");
+  });
+
+  it("shows the new book when a read of the user was already on its way at the reset", async () => {
+    vi.resetModules();
+    const book = (initial_cash: number) => ({
+      equity: initial_cash,
+      initial_cash,
+      positions: 0,
+      live: true,
+    });
+    let release: (a: Answer) => void = () => {};
+    const replies: (() => Answer | Promise<Answer>)[] = [
+      () => ok({ ...baseUser, book: book(80000) }),
+      () => new Promise<Answer>((done) => (release = done)),
+      () => ok({ ...baseUser, book: book(200000) }),
+    ];
+    let reads = 0;
+    stubEngine({
+      "GET /api/me": () => replies[Math.min(reads++, 2)]!(),
+      "POST /api/me/capital": ok(),
+    });
+    const { OwnCapitalCard } = await import("./OwnCapitalCard");
+    render(<OwnCapitalCard onReset={() => {}} />);
+    expect(await screen.findAllByText("¥80,000")).toHaveLength(2);
+    // The user is being read again (as when the engine is back after a hiccup), slowly.
+    const { refreshMe } = await import("../../foundation/me");
+    void refreshMe();
+    await waitFor(() => expect(reads).toBe(2));
+
+    fireEvent.click(screen.getByText("改本金"));
+    const dialog = within(screen.getByRole("dialog", { name: "初始资金" }));
+    fireEvent.change(dialog.getByPlaceholderText("例如 500000"), { target: { value: "200000" } });
+    fireEvent.click(dialog.getByRole("checkbox"));
+    await act(async () => {
+      fireEvent.click(dialog.getByRole("button", { name: "清零重开" }));
+      await settle();
+    });
+    // That read was answered from before the reset.
+    await act(async () => {
+      release(ok({ ...baseUser, book: book(80000) }));
+      await settle();
+    });
+    await waitFor(() => expect(screen.getAllByText("¥200,000")).toHaveLength(2));
   });
 
   it("is absent without the capital permission", async () => {

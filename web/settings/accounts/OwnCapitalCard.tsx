@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 
 import { api } from "../../foundation/api";
-import { refreshMe, useMe, usePermission } from "../../foundation/me";
+import { rereadMe, useMe, usePermission } from "../../foundation/me";
 import { colors, radii } from "../../foundation/theme";
 import { Card } from "../../foundation/ui/Card";
 import { CardHead } from "../CardHead";
@@ -71,7 +71,7 @@ export function OwnCapitalCard({ onReset }: { onReset: () => void }) {
             setDone(true);
             clearTimeout(timer.current);
             timer.current = setTimeout(() => setDone(false), 3200);
-            void refreshMe();
+            void rereadMe();
             onReset();
           }}
         />
