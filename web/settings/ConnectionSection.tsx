@@ -26,6 +26,11 @@ export interface ConnectionState {
   engine: EngineStatus | null;
   setAddress: (text: string) => void;
   setTokenText: (text: string) => void;
+  /**
+   * Another part of the page stored a new token in place of `previous`: the field takes it,
+   * unless it holds one the user typed.
+   */
+  followToken: (previous: string, next: string) => void;
   testConnection: () => Promise<void>;
 }
 
@@ -78,6 +83,7 @@ export function useConnectionState(): ConnectionState {
     engine,
     setAddress,
     setTokenText,
+    followToken: (previous, next) => setTokenText((shown) => (shown === previous ? next : shown)),
     testConnection,
   };
 }

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 
 import { api } from "../foundation/api";
-import { setToken } from "../foundation/connection";
+import { getToken, setToken } from "../foundation/connection";
 import { useMe } from "../foundation/me";
 import { colors, radii } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
@@ -18,7 +18,12 @@ import {
 import { TextFieldRow } from "./TextFieldRow";
 import { outcomeOf, refusalText } from "./writeRefusal";
 
-function PasswordCard() {
+interface TokenFollower {
+  /** Called once the new token of this device is stored in place of `previous`. */
+  onTokenStored: (previous: string, next: string) => void;
+}
+
+function PasswordCard({ onTokenStored }: TokenFollower) {
   const [current, setCurrent] = useState("");
   const [next, setNext] = useState("");
   const [again, setAgain] = useState("");
@@ -49,7 +54,11 @@ function PasswordCard() {
     const reply = sent.ok ? sent.data : null;
     const token = typeof reply?.token === "string" ? reply.token.trim() : "";
     // The new token is stored even when the page has gone meanwhile: the old one is now void.
-    if (token) setToken(token);
+    if (token) {
+      const previous = getToken();
+      setToken(token);
+      onTokenStored(previous, token);
+    }
     if (!mounted.current) return;
     setBusy(false);
     if (token) {
@@ -125,11 +134,11 @@ function PasswordCard() {
   );
 }
 
-export function MiscSection() {
+export function MiscSection({ onTokenStored }: TokenFollower) {
   const me = useMe();
   return (
     <>
-      {me?.uid && <PasswordCard />}
+      {me?.uid && <PasswordCard onTokenStored={onTokenStored} />}
       <Card>
         <CardHead title="快捷键" />
         {shortcutRows.map(([label, value]) => (

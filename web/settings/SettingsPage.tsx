@@ -124,7 +124,8 @@ export function SettingsPage() {
       content = <ConnectionSection state={connection} />;
       break;
     case "misc":
-      content = <MiscSection />;
+      // A password change gives this device a new token, which the connection fields then show.
+      content = <MiscSection onTokenStored={connection.followToken} />;
       break;
   }
 

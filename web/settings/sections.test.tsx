@@ -143,6 +143,21 @@ describe("password card", () => {
     expect((screen.getByLabelText("当前密码") as HTMLInputElement).value).toBe("");
   });
 
+  it("hands the new token to the connection section, so its test does not fail on the void one", async () => {
+    localStorage.setItem("desk.token", "old-token");
+    await mountSection("misc", {
+      "POST /api/me/password": ok({ ok: true, token: "fresh-token" }),
+      "GET /api/meta": (r) =>
+        r.headers.Authorization === "Bearer fresh-token" ? ok({ symbols: [] }) : refuse(401),
+    });
+    fill("old-pass", "123456", "123456");
+    await click(screen.getByText("保存新密码"));
+    fireEvent.click(screen.getByTestId("settings.nav.conn"));
+    await click(screen.getByText("保存并测试"));
+    expect(screen.getByTestId("conn.result").textContent).toBe("连接正常，凭据有效");
+    expect(localStorage.getItem("desk.token")).toBe("fresh-token");
+  });
+
   it.each<[string, Answer, string]>([
     ["400", refuse(400), "旧密码不对，或新密码不合规（至少 6 位、不能和旧的一样）"],
     ["429", refuse(429), "试错太多次了，过几分钟再试"],
