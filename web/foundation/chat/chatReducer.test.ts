@@ -93,6 +93,16 @@ describe("turn lifecycle", () => {
     expect(s.messages[0]!.tool_calls.map((c) => c.status)).toEqual(["cancelled", "done"]);
   });
 
+  it("cancelled without a turn ends the question still waiting, once", () => {
+    const asked = run([{ type: "user_said", text: "金价？" }]);
+    const s = run([{ type: "cancelled" }, { type: "cancelled" }], asked);
+    expect(s.messages.map((m) => [m.role, m.content, m.streaming ?? false])).toEqual([
+      ["user", "金价？", false],
+      ["assistant", "", false],
+    ]);
+    expect(s.activeId).toBeNull();
+  });
+
   it("error adds a red system note with the engine's text", () => {
     const s = run([{ type: "error", message: "模型超时" }], activeWith([]));
     expect(last(s)).toMatchObject({ role: "system", content: "模型超时", tone: "error" });

@@ -308,8 +308,12 @@ export function chatReducer(state: ChatState, event: ChatEvent): ChatState {
     }
     case "done":
       return onDone(state, ev);
-    case "cancelled":
-      return finishActive(state, "cancelled");
+    case "cancelled": {
+      // A "cancelled" with no turn before it ends the question still waiting as a cancelled
+      // turn would end it; after an answer it is a repeat, and changes nothing.
+      if (!state.activeId && state.messages.at(-1)?.role !== "user") return state;
+      return finishActive(withActiveMessage(state)[0], "cancelled");
+    }
     case "error": {
       const s = finishActive(state, "cancelled");
       const message = text(ev, "message");
