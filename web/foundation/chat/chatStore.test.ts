@@ -138,6 +138,7 @@ describe("chatStore", () => {
   it.each([
     { name: "a bare error", events: [{ type: "error", message: "确认令牌已过期" }] },
     { name: "a done outside a turn", events: [{ type: "done", answer: "", invocations: [] }] },
+    { name: "a cancelled outside a turn", events: [{ type: "cancelled" }] },
     { name: "a new token for the call", events: [{ type: "confirmation", id: "c1", token: "T2" }] },
   ])("releases the confirmation when no turn answers it: $name", ({ events }) => {
     const store = confirmed();

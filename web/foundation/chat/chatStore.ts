@@ -190,14 +190,15 @@ export class ChatStore {
 
   /**
    * A confirmation stays locked until the turn that answers it has ended, or until it is
-   * clear that no turn will: an error, a reconnection, a "done" outside a turn, or the
-   * call's token gone or replaced. Locked for good, the card could be neither retried nor
-   * refused. A "ready" is no such sign: it follows the opening of a socket that may have just
+   * clear that no turn will: an error, a reconnection, a "done" or "cancelled" outside a turn,
+   * or the call's token gone or replaced. Locked for good, the card could be neither retried
+   * nor refused. A "ready" is no such sign: it follows the opening of a socket that may have just
    * carried a queued confirmation, whose turn is still to come (see releaseLostConfirmations).
    */
   private trackConfirmations(type: string, wasActive: boolean, isActive: boolean): void {
     if (!this.sent.size) return;
-    const noTurnFollows = type === "error" || (type === "done" && !wasActive);
+    const noTurnFollows =
+      type === "error" || ((type === "done" || type === "cancelled") && !wasActive);
     let changed = false;
     for (const [id, entry] of this.sent) {
       if (isActive && !wasActive) entry.answered = true;
