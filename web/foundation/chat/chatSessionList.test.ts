@@ -115,6 +115,26 @@ describe("ChatSessionList", () => {
     failure: { kind: "refused", status, message: `${status}`, error: null },
   });
   const deleted: Outcome<null> = { ok: true, data: null };
+
+  it("a delete that fails after a refresh has landed keeps that refresh and puts the row back", async () => {
+    localStorage.setItem(chatLogKey("x"), logOf("q"));
+    engine.chatSessions.mockResolvedValue(listing("x", "y"));
+    const list = new ChatSessionList();
+    await list.refresh();
+    let listed!: (reply: null) => void;
+    engine.chatSessions.mockReturnValue(new Promise((r) => (listed = r)));
+    const refreshing = list.refresh();
+    let answer!: (sent: Outcome<null>) => void;
+    engine.deleteChatSession.mockReturnValue(new Promise((r) => (answer = r)));
+    const removing = list.remove("x");
+    listed(null);
+    await refreshing;
+    answer(noAnswer);
+    await removing;
+    expect(list.getState()).toMatchObject({ loading: false, offline: true });
+    expect(list.getState().rows.map((r) => r.id)).toEqual(["x"]);
+  });
+
   it.each([
     {
       name: "deleted by the engine",

@@ -145,7 +145,8 @@ export class ChatSessionList {
    */
   remove = async (id: string): Promise<Failure | null> => {
     const kept = this.state;
-    this.set({ ...kept, rows: kept.rows.filter((r) => r.id !== id) });
+    const shown = { ...kept, rows: kept.rows.filter((r) => r.id !== id) };
+    this.set(shown);
     const outcome = this.knownToEngine(id) ? await api.deleteChatSession(id) : null;
     if (!outcome || outcome.ok || failureStatus(outcome.failure) === 404) {
       this.listed?.delete(id);
@@ -153,7 +154,14 @@ export class ChatSessionList {
       this.set({ ...this.state, bytes: localChatBytes() });
       return null;
     }
-    this.set(kept);
+    // A refresh that started or ended meanwhile is newer than the list kept: only the row
+    // comes back into it.
+    const now = this.state;
+    const row = kept.rows.find((r) => r.id === id);
+    if (now === shown) this.set(kept);
+    else if (row && !now.rows.some((r) => r.id === id)) {
+      this.set({ ...now, rows: sortSessionRows([...now.rows, row]) });
+    }
     return outcome.failure;
   };
 
