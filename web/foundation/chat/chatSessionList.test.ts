@@ -136,6 +136,34 @@ describe("ChatSessionList", () => {
   });
 
   it.each([
+    { name: "before the engine answers the delete", landsFirst: true },
+    { name: "after the engine answers the delete", landsFirst: false },
+  ])(
+    "a list read before a delete went through, landing $name, does not bring the row back",
+    async ({ landsFirst }) => {
+      localStorage.setItem(chatLogKey("x"), logOf("q"));
+      engine.chatSessions.mockResolvedValue(listing("x", "y"));
+      const list = new ChatSessionList();
+      await list.refresh();
+      let listed!: (reply: ChatSessionsReply) => void;
+      engine.chatSessions.mockReturnValue(new Promise((r) => (listed = r)));
+      const refreshing = list.refresh();
+      let answer!: (sent: Outcome<null>) => void;
+      engine.deleteChatSession.mockReturnValue(new Promise((r) => (answer = r)));
+      const removing = list.remove("x");
+      if (landsFirst) {
+        listed(listing("x", "y"));
+        await refreshing;
+      }
+      answer(deleted);
+      await removing;
+      listed(listing("x", "y"));
+      await refreshing;
+      expect(list.getState().rows.map((r) => r.id)).toEqual(["y"]);
+    },
+  );
+
+  it.each([
     {
       name: "deleted by the engine",
       list: listing("gone"),

@@ -93,6 +93,17 @@ export function mergeSessionRows(
   return sortSessionRows(rows);
 }
 
+/** The engine's list without the sessions deleted while it was on its way: it still names them. */
+function withoutDeleted(
+  reply: ChatSessionsReply | null,
+  deleted: readonly string[],
+): ChatSessionsReply | null {
+  if (!reply || !deleted.length) return reply;
+  const sessions = reply.sessions.filter((s) => !deleted.includes(s.id));
+  const count = Math.max(0, reply.count - (reply.sessions.length - sessions.length));
+  return { ...reply, sessions, count };
+}
+
 const initialState: SessionListState = {
   rows: [],
   loading: false,
@@ -108,6 +119,9 @@ export class ChatSessionList {
   private readonly inflight = new Set<string>();
   /** Sessions the engine listed or accepted; null while its list could not be read. */
   private listed: Set<string> | null = null;
+  /** Lists being read, and the sessions deleted while any of them was on its way. */
+  private reading = 0;
+  private deleted: string[] = [];
 
   subscribe = (listener: () => void): (() => void) => {
     this.listeners.add(listener);
@@ -125,7 +139,12 @@ export class ChatSessionList {
 
   refresh = async (): Promise<void> => {
     this.set({ ...this.state, loading: true });
-    const reply = await api.chatSessions();
+    this.reading += 1;
+    const since = this.deleted.length;
+    const answer = await api.chatSessions();
+    const reply = withoutDeleted(answer, this.deleted.slice(since));
+    this.reading -= 1;
+    if (this.reading === 0) this.deleted = [];
     this.listed = reply ? new Set(reply.sessions.map((s) => s.id)) : null;
     const rows = mergeSessionRows(reply, listLocalChatSessions(), readChatLogSummary);
     this.set({
@@ -150,8 +169,10 @@ export class ChatSessionList {
     const outcome = this.knownToEngine(id) ? await api.deleteChatSession(id) : null;
     if (!outcome || outcome.ok || failureStatus(outcome.failure) === 404) {
       this.listed?.delete(id);
+      if (this.reading) this.deleted.push(id);
       chatStore.forget(id);
-      this.set({ ...this.state, bytes: localChatBytes() });
+      const rows = this.state.rows.filter((r) => r.id !== id);
+      this.set({ ...this.state, rows, bytes: localChatBytes() });
       return null;
     }
     // A refresh that started or ended meanwhile is newer than the list kept: only the row
