@@ -242,6 +242,25 @@ describe("tool calls", () => {
   });
 
   it.each<[string, ChatEvent[]]>([
+    ["in the turn that ran it", []],
+    ["after that turn", [{ type: "done", answer: "已发送。", invocations: [] }]],
+  ])("a confirmation repeated for a call that ran %s offers it no second time", (_, after) => {
+    const ran = run([
+      { type: "routed", domain: "cross" },
+      { type: "tool_call", id: "c1", name: "notify", risk: "external", args: {} },
+      { type: "done", answer: "要发送吗？", invocations: [] },
+      { type: "confirmation", id: "c1", token: "tok" },
+      { type: "routed", domain: "cross" },
+      { type: "tool_call", id: "c1", name: "notify", risk: "external", args: {} },
+      { type: "tool_result", id: "c1", ok: true, data: "sent" },
+      ...after,
+    ]);
+    const s = run([{ type: "confirmation", id: "c1", token: "tok" }], ran);
+    expect(callOf(s, "c1")).toMatchObject({ status: "done", result: "sent" });
+    expect(s.tokens).toEqual({});
+  });
+
+  it.each<[string, ChatEvent[]]>([
     ["after a routing", [{ type: "routed", domain: "trading" }]],
     ["as the first frame of the answer", []],
     ["after a reconnection", [{ type: "ready", history: 2 }]],

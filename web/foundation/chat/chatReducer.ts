@@ -121,6 +121,13 @@ function updateToolCall(state: ChatState, id: string, fn: (c: ToolCall) => ToolC
   });
 }
 
+/** The call `updateToolCall` would change. */
+function callOf(state: ChatState, id: string): ToolCall | undefined {
+  const owner = state.callOwner[id] ?? state.activeId;
+  const m = owner ? state.messages.findLast((m) => m.id === owner) : undefined;
+  return m?.tool_calls.find((c) => c.id === id);
+}
+
 function withoutToken(state: ChatState, id: string): ChatState {
   if (!(id in state.tokens)) return state;
   const tokens = { ...state.tokens };
@@ -303,6 +310,9 @@ export function chatReducer(state: ChatState, event: ChatEvent): ChatState {
       }));
     case "confirmation": {
       const id = text(ev, "id");
+      // A call that has run needs no confirmation: a repeat of the one that asked for it would
+      // offer its action, which may not be undone, a second time.
+      if (callOf(state, id)?.status === "done") return state;
       const s = updateToolCall(state, id, (c) => ({ ...c, status: "pending" }));
       return { ...s, tokens: { ...s.tokens, [id]: text(ev, "token") } };
     }
