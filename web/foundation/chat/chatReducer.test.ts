@@ -241,6 +241,17 @@ describe("tool calls", () => {
     expect(run([announce], finished)).toEqual(finished);
   });
 
+  it.each<[string, ChatEvent]>([
+    ["ran", { type: "tool_result", id: "c1", ok: true, data: "A" }],
+    ["failed", { type: "tool_result", id: "c1", ok: false, error: "超时" }],
+    ["was blocked", { type: "blocked", id: "c1", reason: "风控" }],
+  ])("a tool_call repeated in its turn after the call %s leaves its card as it ended", (_, end) => {
+    const announce: ChatEvent = { type: "tool_call", id: "c1", name: "quote", risk: "read" };
+    const ended = run([{ type: "routed", domain: "trading" }, announce, end]);
+    const s = run([announce, { type: "done", answer: "答", invocations: [] }], ended);
+    expect(s.messages[0]!.tool_calls).toEqual(ended.messages[0]!.tool_calls);
+  });
+
   it.each<[string, ChatEvent[]]>([
     ["in the turn that ran it", []],
     ["after that turn", [{ type: "done", answer: "已发送。", invocations: [] }]],

@@ -175,6 +175,10 @@ function onToolCall(state: ChatState, ev: Fields): ChatState {
   // An id that an earlier answer holds and whose token is not held is the engine numbering
   // this answer's calls afresh: the earlier card keeps what it showed.
   if (owner && (held || owner === activeId)) {
+    // Repeated in its own turn after its result, a call keeps that result's status: set back
+    // to running, the turn's end would have called it stopped.
+    const current = callOf(s, id);
+    if (!held && current && isSettled(current.status)) return s;
     const owned =
       s.callOwner[id] === owner ? s : { ...s, callOwner: { ...s.callOwner, [id]: owner } };
     return updateToolCall(owned, id, (c) => ({ ...c, status, approved: held || c.approved }));
