@@ -369,6 +369,19 @@ describe("tool calls", () => {
     expect(s.tokens).toEqual(tokens);
   });
 
+  it("calls whose ids the engine sends as numbers get a card each, with their own results", () => {
+    const s = run([
+      { type: "tool_call", id: 1, name: "quote", risk: "read", args: {} },
+      { type: "tool_call", id: 2, name: "news", risk: "read", args: {} },
+      { type: "tool_result", id: 2, ok: true, data: "N" },
+      { type: "tool_result", id: 1, ok: false, error: "超时" },
+    ]);
+    expect(last(s).tool_calls.map((c) => [c.id, c.name, c.status, c.result, c.error])).toEqual([
+      ["1", "quote", "failed", undefined, "超时"],
+      ["2", "news", "done", "N", undefined],
+    ]);
+  });
+
   it("a result without data or error leaves both unset", () => {
     const s = run(
       [{ type: "tool_result", id: "c1", ok: true, data: null, error: null }],

@@ -18,6 +18,12 @@ const text = (ev: Fields, key: string): string => {
   return typeof v === "string" ? v : "";
 };
 
+/** A call's id; one the engine numbers is read as the number's text. */
+const callId = (ev: Fields): string => {
+  const id = ev.id;
+  return typeof id === "number" && Number.isFinite(id) ? String(id) : text(ev, "id");
+};
+
 const errorWithoutReason = "处理中断";
 
 const isObject = (v: unknown): v is Record<string, unknown> =>
@@ -162,7 +168,7 @@ function ownerOf(state: ChatState, id: string, held: boolean): string | undefine
 }
 
 function onToolCall(state: ChatState, ev: Fields): ChatState {
-  const id = text(ev, "id");
+  const id = callId(ev);
   const held = id in state.tokens;
   const owner = ownerOf(state, id, held);
   // With no turn under way and no question waiting, a call that an answer already holds is a
@@ -246,7 +252,7 @@ export function chatReducer(state: ChatState, event: ChatEvent): ChatState {
       return { ...state, messages: [...state.messages, m] };
     }
     case "local_reject": {
-      const id = text(ev, "id");
+      const id = callId(ev);
       const s = updateToolCall(state, id, (c) => ({
         ...c,
         status: "rejected",
@@ -300,20 +306,20 @@ export function chatReducer(state: ChatState, event: ChatEvent): ChatState {
     case "tool_call":
       return onToolCall(state, ev);
     case "tool_result": {
-      const id = text(ev, "id");
+      const id = callId(ev);
       return withoutToken(
         updateToolCall(state, id, (c) => withOutcome(c, ev, "data")),
         id,
       );
     }
     case "blocked":
-      return updateToolCall(state, text(ev, "id"), (c) => ({
+      return updateToolCall(state, callId(ev), (c) => ({
         ...c,
         status: "rejected",
         error: text(ev, "reason"),
       }));
     case "confirmation": {
-      const id = text(ev, "id");
+      const id = callId(ev);
       // A call that has run needs no confirmation: a repeat of the one that asked for it would
       // offer its action, which may not be undone, a second time.
       if (callOf(state, id)?.status === "done") return state;
