@@ -382,6 +382,18 @@ describe("tool calls", () => {
     ]);
   });
 
+  it.each([
+    ["an object", { code: 429, message: "限流" }, '{"code":429,"message":"限流"}'],
+    ["a list", ["超时", "重试 3 次"], '["超时","重试 3 次"]'],
+    ["a number", 503, "503"],
+  ])("an error the engine sends as %s reads as what it holds", (_, error, want) => {
+    const s = run(
+      [{ type: "tool_result", id: "c1", ok: false, error }],
+      activeWith([call({ id: "c1" })]),
+    );
+    expect(callOf(s, "c1")).toMatchObject({ status: "failed", error: want });
+  });
+
   it("a result without data or error leaves both unset", () => {
     const s = run(
       [{ type: "tool_result", id: "c1", ok: true, data: null, error: null }],

@@ -48,7 +48,10 @@ function withOutcome(call: ToolCall, ev: Fields, dataKey: string): ToolCall {
   const data = ev[dataKey];
   if (data !== null && data !== undefined) next.result = data;
   const error = ev.error;
-  if (error !== null && error !== undefined) next.error = String(error);
+  // An error the engine sends as a record or a list is shown as what it holds.
+  if (error !== null && error !== undefined) {
+    next.error = typeof error === "object" ? JSON.stringify(error) : String(error);
+  }
   if (typeof ev.duration_ms === "number") next.duration_ms = ev.duration_ms;
   return next;
 }
