@@ -213,6 +213,18 @@ describe("ChatSessionList", () => {
     expect(list.getState().rows.some((r) => r.id === "gone")).toBe(!removed);
   });
 
+  it.each(["", ".", ".."])(
+    "a session listed with the id %j is deleted on this computer only: its address names no session",
+    async (id) => {
+      engine.chatSessions.mockResolvedValue(listing(id, "y"));
+      engine.deleteChatSession.mockResolvedValue(deleted);
+      const list = new ChatSessionList();
+      await list.refresh();
+      await list.remove(id);
+      expect(engine.deleteChatSession).not.toHaveBeenCalled();
+    },
+  );
+
   it("registers once per id, count and title, only after the first refresh", async () => {
     engine.chatSessions.mockResolvedValue({ sessions: [], count: 0 });
     engine.saveChatSession.mockResolvedValue(noAnswer);

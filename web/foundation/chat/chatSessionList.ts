@@ -104,6 +104,12 @@ function withoutDeleted(
   return { ...reply, sessions, count };
 }
 
+/**
+ * An id that, put in the address of a delete, names the session list itself (which a delete
+ * clears) or the path above it, and no one session.
+ */
+const namesNoSession = (id: string): boolean => id === "" || id === "." || id === "..";
+
 const initialState: SessionListState = {
   rows: [],
   loading: false,
@@ -159,14 +165,16 @@ export class ChatSessionList {
 
   /**
    * A session the engine never heard of (absent from its last list and never registered from
-   * here) is deleted on this computer only; so is one the engine answers it does not know.
+   * here), or whose id names no session in an address, is deleted on this computer only; so is
+   * one the engine answers it does not know.
    * Null when the session is gone, else why it stays.
    */
   remove = async (id: string): Promise<Failure | null> => {
     const kept = this.state;
     const shown = { ...kept, rows: kept.rows.filter((r) => r.id !== id) };
     this.set(shown);
-    const outcome = this.knownToEngine(id) ? await api.deleteChatSession(id) : null;
+    const asked = this.knownToEngine(id) && !namesNoSession(id);
+    const outcome = asked ? await api.deleteChatSession(id) : null;
     if (!outcome || outcome.ok || failureStatus(outcome.failure) === 404) {
       this.listed?.delete(id);
       if (this.reading) this.deleted.push(id);
