@@ -64,6 +64,18 @@ describe("mergeSessionRows", () => {
     ]);
   });
 
+  it("a session the engine lists twice is one row, as first listed", () => {
+    const twice: ChatSessionsReply = {
+      sessions: [
+        { id: "phone", title: "先", updated_at: 60, msg_count: 3, device: "mobile" },
+        { id: "phone", title: "后", updated_at: 80, msg_count: 5, device: "mobile" },
+      ],
+      count: 2,
+    };
+    const rows = mergeSessionRows(twice, [], () => null);
+    expect(rows.map((r) => [r.id, r.title])).toEqual([["phone", "先"]]);
+  });
+
   it("offline lists only the counted local logs", () => {
     const rows = mergeSessionRows(null, ["both", "empty"], (id) => summaries[id] ?? null);
     expect(rows.map((r) => r.id)).toEqual(["both"]);

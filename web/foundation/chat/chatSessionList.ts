@@ -65,6 +65,8 @@ export function mergeSessionRows(
   const rows: SessionRow[] = [];
   const listed = new Set<string>();
   for (const s of reply?.sessions ?? []) {
+    // A session listed again is drawn once: rows are told apart by their ids.
+    if (listed.has(s.id)) continue;
     listed.add(s.id);
     const held = local.has(s.id);
     const summary = held && (!s.title || !s.updated_at || !s.msg_count) ? summaryOf(s.id) : null;
