@@ -237,6 +237,34 @@ describe("ChatSessionList", () => {
     },
   );
 
+  it("a session deleted while its registration is on its way does not come back", async () => {
+    const held = new Set<string>();
+    let saved = () => {};
+    engine.chatSessions.mockImplementation(async () => listing(...held));
+    engine.saveChatSession.mockImplementation(
+      (info: { id: string }) =>
+        new Promise((r) => {
+          saved = () => {
+            held.add(info.id);
+            r(deleted);
+          };
+        }),
+    );
+    engine.deleteChatSession.mockImplementation(async (id: string) =>
+      held.delete(id) ? deleted : refused(404),
+    );
+    localStorage.setItem(chatLogKey("x"), logOf("q"));
+    const list = new ChatSessionList();
+    await list.refresh();
+    const registering = list.register("x", "改过的标题", 2);
+    const removing = list.remove("x");
+    saved();
+    await Promise.all([registering, removing]);
+    await list.refresh();
+    expect(held.has("x")).toBe(false);
+    expect(list.getState().rows.map((r) => r.id)).toEqual([]);
+  });
+
   it("registers once per id, count and title, only after the first refresh", async () => {
     engine.chatSessions.mockResolvedValue({ sessions: [], count: 0 });
     engine.saveChatSession.mockResolvedValue(noAnswer);

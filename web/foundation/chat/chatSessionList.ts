@@ -124,7 +124,8 @@ export class ChatSessionList {
   private state = initialState;
   private readonly listeners = new Set<() => void>();
   private synced = false;
-  private readonly inflight = new Set<string>();
+  /** Registrations on their way, by key, with the engine's answer to come. */
+  private readonly inflight = new Map<string, Promise<unknown>>();
   /** Sessions the engine listed or accepted; null while its list could not be read. */
   private listed: Set<string> | null = null;
   /** Lists being read, and the sessions deleted while any of them was on its way. */
@@ -175,6 +176,11 @@ export class ChatSessionList {
     const kept = this.state;
     const shown = { ...kept, rows: kept.rows.filter((r) => r.id !== id) };
     this.set(shown);
+    // A registration of the session on its way would reach the engine after the delete and
+    // bring the session back: the delete follows it.
+    await Promise.all(
+      [...this.inflight].filter(([key]) => key.startsWith(`${id}|`)).map(([, p]) => p),
+    );
     const asked = this.knownToEngine(id) && !namesNoSession(id);
     const outcome = asked ? await api.deleteChatSession(id) : null;
     if (!outcome || outcome.ok || failureStatus(outcome.failure) === 404) {
@@ -199,7 +205,7 @@ export class ChatSessionList {
   /** True unless the engine's last list is known and the session was never sent to it. */
   private knownToEngine(id: string): boolean {
     if (this.listed === null || this.listed.has(id)) return true;
-    return [...this.inflight].some((key) => key.startsWith(`${id}|`));
+    return [...this.inflight.keys()].some((key) => key.startsWith(`${id}|`));
   }
 
   register = async (id: string, title: string, msgCount: number): Promise<void> => {
@@ -208,10 +214,11 @@ export class ChatSessionList {
     if (this.state.rows.some(same)) return;
     const key = [id, msgCount, title].join("|");
     if (this.inflight.has(key)) return;
-    this.inflight.add(key);
     // The engine stamps the time itself; the page sends only what it knows.
     const info = { id, title, msg_count: msgCount, device: "pc" } as ChatSessionInfo;
-    const sent = await api.saveChatSession(info);
+    const saving = api.saveChatSession(info);
+    this.inflight.set(key, saving);
+    const sent = await saving;
     this.inflight.delete(key);
     if (!sent.ok) return;
     this.listed?.add(id);
