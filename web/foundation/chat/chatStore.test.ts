@@ -147,6 +147,29 @@ describe("chatStore", () => {
     if (store.getStream().tokens.c1) expect(store.confirm("c1")).toBe("sent");
   });
 
+  it("two confirmations sent together stay locked each until its own turn has ended", () => {
+    const store = connected();
+    for (const id of ["c1", "c2"]) {
+      socket().emit({ type: "tool_call", id, name: "notify", risk: "external", args: {} });
+    }
+    socket().emit({ type: "done", answer: "两条都发吗？", invocations: [] });
+    socket().emit({ type: "confirmation", id: "c1", token: "T1" });
+    socket().emit({ type: "confirmation", id: "c2", token: "T2" });
+    expect(store.confirm("c1")).toBe("sent");
+    expect(store.confirm("c2")).toBe("sent");
+    const runs = (id: string) => {
+      socket().emit({ type: "routed", domain: "cross" });
+      socket().emit({ type: "tool_call", id, name: "notify", risk: "external", args: {} });
+      socket().emit({ type: "tool_result", id, ok: true, data: "sent" });
+      socket().emit({ type: "done", answer: "已发送", invocations: [] });
+    };
+    runs("c1");
+    expect(store.getConfirmed()).toEqual({ c2: "T2" });
+    expect(store.confirm("c2")).toBe("already-sent");
+    runs("c2");
+    expect(store.getConfirmed()).toEqual({});
+  });
+
   it("a refusal while the confirmation is out releases it and drops the token", () => {
     const store = confirmed();
     store.dispatchLocal({ type: "local_reject", id: "c1" });

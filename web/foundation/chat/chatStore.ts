@@ -52,7 +52,7 @@ const tokenText = (event: ChatEvent): string =>
 
 interface SentConfirmation {
   token: string;
-  /** A turn has started since the send. */
+  /** The turn taken as its answer has started. */
   answered: boolean;
   /** The number of the socket it went out on (ChatSocket `opens`); null without a transport. */
   on: number | null;
@@ -199,9 +199,15 @@ export class ChatStore {
     if (!this.sent.size) return;
     const noTurnFollows =
       type === "error" || ((type === "done" || type === "cancelled") && !wasActive);
+    // A turn answers one confirmation: the engine takes them in the order they went out, so
+    // the earliest still waiting for its turn. A second one sent before the first's turn must
+    // stay locked until a turn of its own has ended.
+    if (isActive && !wasActive) {
+      const first = [...this.sent.values()].find((e) => !e.answered);
+      if (first) first.answered = true;
+    }
     let changed = false;
     for (const [id, entry] of this.sent) {
-      if (isActive && !wasActive) entry.answered = true;
       const ended = wasActive && !isActive && entry.answered;
       if (ended || noTurnFollows || this.state.tokens[id] !== entry.token) {
         this.sent.delete(id);
