@@ -177,7 +177,7 @@ describe("chatStore", () => {
     expect(store.confirm("c1")).toBe("no-token");
   });
 
-  it("a confirmation made before any socket, which never went out, is released when one opens", () => {
+  it("a confirmation made before any socket opens one and goes out on it, once", () => {
     const store = new ChatStore();
     store.dispatchLocal({
       type: "tool_call",
@@ -189,10 +189,9 @@ describe("chatStore", () => {
     store.dispatchLocal({ type: "confirmation", id: "c1", token: "T" });
     store.dispatchLocal({ type: "done", answer: "要发吗？", invocations: [] });
     expect(store.confirm("c1")).toBe("sent");
-    store.ensureConnected();
     socket().open();
-    expect(store.getConfirmed()).toEqual({});
-    expect(store.confirm("c1")).toBe("sent");
+    expect(store.getConfirmed()).toEqual({ c1: "T" });
+    expect(store.confirm("c1")).toBe("already-sent");
     expect(socket().frames()).toEqual([{ type: "chat", text: "", confirm_token: "T" }]);
   });
 

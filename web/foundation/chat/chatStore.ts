@@ -175,11 +175,13 @@ export class ChatStore {
   /**
    * Sends the stored token of an external call at most once: the action behind it may be
    * irreversible, so a second click while the engine has not answered must not repeat it.
+   * A page that shows a restored call without having asked anything opens the socket here.
    */
   confirm = (callId: string): ConfirmOutcome => {
     const token = this.state.tokens[callId];
     if (!token) return "no-token";
     if (this.sent.get(callId)?.token === token) return "already-sent";
+    this.ensureConnected();
     const entry: SentConfirmation = { token, answered: false, on: null };
     this.sent.set(callId, entry);
     this.publishConfirmations();
