@@ -10,7 +10,7 @@ import {
 import { chatReducer } from "./chatReducer";
 import { ChatSocket, type AskOptions } from "./ChatSocket";
 import type { ChatConnState, ChatEvent, ChatState, LlmStatus } from "./chatTypes";
-import { emptyChatState } from "./chatTypes";
+import { emptyChatState, localChatEventTypes } from "./chatTypes";
 import { StreamBuffer, type StreamedText } from "./streamText";
 
 /** A new session id, stored as the current one. */
@@ -122,6 +122,9 @@ export class ChatStore {
     const transport = new ChatSocket({
       sessionId: this.id,
       onEvent: (event) => {
+        // A frame named like the page's own events would speak for the user: a question never
+        // asked, a refusal never given.
+        if (localChatEventTypes.has(event.type)) return;
         if (event.type !== "ready") {
           this.dispatch(event);
           return;

@@ -73,6 +73,14 @@ export type LocalChatEvent =
   /** A socket opened: an answer still under way went with the one before. */
   | { type: "local_reopened" };
 
+/** The types of the page's own events: no frame from the engine may carry one. */
+export const localChatEventTypes: ReadonlySet<string> = new Set([
+  "user_said",
+  "local_reject",
+  "local_interrupted",
+  "local_reopened",
+] satisfies LocalChatEvent["type"][]);
+
 /** A frame from the engine: any object with a `type`; its fields are read defensively. */
 export type ServerChatEvent = { readonly type: string; readonly [field: string]: unknown };
 
