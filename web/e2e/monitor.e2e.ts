@@ -55,11 +55,14 @@ describe("positions monitor page", () => {
     await downBox().waitFor({ state: "detached" });
   });
 
-  it("keeps the last engine snapshot with its warning when a refresh fails", async () => {
+  it.each([
+    { name: "fails", reply: { error: "boom" }, status: 500 },
+    { name: "says nothing of the positions", reply: { live: true, cash: 5 }, status: 200 },
+  ])("keeps the last engine snapshot with its warning when a refresh $name", async (refresh) => {
     servePositions([option("sc2612C600"), option("sc2612P560", { is_call: false })]);
     await openMonitor();
     await expect.poll(() => cards().count()).toBe(2);
-    engine.on("GET", "/api/workbench/trade", () => json({ error: "boom" }, 500));
+    engine.on("GET", "/api/workbench/trade", () => json(refresh.reply, refresh.status));
     await page.getByRole("button", { name: "刷新" }).click();
     await downBox().waitFor();
     expect(await cards().count()).toBe(2);

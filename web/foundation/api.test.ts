@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { json } from "../e2e/fakeEngine/server";
 import { fakeEngineForEdgeTests } from "../e2e/fakeEngine/unitEdge";
 import { api, offlineUser, probeHealth, probeLogin, probeToken } from "./api";
-import { getApiErrors, samplesShown, setAside, setToken } from "./connection";
+import { failureOf, getApiErrors, samplesShown, setAside, setToken } from "./connection";
 import type { Prefs, SpreadDef } from "./replies";
 import { sampleDigest, sampleSignals, sampleTrade } from "./sampleData";
 
@@ -709,14 +709,36 @@ describe("reply shapes", () => {
   });
 
   it("reads a missing or wrong list as empty and keeps the rest", async () => {
-    engine.on("GET", "/api/workbench/trade", () => json({ live: true, cash: 5, positions: null }));
+    engine.on("GET", "/api/watchlist", () => json({ slots: 4, markets: null }));
     engine.on("GET", "/api/me", () => json({ uid: "u", username: "x", perms: null }));
-    await expect(api.trade()).resolves.toMatchObject({ live: true, cash: 5, positions: [] });
+    await expect(api.watchlist()).resolves.toEqual({ slots: 4, markets: [] });
     await expect(api.me()).resolves.toMatchObject({
       username: "x",
       perms: { rules: 0, paper: 0, ai: 0, capital: 0 },
     });
     expect(getApiErrors()).toEqual([]);
+  });
+
+  // An account that says nothing of its positions must not read as one holding none.
+  it.each([
+    { name: "without positions", reply: { live: true, cash: 5 } },
+    { name: "with null positions", reply: { live: true, cash: 5, positions: null } },
+    { name: "with positions that are no list", reply: { live: true, positions: { SC: {} } } },
+  ])("cannot read a trade snapshot $name", async ({ reply }) => {
+    engine.on("GET", "/api/workbench/trade", () => json(reply));
+    engine.on("POST", "/api/workbench/trade/positions/:key/lock", () =>
+      json({ ok: true, trade: reply }),
+    );
+    const trade = await api.trade();
+    expect(failureOf(trade)).not.toBeNull();
+    expect(trade.realized_pnl_total).toBe(-188.2);
+    expect(getApiErrors()).toMatchObject([
+      { path: "/api/workbench/trade", message: "回复格式不符" },
+    ]);
+    // An action's reply carrying such an account carries none: the page reads the account again.
+    const locked = await api.setPositionLock("SC", true);
+    expect(locked).toMatchObject({ ok: true, data: { ok: true } });
+    expect(locked.ok && locked.data?.trade).toBeUndefined();
   });
 
   it("falls back when a list is answered with an object", async () => {

@@ -11,6 +11,7 @@ import {
   flag,
   instant,
   list,
+  listOf,
   looseRecord,
   maybe,
   num,
@@ -395,7 +396,8 @@ export const TradeSnapshot = record({
   unrealized_pnl: num,
   realized_pnl_today: num,
   realized_pnl_total: num,
-  positions: list(Position),
+  /** A snapshot without its list of positions says nothing of them: it does not read as flat. */
+  positions: listOf(Position),
   instrument: opt(v.string()),
   available: opt(finite),
   margin_used: opt(finite),
