@@ -289,7 +289,7 @@ export function TradePage() {
         snapshot: () => latest.current.snapshot,
         shownSymbol: () => latest.current.symbol,
         send: (key: string, body: LinesBody) => api.setPositionLines(key, body).then(actionResult),
-        reload: () => void reloadTrade(),
+        reload: reloadTrade,
         setError: setLineError,
         setMessage: setLineMessage,
         setDrawMode,

@@ -35,7 +35,9 @@ function setup(positions: Position[], reply: PositionActionResult | null = { ok:
       sent.push([symbol, body]);
       return reply;
     },
-    reload: () => state.reloads++,
+    reload: () => {
+      state.reloads++;
+    },
     setError: (t) => (state.error = t),
     setMessage: (t) => (state.message = t),
     setDrawMode: (on) => (state.draw = on),
@@ -86,6 +88,72 @@ it("deleting the second target sends the other two and reports it", async () => 
     ],
   });
   expect(state.message).toBe("已删掉 OPT1 的第 2 条止盈线");
+});
+
+it("an edit made while an earlier one is on its way builds on the lines that one stores", async () => {
+  const answers: ((reply: PositionActionResult | null) => void)[] = [];
+  const reloads: (() => void)[] = [];
+  let snapshot = { positions: [position()] } as TradeSnapshot;
+  const sent: LinesBody[] = [];
+  const edits = createLineEdits({
+    snapshot: () => snapshot,
+    shownSymbol: () => "U",
+    send: (_symbol, body) => {
+      sent.push(body);
+      return new Promise((answer) => answers.push(answer));
+    },
+    reload: () => new Promise<void>((done) => reloads.push(done)),
+    setError: () => {},
+    setMessage: () => {},
+    setDrawMode: () => {},
+  });
+  const pairs = () =>
+    sent.map((b) => ("targets" in b ? b.targets.map((t) => [t.price, t.ratio]) : b));
+
+  // Each edit is made on the chart as it was drawn, before any of them was answered.
+  const done = Promise.all([
+    edits.onPosLineMove("OPT1#t0", "target", 600),
+    edits.onPosLineRatio("OPT1#t1", 1),
+    edits.onPosLineDelete("OPT1#t1", "target"),
+    edits.onPosLineRatio("OPT1#t2", 0.5),
+  ]);
+  // A refused edit stores nothing: the next one builds on the one before.
+  const replies = [{ ok: true }, { ok: false, error: "比例不对" }, { ok: true }, { ok: true }];
+  for (const [i, reply] of replies.entries()) {
+    await vi.waitFor(() => expect(answers).toHaveLength(i + 1));
+    answers[i]!(reply);
+  }
+  await done;
+  expect(pairs()).toEqual([
+    [
+      [600, 0.5],
+      [590, 0.25],
+      [610, 1],
+    ],
+    [
+      [600, 0.5],
+      [590, 1],
+      [610, 1],
+    ],
+    [
+      [600, 0.5],
+      [610, 1],
+    ],
+    [
+      [600, 0.5],
+      [610, 0.5],
+    ],
+  ]);
+
+  // Once the account read after the last edit is shown, edits build on it again.
+  snapshot = { positions: [position({ targets: [{ price: 580, ratio: 1 }] })] } as TradeSnapshot;
+  reloads.forEach((done) => done());
+  await Promise.resolve();
+  const fifth = edits.onPosLineRatio("OPT1#t0", 0.5);
+  await vi.waitFor(() => expect(answers).toHaveLength(5));
+  answers[4]!({ ok: true });
+  await fifth;
+  expect(sent[4]).toEqual({ targets: [{ price: 580, ratio: 0.5 }] });
 });
 
 it("a vanished position sends nothing", async () => {

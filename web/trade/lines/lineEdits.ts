@@ -9,7 +9,8 @@ export interface LineEditContext {
   snapshot: () => TradeSnapshot | null | undefined;
   shownSymbol: () => string;
   send: (symbol: string, body: LinesBody) => Promise<PositionActionResult | null>;
-  reload: () => void;
+  /** Reads the account again; resolves once the read has answered. */
+  reload: () => Promise<void> | void;
   setError: (text: string) => void;
   setMessage: (text: string) => void;
   setDrawMode: (on: boolean) => void;
@@ -29,8 +30,19 @@ function splitId(id: string): { symbol: string; index: number | null } {
   return { symbol: id.slice(0, hash), index: Number.isInteger(index) ? index : null };
 }
 
-const plainTargets = (p: Position) =>
+type PlainTarget = { price: number; ratio: number };
+
+const plainTargets = (p: Position): PlainTarget[] =>
   targetsOf(p).map((t) => ({ price: t.price, ratio: t.ratio ?? 1 }));
+
+/** The targets an accepted edit stored, held until the account read after it is shown. */
+interface StoredTargets {
+  targets: PlainTarget[];
+  /** The account shown when the edit was accepted. */
+  before: TradeSnapshot | null | undefined;
+  /** The read after the edit has answered: a newer account than `before` includes the edit. */
+  reloaded: boolean;
+}
 
 const positive = (v: number | null | undefined): number | null =>
   typeof v === "number" && v > 0 ? v : null;
@@ -41,113 +53,172 @@ export function createLineEdits(ctx: LineEditContext): LineEditHandlers {
   const errorOf = (reply: PositionActionResult | null, fallback: string) =>
     reply?.error || fallback;
 
+  // Edits go to the engine one at a time, and a target edit sends the whole list: one made before
+  // the account shows the last accepted edit builds on the targets that edit stored, not on the
+  // account from before it, which would put back what that edit changed.
+  const stored = new Map<string, StoredTargets>();
+  const targetsFor = (p: Position): PlainTarget[] => {
+    const held = stored.get(p.symbol);
+    if (held && !(held.reloaded && ctx.snapshot() !== held.before)) return held.targets;
+    stored.delete(p.symbol);
+    return plainTargets(p);
+  };
+  const send = async (symbol: string, body: LinesBody) => {
+    const reply = await ctx.send(symbol, body);
+    if (!failed(reply) && "targets" in body) {
+      stored.set(symbol, { targets: body.targets, before: ctx.snapshot(), reloaded: false });
+    }
+    return reply;
+  };
+  const reload = () => {
+    const waiting = [...stored.values()];
+    void Promise.resolve(ctx.reload()).then(() => {
+      for (const held of waiting) held.reloaded = true;
+    });
+  };
+  let queue: Promise<unknown> = Promise.resolve();
+  const inTurn = (edit: () => Promise<void>): Promise<void> => {
+    const run = queue.then(edit);
+    queue = run.catch(() => undefined);
+    return run;
+  };
+
+  // A line names its target by its place in the account the chart was drawn from. When the list
+  // an edit builds on has since gained or lost a target, the target is found by its price and
+  // ratio as the user saw it; null when it is gone.
+  const pickTarget = (symbol: string, index: number | null) => {
+    const p = positionOf(symbol);
+    const seen = p ? plainTargets(p) : [];
+    return (base: PlainTarget[]): number | null => {
+      if (index === null) return null;
+      if (base.length === seen.length) return index < base.length ? index : null;
+      const was = seen[index];
+      const k = was ? base.findIndex((t) => t.price === was.price && t.ratio === was.ratio) : -1;
+      return k < 0 ? null : k;
+    };
+  };
+
   return {
-    async onPosLineMove(id, kind, price) {
-      ctx.setError("");
+    onPosLineMove(id, kind, price) {
       const { symbol, index } = splitId(id);
-      let body: LinesBody;
-      if (kind === "target" && index !== null) {
-        const p = positionOf(symbol);
-        if (!p) {
-          ctx.setError("找不到这笔持仓，线没改成 —— 刷新一下再试");
+      const pick = pickTarget(symbol, index);
+      return inTurn(async () => {
+        ctx.setError("");
+        let body: LinesBody;
+        if (kind === "target" && index !== null) {
+          const p = positionOf(symbol);
+          const base = p ? targetsFor(p) : [];
+          const at = pick(base);
+          if (!p || at === null) {
+            ctx.setError("找不到这笔持仓，线没改成 —— 刷新一下再试");
+            return;
+          }
+          body = { targets: base.map((t, k) => (k === at ? { ...t, price } : t)) };
+        } else {
+          body = { stop: price };
+        }
+        const reply = await send(symbol, body);
+        if (failed(reply)) ctx.setError(errorOf(reply, "设线失败"));
+        reload();
+      });
+    },
+
+    onPosLineDelete(id, kind) {
+      const { symbol, index } = splitId(id);
+      const pick = pickTarget(symbol, index);
+      return inTurn(async () => {
+        ctx.setError("");
+        ctx.setMessage("");
+        if (kind === "stop") {
+          const reply = await send(symbol, { stop: null });
+          if (failed(reply)) ctx.setError(errorOf(reply, "删线失败"));
+          else ctx.setMessage(`已删掉 ${symbol} 的止损线`);
+          reload();
           return;
         }
-        body = { targets: plainTargets(p).map((t, k) => (k === index ? { ...t, price } : t)) };
-      } else {
-        body = { stop: price };
-      }
-      const reply = await ctx.send(symbol, body);
-      if (failed(reply)) ctx.setError(errorOf(reply, "设线失败"));
-      ctx.reload();
-    },
-
-    async onPosLineDelete(id, kind) {
-      ctx.setError("");
-      ctx.setMessage("");
-      const { symbol, index } = splitId(id);
-      if (kind === "stop") {
-        const reply = await ctx.send(symbol, { stop: null });
+        const p = positionOf(symbol);
+        const base = p ? targetsFor(p) : [];
+        const at = pick(base);
+        if (!p || index === null || at === null) {
+          ctx.setError("找不到这笔持仓，线没删成 —— 刷新一下再试");
+          return;
+        }
+        const reply = await send(symbol, { targets: base.filter((_t, k) => k !== at) });
         if (failed(reply)) ctx.setError(errorOf(reply, "删线失败"));
-        else ctx.setMessage(`已删掉 ${symbol} 的止损线`);
-        ctx.reload();
-        return;
-      }
-      const p = positionOf(symbol);
-      if (!p || index === null) {
-        ctx.setError("找不到这笔持仓，线没删成 —— 刷新一下再试");
-        return;
-      }
-      const reply = await ctx.send(symbol, {
-        targets: plainTargets(p).filter((_t, k) => k !== index),
+        else ctx.setMessage(`已删掉 ${symbol} 的第 ${index + 1} 条止盈线`);
+        reload();
       });
-      if (failed(reply)) ctx.setError(errorOf(reply, "删线失败"));
-      else ctx.setMessage(`已删掉 ${symbol} 的第 ${index + 1} 条止盈线`);
-      ctx.reload();
     },
 
-    async onPosLineRatio(id, ratio) {
-      ctx.setError("");
-      ctx.setMessage("");
+    onPosLineRatio(id, ratio) {
       const { symbol, index } = splitId(id);
-      const p = positionOf(symbol);
-      if (!p || index === null) {
-        ctx.setError("找不到这笔持仓，比例没改成 —— 刷新一下再试");
-        return;
-      }
-      const reply = await ctx.send(symbol, {
-        targets: plainTargets(p).map((t, k) => (k === index ? { ...t, ratio } : t)),
+      const pick = pickTarget(symbol, index);
+      return inTurn(async () => {
+        ctx.setError("");
+        ctx.setMessage("");
+        const p = positionOf(symbol);
+        const base = p ? targetsFor(p) : [];
+        const at = pick(base);
+        if (!p || index === null || at === null) {
+          ctx.setError("找不到这笔持仓，比例没改成 —— 刷新一下再试");
+          return;
+        }
+        const reply = await send(symbol, {
+          targets: base.map((t, k) => (k === at ? { ...t, ratio } : t)),
+        });
+        if (failed(reply)) ctx.setError(errorOf(reply, "改比例失败"));
+        else ctx.setMessage(`${symbol} 第 ${index + 1} 条止盈线改为 ${closeFractionLabel(ratio)}`);
+        reload();
       });
-      if (failed(reply)) ctx.setError(errorOf(reply, "改比例失败"));
-      else ctx.setMessage(`${symbol} 第 ${index + 1} 条止盈线改为 ${closeFractionLabel(ratio)}`);
-      ctx.reload();
     },
 
-    async onPosLineCreate(price) {
-      ctx.setError("");
-      ctx.setMessage("");
-      const shown = ctx.shownSymbol();
-      const p = ctx
-        .snapshot()
-        ?.positions.find((q) => q.instrument === "option" && q.underlying === shown);
-      if (!p) {
-        ctx.setError("这个标的上没有期权持仓，线没处可设 —— 切到有持仓的标的再画");
+    onPosLineCreate: (price) =>
+      inTurn(async () => {
+        ctx.setError("");
+        ctx.setMessage("");
+        const shown = ctx.shownSymbol();
+        const p = ctx
+          .snapshot()
+          ?.positions.find((q) => q.instrument === "option" && q.underlying === shown);
+        if (!p) {
+          ctx.setError("这个标的上没有期权持仓，线没处可设 —— 切到有持仓的标的再画");
+          ctx.setDrawMode(false);
+          return;
+        }
+        const entry = positive(p.entry_underlying);
+        const mark = positive(p.mark_underlying);
+        const reference = entry ?? mark;
+        if (reference === null) {
+          ctx.setError("这笔持仓没有成交价（旧快照），判不出这是止损还是止盈 —— 在持仓详情里手填");
+          return;
+        }
+        const isCall = p.is_call === true;
+        const isStop = isCall ? price < reference : price > reference;
+        const body: LinesBody = isStop
+          ? { stop: price }
+          : { targets: [...targetsFor(p), { price, ratio: 1 }] };
+        const reply = await send(p.symbol, body);
+        if (failed(reply)) {
+          ctx.setError(errorOf(reply, "设线失败"));
+          return;
+        }
         ctx.setDrawMode(false);
-        return;
-      }
-      const entry = positive(p.entry_underlying);
-      const mark = positive(p.mark_underlying);
-      const reference = entry ?? mark;
-      if (reference === null) {
-        ctx.setError("这笔持仓没有成交价（旧快照），判不出这是止损还是止盈 —— 在持仓详情里手填");
-        return;
-      }
-      const isCall = p.is_call === true;
-      const isStop = isCall ? price < reference : price > reference;
-      const body: LinesBody = isStop
-        ? { stop: price }
-        : { targets: [...plainTargets(p), { price, ratio: 1 }] };
-      const reply = await ctx.send(p.symbol, body);
-      if (failed(reply)) {
-        ctx.setError(errorOf(reply, "设线失败"));
-        return;
-      }
-      ctx.setDrawMode(false);
-      const beyond =
-        mark !== null &&
-        (isStop
-          ? isCall
-            ? price >= mark
-            : price <= mark
-          : isCall
-            ? price <= mark
-            : price >= mark);
-      let text = `已把${isStop ? "止损" : `止盈（${closeFractionLabel(1)}）`}设在 ${formatNumber(price)}（${
-        p.code || p.symbol
-      }，相对成交价 ${entry !== null ? formatNumber(entry) : "—"}）`;
-      if (beyond) text += ` · 已在现价 ${formatNumber(mark)} 外侧，下一根 1m 收盘即触发`;
-      if (!isStop) text += " · 点这条线可以改成平 1/3、1/2，或者删掉";
-      ctx.setMessage(text);
-      ctx.reload();
-    },
+        const beyond =
+          mark !== null &&
+          (isStop
+            ? isCall
+              ? price >= mark
+              : price <= mark
+            : isCall
+              ? price <= mark
+              : price >= mark);
+        let text = `已把${isStop ? "止损" : `止盈（${closeFractionLabel(1)}）`}设在 ${formatNumber(price)}（${
+          p.code || p.symbol
+        }，相对成交价 ${entry !== null ? formatNumber(entry) : "—"}）`;
+        if (beyond) text += ` · 已在现价 ${formatNumber(mark)} 外侧，下一根 1m 收盘即触发`;
+        if (!isStop) text += " · 点这条线可以改成平 1/3、1/2，或者删掉";
+        ctx.setMessage(text);
+        reload();
+      }),
   };
 }
