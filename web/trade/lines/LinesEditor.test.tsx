@@ -105,6 +105,31 @@ describe("LinesEditor", () => {
     expect(screen.queryByLabelText("止盈 1")).toBeNull();
   });
 
+  // The engine's lines change while the editor is open: a stop dragged on the chart, a target
+  // that fired and was taken off. What the user did not touch is saved as the engine holds it now.
+  it.each([
+    {
+      name: "a typed stop keeps a fired target off",
+      now: { targets: [] },
+      edit: () => fireEvent.change(screen.getByLabelText("止损"), { target: { value: "480" } }),
+      want: { stop: 480, targets: [] },
+    },
+    {
+      name: "a changed ratio keeps the stop dragged meanwhile",
+      now: { stop: 495 },
+      edit: () => fireEvent.click(screen.getByRole("button", { name: "全平" })),
+      want: { stop: 495, targets: [{ price: 520, ratio: 1 }] },
+    },
+  ])("$name", async ({ now, edit, want }) => {
+    const onSetLines = vi.fn(async () => ({ ok: true as const }));
+    const props = { guard: undefined, wait: undefined, busy: false, onSetLines };
+    const { rerender } = render(<LinesEditor p={position()} {...props} />);
+    rerender(<LinesEditor p={position(now)} {...props} />);
+    edit();
+    await act(async () => fireEvent.click(save()));
+    expect(onSetLines).toHaveBeenCalledWith("OPT", want);
+  });
+
   it("measures the typed stop from the entry price", () => {
     setup({ ok: true });
     expect(screen.getByText("-2.00%")).toBeTruthy();

@@ -69,7 +69,15 @@ function LinePriceInput({ tone, label, value, onChange, base }: LinePriceInputPr
 }
 
 export function LinesEditor({ p, guard, wait, busy, onSetLines }: LinesEditorProps) {
-  const [draft, setDraft] = useState<LinesDraft>(() => draftOf(p));
+  // What the user typed or chose; the stop and the targets they have not touched show, and are
+  // saved as, the lines the engine holds now (dragged on the chart or taken off when they fired
+  // since the editor opened), never as they were when it opened.
+  const [edits, setEdits] = useState<Partial<LinesDraft>>({});
+  const stored = draftOf(p);
+  const draft: LinesDraft = { stop: edits.stop ?? stored.stop, rows: edits.rows ?? stored.rows };
+  const setStop = (stop: string) => setEdits((e) => ({ ...e, stop }));
+  const editRows = (change: (rows: LinesDraft["rows"]) => LinesDraft["rows"]) =>
+    setEdits((e) => ({ ...e, rows: change(e.rows ?? stored.rows) }));
   const [error, setError] = useState("");
   const [done, setDone] = useState("");
   const [saving, setSaving] = useState(false);
@@ -97,10 +105,10 @@ export function LinesEditor({ p, guard, wait, busy, onSetLines }: LinesEditorPro
   };
   const clear = async () => {
     if (await send({ stop: null, targets: [] }, "清除失败", "线已清除"))
-      setDraft({ stop: "", rows: [] });
+      setEdits({ stop: "", rows: [] });
   };
   const setRow = (i: number, patch: Partial<LinesDraft["rows"][number]>) =>
-    setDraft((d) => ({ ...d, rows: d.rows.map((r, j) => (j === i ? { ...r, ...patch } : r)) }));
+    editRows((rows) => rows.map((r, j) => (j === i ? { ...r, ...patch } : r)));
 
   return (
     <div style={{ display: "flex", flexDirection: "column", gap: 8 }} data-testid="paper.lines">
@@ -114,7 +122,7 @@ export function LinesEditor({ p, guard, wait, busy, onSetLines }: LinesEditorPro
           tone={colors.up}
           label="止损"
           value={draft.stop}
-          onChange={(stop) => setDraft((d) => ({ ...d, stop }))}
+          onChange={setStop}
           base={base}
         />
         <Button
@@ -164,7 +172,7 @@ export function LinesEditor({ p, guard, wait, busy, onSetLines }: LinesEditorPro
           <button
             type="button"
             title="从列表里去掉这条止盈线（点上面的保存才生效）"
-            onClick={() => setDraft((d) => ({ ...d, rows: d.rows.filter((_, j) => j !== i) }))}
+            onClick={() => editRows((rows) => rows.filter((_, j) => j !== i))}
             style={{ color: colors.text4, padding: "0 6px" }}
           >
             ×
@@ -174,9 +182,7 @@ export function LinesEditor({ p, guard, wait, busy, onSetLines }: LinesEditorPro
       <div style={{ display: "flex", alignItems: "center", gap: 10 }}>
         <button
           type="button"
-          onClick={() =>
-            setDraft((d) => ({ ...d, rows: [...d.rows, { price: "", ratio: 1 / 3 }] }))
-          }
+          onClick={() => editRows((rows) => [...rows, { price: "", ratio: 1 / 3 }])}
           style={{ fontSize: 11.5, color: colors.ok }}
         >
           + 加一条止盈
