@@ -5,7 +5,7 @@ import type { PaperReport } from "../foundation/replies";
 import { json } from "./fakeEngine/server";
 import { useDesk } from "./harness";
 import { scrollToEnd } from "./scrollWalk";
-import { longCall, serveTrade } from "./tradeData";
+import { longCall, serveTrade, tradeSnapshot } from "./tradeData";
 
 const { engine, openPage } = await useDesk();
 let page: Page;
@@ -64,6 +64,34 @@ describe("paper account", () => {
     await page.getByRole("menuitem", { name: /全平/ }).click();
     await expect.poll(() => closes.length).toBe(2);
     expect(closes[1]).toBe("{}");
+  });
+
+  it("keeps the account a lock answered with when an earlier read of it answers last", async () => {
+    servePositions([optionPosition()]);
+    await openTab("paper");
+    const lock = page.getByTestId("paper.lock");
+    await expect.poll(() => lock.textContent()).toBe("锁");
+    let release = () => {};
+    const held = new Promise<void>((done) => (release = done));
+    engine.on("GET", "/api/workbench/trade", async () => {
+      await held;
+      return json(tradeSnapshot([optionPosition()]));
+    });
+    engine.on("POST", "/api/workbench/trade/positions/:key/lock", () =>
+      json({ ok: true, trade: tradeSnapshot([optionPosition({ locked: true })]) }),
+    );
+    // The window comes back into view: the desk reads the account, and that read is slow.
+    await page.evaluate(() => window.dispatchEvent(new Event("focus")));
+    await expect.poll(() => requestsTo("GET", "/api/workbench/trade").length).toBe(2);
+    await lock.click();
+    await expect.poll(() => lock.textContent()).toBe("已锁");
+
+    const answered = page.waitForResponse((r) => r.url().endsWith("/api/workbench/trade"));
+    release();
+    await (await answered).finished();
+    // The page reads and draws the late reply in the tasks after it arrived.
+    await page.evaluate(() => new Promise((r) => setTimeout(r, 300)));
+    expect(await lock.textContent()).toBe("已锁");
   });
 
   it("shows the engine's refusal under the close button", async () => {

@@ -22,13 +22,12 @@ export function longCall(over: Partial<Position> = {}): Position {
   };
 }
 
-/** Answers every later read of the trade snapshot with these positions. */
-export function serveTrade(
-  engine: FakeEngine,
+/** A live option account holding these positions. */
+export function tradeSnapshot(
   positions: Position[],
   account: Partial<TradeSnapshot> = {},
-): void {
-  const snapshot: TradeSnapshot = {
+): TradeSnapshot {
+  return {
     live: true,
     cash: 80000,
     equity: 81000,
@@ -40,5 +39,14 @@ export function serveTrade(
     positions,
     ...account,
   };
+}
+
+/** Answers every later read of the trade snapshot with these positions. */
+export function serveTrade(
+  engine: FakeEngine,
+  positions: Position[],
+  account: Partial<TradeSnapshot> = {},
+): void {
+  const snapshot = tradeSnapshot(positions, account);
   engine.on("GET", "/api/workbench/trade", () => json(snapshot));
 }

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 
 import { api } from "../foundation/api";
-import { isDesktopShell } from "../foundation/connection";
+import { isDesktopShell, setAside } from "../foundation/connection";
 import { isEditableTarget, pushEscapeHandler } from "../foundation/escape";
 import { keepLastGood, type Held } from "../foundation/lastGood";
 import { EnginePill } from "../foundation/layout/EnginePill";
@@ -93,12 +93,21 @@ export function TradePage() {
   latest.current = { tab, gridOpen, symbol, symbolOptions, snapshot };
 
   // A failed read keeps the account the engine last reported: the sample account must never
-  // stand in for real positions, lines and buttons.
-  const takeTrade = useCallback((next: TradeSnapshot) => {
+  // stand in for real positions, lines and buttons. Reads may answer out of order, and an action's
+  // reply carries the account too: an answer older than the one shown is dropped.
+  const tradeAnswers = useRef({ asked: 0, shown: 0 });
+  const takeTrade = useCallback((next: TradeSnapshot, asked = ++tradeAnswers.current.asked) => {
+    const answers = tradeAnswers.current;
+    if (asked < answers.shown) {
+      setAside(next);
+      return;
+    }
+    answers.shown = asked;
     setTrade((held) => keepLastGood(held, next));
   }, []);
   const reloadTrade = useCallback(async () => {
-    takeTrade(await api.trade());
+    const asked = ++tradeAnswers.current.asked;
+    takeTrade(await api.trade(), asked);
   }, [takeTrade]);
 
   const focusSymbol = useCallback((uid: string) => {
@@ -111,6 +120,7 @@ export function TradePage() {
   useEffect(() => {
     let alive = true;
     const [since] = dateRangeFor("1", "", "");
+    const asked = ++tradeAnswers.current.asked;
     void Promise.all([
       api.trade(),
       api.chains(),
@@ -119,7 +129,7 @@ export function TradePage() {
       api.signals(signalsPageSize, { since }),
     ]).then(([tradeReply, chainsReply, healthReply, metaReply, page]) => {
       if (!alive) return;
-      takeTrade(tradeReply);
+      takeTrade(tradeReply, asked);
       setChains(chainsReply.chains);
       setHealth(healthReply);
       setMeta(metaReply);
