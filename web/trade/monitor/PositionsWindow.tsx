@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 
 import { api } from "../../foundation/api";
-import { failureOf, isDesktopShell } from "../../foundation/connection";
+import { failureOf, isDesktopShell, setAside } from "../../foundation/connection";
 import { formatNumber, pad2 } from "../../foundation/format";
 import type { Bar, TradeSnapshot } from "../../foundation/records";
 import { colors } from "../../foundation/theme";
@@ -102,10 +102,19 @@ export function PositionsWindow() {
     document.title = "持仓监控";
   }, []);
 
+  // Reads may answer out of order (a poll begun before a close answering after the read that
+  // followed it): an answer older than the one shown is dropped.
+  const reads = useRef({ asked: 0, shown: 0 });
   const refresh = useCallback(async () => {
     setRefreshing(true);
+    const asked = ++reads.current.asked;
     const next = await api.trade();
     setRefreshing(false);
+    if (asked < reads.current.shown) {
+      setAside(next);
+      return;
+    }
+    reads.current.shown = asked;
     // The read answers the sample account when it fails; this window never shows that.
     const failed = failureOf(next) !== null;
     setEngineDown(failed);

@@ -1,0 +1,67 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+
+import type { Position, TradeSnapshot } from "../../foundation/records";
+import { PositionsWindow } from "./PositionsWindow";
+
+const api = vi.hoisted(() => ({
+  trade: vi.fn(),
+  bars: vi.fn(),
+  vix: vi.fn(),
+  closePosition: vi.fn(),
+}));
+vi.mock("../../foundation/api", () => ({ api }));
+
+globalThis.ResizeObserver = class {
+  observe() {}
+  unobserve() {}
+  disconnect() {}
+};
+
+const position = (code: string): Position => ({
+  symbol: `OPT-${code}`,
+  code,
+  name: code,
+  direction: "long",
+  qty: 2,
+  avg_price: 12,
+  last_price: 14,
+  unrealized_pnl: 40,
+  unrealized_pct: 16,
+  instrument: "option",
+  underlying: "CN.INE.sc2612",
+});
+
+const account = (positions: Position[]) =>
+  ({ live: true, equity: 80000, positions }) as unknown as TradeSnapshot;
+
+const cards = () => screen.queryAllByTestId("monitor.card");
+
+beforeEach(() => {
+  vi.clearAllMocks();
+  localStorage.clear();
+  api.bars.mockResolvedValue({ bars: [] });
+  api.closePosition.mockResolvedValue({ ok: true, data: { ok: true } });
+});
+
+it("keeps the account read after a close when a refresh begun before it answers last", async () => {
+  const both = [position("sc2612C600"), position("sc2612P560")];
+  const late: ((snapshot: TradeSnapshot) => void)[] = [];
+  api.trade
+    .mockResolvedValueOnce(account(both))
+    .mockImplementationOnce(() => new Promise((answer) => late.push(answer)))
+    .mockResolvedValue(account(both.slice(1)));
+  render(<PositionsWindow />);
+  await act(async () => {});
+  expect(cards()).toHaveLength(2);
+
+  fireEvent.click(screen.getByRole("button", { name: "刷新" }));
+  fireEvent.mouseEnter(cards()[0]!);
+  fireEvent.click(screen.getByRole("button", { name: "平仓 ▾" }));
+  await act(async () => fireEvent.click(screen.getByRole("menuitem", { name: /全平/ })));
+  expect(api.closePosition).toHaveBeenCalledWith("sc2612C600", {});
+  expect(cards()).toHaveLength(1);
+
+  await act(async () => late[0]!(account(both)));
+  expect(cards()).toHaveLength(1);
+  expect(screen.getByTestId("monitor.count").textContent).toBe("1 笔在仓");
+});
