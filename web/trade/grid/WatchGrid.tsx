@@ -46,8 +46,14 @@ export function WatchGrid({ onOpenSymbol, live, posMarks, onExitGrid }: WatchGri
   const handledPulse = useRef(0);
   const pinningRef = useRef(false);
 
+  // Reads may answer out of order (a poll begun before a pin answering after the read that
+  // followed it): an answer older than the one shown is dropped.
+  const reads = useRef({ asked: 0, shown: 0 });
   const loadWatchlist = useCallback(async () => {
+    const asked = ++reads.current.asked;
     const reply = await api.watchlist();
+    if (asked < reads.current.shown) return;
+    reads.current.shown = asked;
     if (reply.markets.length === 0) {
       setMessage("预警组不可用（盯盘进程未启动？）");
       return;

@@ -1,0 +1,60 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+
+import type { Watchlist, WatchEntry } from "../../foundation/replies";
+import { noPulse } from "../signalPulse";
+import { WatchGrid } from "./WatchGrid";
+
+const api = vi.hoisted(() => ({ watchlist: vi.fn(), pin: vi.fn(), unpin: vi.fn() }));
+vi.mock("../../foundation/api", () => ({ api }));
+
+// The cards' own charts and reads are not this test's business: a card is its pin button.
+vi.mock("./WatchCard", () => ({
+  WatchCard: (props: { entry: WatchEntry; onPin: (entry: WatchEntry) => void }) => (
+    <button type="button" data-testid="pin" onClick={() => props.onPin(props.entry)}>
+      {props.entry.pinned ? "已钉" : "未钉"}
+    </button>
+  ),
+}));
+
+const watchlist = (pinned: boolean): Watchlist => ({
+  slots: 9,
+  markets: [
+    {
+      key: "CN",
+      label: "国内",
+      pinned_over_slots: 0,
+      entries: [
+        {
+          symbol: "CN.INE.sc2612",
+          direction: "long",
+          pinned,
+          known: true,
+          watched: true,
+          fired_at: null,
+        },
+      ],
+    },
+  ],
+});
+
+it("keeps the list read after a pin when a read begun before it answers last", async () => {
+  const late: ((reply: Watchlist) => void)[] = [];
+  api.watchlist
+    .mockResolvedValueOnce(watchlist(false))
+    .mockImplementationOnce(() => new Promise((answer) => late.push(answer)))
+    .mockResolvedValue(watchlist(true));
+  api.pin.mockResolvedValue({ ok: true, data: { watched: true } });
+  const props = { onOpenSymbol: () => {}, posMarks: {}, onExitGrid: () => {} };
+  const { rerender } = render(<WatchGrid live={noPulse} {...props} />);
+  await act(async () => {});
+  expect(screen.getByTestId("pin").textContent).toBe("未钉");
+
+  // A signal for the symbol reads the list again, and that read is slow.
+  rerender(<WatchGrid live={{ symbol: "CN.INE.sc2612", n: 1, symbols: [] }} {...props} />);
+  await act(async () => fireEvent.click(screen.getByTestId("pin")));
+  expect(api.pin).toHaveBeenCalledWith("CN.INE.sc2612");
+  expect(screen.getByTestId("pin").textContent).toBe("已钉");
+
+  await act(async () => late[0]!(watchlist(false)));
+  expect(screen.getByTestId("pin").textContent).toBe("已钉");
+});
