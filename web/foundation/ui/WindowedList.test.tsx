@@ -114,6 +114,24 @@ describe("WindowedList", () => {
     expect(list.listHeight()).toBe(5000 * 20);
   });
 
+  it("leaves no row of an earlier list behind when the engine's rows share a key", () => {
+    const key = (item: string) => item.split(":")[0]!;
+    const list = (items: string[]) => (
+      <WindowedList
+        items={items}
+        itemKey={key}
+        renderItem={(item) => <div data-item={item}>{item}</div>}
+        estimateSize={20}
+      />
+    );
+    const view = render(list(["a:1", "a:2", "b:1"]));
+    const shown = () =>
+      [...view.container.querySelectorAll("[data-item]")].map((r) => r.textContent);
+    expect(shown()).toEqual(["a:1", "a:2", "b:1"]);
+    view.rerender(list(["b:2"]));
+    expect(shown()).toEqual(["b:2"]);
+  });
+
   it("renders every row of a list shorter than the window", () => {
     const list = setup([20, 30, 20]);
     expect(list.rows()).toEqual([0, 1, 2]);

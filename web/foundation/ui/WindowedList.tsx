@@ -13,6 +13,7 @@ import {
   type RefObject,
 } from "react";
 
+import { listKeys } from "../listKeys";
 import {
   offsetForRow,
   rowRuns,
@@ -128,14 +129,17 @@ export function WindowedList<T>({
   // are shown (a table's column widths) must not keep the list re-rendering.
   const passes = useRef(0);
   const rowGap = as === "div" ? gap : 0;
+  // Items sharing a key (an id the engine repeats) are keyed apart: rows sharing one are not
+  // matched up on the next update, and a row of the earlier list would stay on screen.
+  const keys = useMemo(() => listKeys(items.map((item, i) => itemKey(item, i))), [items, itemKey]);
 
   // Sizes are strides, from a row's top to the next one's, so gaps and border spacing count.
   const starts = useMemo(() => {
     void measured;
     const known = sizes.current;
     const guess = estimateSize + rowGap;
-    return rowStarts(count, (i) => known.get(itemKey(items[i]!, i)) ?? guess);
-  }, [items, count, itemKey, estimateSize, rowGap, measured]);
+    return rowStarts(count, (i) => known.get(keys[i]!) ?? guess);
+  }, [keys, count, estimateSize, rowGap, measured]);
   const latest = useRef({ starts, overscan });
   latest.current = { starts, overscan };
 
@@ -186,10 +190,9 @@ export function WindowedList<T>({
     // Every row is followed by another row or a spacer, where its stride ends.
     for (let k = 0; k < rows.length - 1; k++) {
       const index = stands[k];
-      const item = index == null ? undefined : items[index];
-      if (item === undefined) continue;
+      const key = index == null ? undefined : keys[index];
+      if (key === undefined) continue;
       const stride = topOf(k + 1) - topOf(k);
-      const key = itemKey(item, index!);
       const held = sizes.current.get(key);
       if (held === undefined || Math.abs(held - stride) > 0.5) {
         sizes.current.set(key, stride);
@@ -241,9 +244,9 @@ export function WindowedList<T>({
     if (focusKey !== null) wanted.add(focusKey);
     const found: number[] = [];
     if (wanted.size === 0) return found;
-    for (let i = 0; i < count; i++) if (wanted.has(itemKey(items[i]!, i))) found.push(i);
+    for (let i = 0; i < count; i++) if (wanted.has(keys[i]!)) found.push(i);
     return found;
-  }, [items, count, itemKey, keepList, focusKey]);
+  }, [keys, count, keepList, focusKey]);
 
   // Rows and spacers in one keyed array, so that a kept row joining the window stays mounted.
   const children: ReactNode[] = [];
@@ -264,7 +267,7 @@ export function WindowedList<T>({
     spacer(k, starts[run.start]! - starts[done]!);
     for (let i = run.start; i < run.end; i++) {
       const item = items[i]!;
-      const key = itemKey(item, i);
+      const key = keys[i]!;
       stands.push(i);
       children.push(
         as === "div" ? (
@@ -291,8 +294,7 @@ export function WindowedList<T>({
     let el: Node | null = target;
     while (el && el.parentNode !== list) el = el.parentNode;
     const index = el ? layout.current[Array.prototype.indexOf.call(list.children, el)] : null;
-    const item = index == null ? undefined : items[index];
-    return item === undefined ? null : itemKey(item, index!);
+    return index == null ? null : (keys[index] ?? null);
   };
   const focusIn = (e: FocusEvent) => setFocusKey(rowKeyOf(e.target));
   const focusOut = (e: FocusEvent) => setFocusKey(rowKeyOf(e.relatedTarget));

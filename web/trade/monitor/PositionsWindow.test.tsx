@@ -65,3 +65,14 @@ it("keeps the account read after a close when a refresh begun before it answers 
   expect(cards()).toHaveLength(1);
   expect(screen.getByTestId("monitor.count").textContent).toBe("1 笔在仓");
 });
+
+it("leaves no card of an earlier account behind when positions share a code", async () => {
+  api.trade
+    .mockResolvedValueOnce(account([position("sc2612C600"), position("sc2612C600")]))
+    .mockResolvedValue(account([position("sc2612P560")]));
+  render(<PositionsWindow />);
+  await act(async () => {});
+  expect(cards()).toHaveLength(2);
+  await act(async () => fireEvent.click(screen.getByRole("button", { name: "刷新" })));
+  expect(cards().map((c) => c.textContent?.slice(0, 10))).toEqual(["sc2612P560"]);
+});

@@ -3,6 +3,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { api } from "../../foundation/api";
 import { failureOf, isDesktopShell, setAside } from "../../foundation/connection";
 import { formatNumber, pad2 } from "../../foundation/format";
+import { listKeys } from "../../foundation/listKeys";
 import type { Bar, TradeSnapshot } from "../../foundation/records";
 import { colors } from "../../foundation/theme";
 import { closeBody } from "../paper/paperMath";
@@ -308,6 +309,9 @@ export function PositionsWindow() {
 
   const layout = positionsGridLayout(positions.length);
   const shown = positions.slice(shownPage * positionsPerPage, (shownPage + 1) * positionsPerPage);
+  // Positions the engine lists under one code are keyed apart, so that no card of an earlier
+  // account is left on screen.
+  const cardKeys = listKeys(shown.map(positionKey));
   const nearCount = positions.filter(nearStop).length;
   const equity = snapshot?.equity;
   const realized = signedMetric(snapshot?.realized_pnl_today);
@@ -446,11 +450,11 @@ export function PositionsWindow() {
             gridAutoRows: "minmax(150px, 1fr)",
           }}
         >
-          {shown.map((p) => {
+          {shown.map((p, i) => {
             const key = barKey(p);
             return (
               <PositionCard
-                key={positionKey(p)}
+                key={cardKeys[i]}
                 p={p}
                 bars={barsFor(key)}
                 zoom={view.zoom}
