@@ -10,32 +10,38 @@ vi.mock("../../foundation/api", () => ({ api }));
 // The cards' own charts and reads are not this test's business: a card is its pin button.
 vi.mock("./WatchCard", () => ({
   WatchCard: (props: { entry: WatchEntry; onPin: (entry: WatchEntry) => void }) => (
-    <button type="button" data-testid="pin" onClick={() => props.onPin(props.entry)}>
+    <button
+      type="button"
+      data-testid="pin"
+      data-symbol={props.entry.symbol}
+      onClick={() => props.onPin(props.entry)}
+    >
       {props.entry.pinned ? "已钉" : "未钉"}
     </button>
   ),
 }));
 
-const watchlist = (pinned: boolean): Watchlist => ({
+const watchlist = (pinned: boolean, symbols = ["CN.INE.sc2612"]): Watchlist => ({
   slots: 9,
   markets: [
     {
       key: "CN",
       label: "国内",
       pinned_over_slots: 0,
-      entries: [
-        {
-          symbol: "CN.INE.sc2612",
-          direction: "long",
-          pinned,
-          known: true,
-          watched: true,
-          fired_at: null,
-        },
-      ],
+      entries: symbols.map((symbol) => ({
+        symbol,
+        direction: "long",
+        pinned,
+        known: true,
+        watched: true,
+        fired_at: null,
+      })),
     },
   ],
 });
+
+const props = { onOpenSymbol: () => {}, posMarks: {}, onExitGrid: () => {} };
+const pulse = (n: number) => ({ symbol: "CN.INE.sc2612", n, symbols: [] });
 
 it("keeps the list read after a pin when a read begun before it answers last", async () => {
   const late: ((reply: Watchlist) => void)[] = [];
@@ -44,17 +50,28 @@ it("keeps the list read after a pin when a read begun before it answers last", a
     .mockImplementationOnce(() => new Promise((answer) => late.push(answer)))
     .mockResolvedValue(watchlist(true));
   api.pin.mockResolvedValue({ ok: true, data: { watched: true } });
-  const props = { onOpenSymbol: () => {}, posMarks: {}, onExitGrid: () => {} };
   const { rerender } = render(<WatchGrid live={noPulse} {...props} />);
   await act(async () => {});
   expect(screen.getByTestId("pin").textContent).toBe("未钉");
 
   // A signal for the symbol reads the list again, and that read is slow.
-  rerender(<WatchGrid live={{ symbol: "CN.INE.sc2612", n: 1, symbols: [] }} {...props} />);
+  rerender(<WatchGrid live={pulse(1)} {...props} />);
   await act(async () => fireEvent.click(screen.getByTestId("pin")));
   expect(api.pin).toHaveBeenCalledWith("CN.INE.sc2612");
   expect(screen.getByTestId("pin").textContent).toBe("已钉");
 
   await act(async () => late[0]!(watchlist(false)));
   expect(screen.getByTestId("pin").textContent).toBe("已钉");
+});
+
+it("leaves no card of an earlier list behind when the engine lists a symbol twice", async () => {
+  api.watchlist
+    .mockResolvedValueOnce(watchlist(false, ["CN.INE.sc2612", "CN.INE.sc2612"]))
+    .mockResolvedValue(watchlist(false, ["CN.SHFE.au2612"]));
+  const { rerender } = render(<WatchGrid live={noPulse} {...props} />);
+  await act(async () => {});
+  expect(screen.getAllByTestId("pin")).toHaveLength(2);
+  await act(async () => rerender(<WatchGrid live={pulse(1)} {...props} />));
+  const symbols = screen.getAllByTestId("pin").map((b) => b.getAttribute("data-symbol"));
+  expect(symbols).toEqual(["CN.SHFE.au2612"]);
 });

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 
 import { api } from "../../foundation/api";
 import { refusalText } from "../../foundation/connection";
+import { listKeys } from "../../foundation/listKeys";
 import type { Watchlist, WatchEntry, WatchMarket } from "../../foundation/replies";
 import { colors, radii } from "../../foundation/theme";
 import { Tabs } from "../../foundation/ui/Tabs";
@@ -134,6 +135,8 @@ export function WatchGrid({ onOpenSymbol, live, posMarks, onExitGrid }: WatchGri
     watchlist.markets.length > 0 ? watchlist.markets : defaultWatchMarkets;
   const market = watchlist.markets.find((m) => m.key === marketKey);
   const entries = market?.entries ?? [];
+  // A symbol the engine lists twice is keyed apart, so that no card of an earlier list stays.
+  const cardKeys = listKeys(entries.map((e) => e.symbol));
   const slots = watchlist.slots || 9;
   const name = market?.label || marketKey;
 
@@ -257,9 +260,9 @@ export function WatchGrid({ onOpenSymbol, live, posMarks, onExitGrid }: WatchGri
             gap: 10,
           }}
         >
-          {entries.map((e) => (
+          {entries.map((e, i) => (
             <WatchCard
-              key={e.symbol}
+              key={cardKeys[i]}
               entry={e}
               mark={posMarks[e.symbol]}
               timeframe={timeframe}
