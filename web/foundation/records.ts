@@ -17,7 +17,9 @@ import {
   num,
   opt,
   optList,
+  optRememberedList,
   record,
+  sentFor,
   series,
   text,
   textOrNull,
@@ -335,6 +337,9 @@ export type MarketSession = v.InferOutput<typeof MarketSession>;
 // ---------------------------------------------------------------------------------------------
 // Paper account
 
+/** A take-profit line; one without a price that reads as a number cannot be drawn or moved. */
+const TargetLine = record({ price: finite, ratio: opt(finite), armed: opt(v.boolean()) });
+
 /** A position without its size or entry price cannot be shown or acted on, so it is left out. */
 export const Position = record({
   symbol: v.string(),
@@ -361,13 +366,23 @@ export const Position = record({
   stop: opt(num),
   target: opt(num),
   target_armed: opt(v.boolean()),
-  targets: opt(list(record({ price: finite, ratio: opt(finite), armed: opt(v.boolean()) }))),
+  /** Remembers the list sent: a list written back keeps the targets the page cannot read. */
+  targets: optRememberedList(TargetLine),
   locked: opt(v.boolean()),
   pick_note: opt(v.string()),
   rule_id: opt(v.string()),
   spikes_blocked: opt(finite),
 });
 export type Position = v.InferOutput<typeof Position>;
+
+/**
+ * The targets of a position that the page could not read, exactly as the engine sent them: a
+ * list of targets sent back carries them, so that an edit of another target does not delete them.
+ */
+export function unreadTargets(p: Position): unknown[] {
+  const sent = p.targets ? sentFor(p.targets) : undefined;
+  return Array.isArray(sent) ? sent.filter((x) => !v.is(TargetLine, x)) : [];
+}
 
 const waitingEntries = { code: v.string(), line: finite };
 

@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 
-import type { Position } from "../../foundation/records";
+import { decode } from "../../foundation/decode";
+import { Position } from "../../foundation/records";
 import { LinesEditor } from "./LinesEditor";
 
 const position = (over: Partial<Position> = {}): Position => ({
@@ -128,6 +129,30 @@ describe("LinesEditor", () => {
     edit();
     await act(async () => fireEvent.click(save()));
     expect(onSetLines).toHaveBeenCalledWith("OPT", want);
+  });
+
+  it("saves the targets it could not read as the engine sent them, and clears them", async () => {
+    const unread = { price: "530", ratio: 0.5 };
+    const read = decode(Position, { ...position(), targets: [...position().targets!, unread] });
+    if (!read.ok) throw new Error("the position does not decode");
+    const onSetLines = vi.fn(async () => ({ ok: true as const }));
+    render(
+      <LinesEditor
+        p={read.value}
+        guard={undefined}
+        wait={undefined}
+        busy={false}
+        onSetLines={onSetLines}
+      />,
+    );
+    fireEvent.change(screen.getByLabelText("止损"), { target: { value: "480" } });
+    await act(async () => fireEvent.click(save()));
+    expect(onSetLines).toHaveBeenLastCalledWith("OPT", {
+      stop: 480,
+      targets: [{ price: 520, ratio: 0.5 }, unread],
+    });
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "清除" })));
+    expect(onSetLines).toHaveBeenLastCalledWith("OPT", { stop: null, targets: [] });
   });
 
   it("measures the typed stop from the entry price", () => {

@@ -1,7 +1,7 @@
 import { useState } from "react";
 
 import { formatNumber } from "../../foundation/format";
-import type { PendingLine, Position } from "../../foundation/records";
+import { unreadTargets, type PendingLine, type Position } from "../../foundation/records";
 import { colors } from "../../foundation/theme";
 import { Button } from "../../foundation/ui/Button";
 import type { ActionOutcome } from "../paper/positionActions";
@@ -86,7 +86,11 @@ export function LinesEditor({ p, guard, wait, busy, onSetLines }: LinesEditorPro
 
   const request = requestOf(draft);
 
-  const send = async (body: LinesRequest, failText: string, okText: string) => {
+  const send = async (
+    body: { stop: number | null; targets: unknown[] },
+    failText: string,
+    okText: string,
+  ) => {
     setSaving(true);
     setError("");
     setDone("");
@@ -100,9 +104,10 @@ export function LinesEditor({ p, guard, wait, busy, onSetLines }: LinesEditorPro
     return true;
   };
 
-  const save = () => {
-    if (request) void send(request, "设置失败", "已保存");
-  };
+  // The targets the editor could not read go back as the engine sent them: saving the others
+  // must not delete them. Clearing removes every line, those included.
+  const save = (body: LinesRequest) =>
+    void send({ ...body, targets: [...body.targets, ...unreadTargets(p)] }, "设置失败", "已保存");
   const clear = async () => {
     if (await send({ stop: null, targets: [] }, "清除失败", "线已清除"))
       setEdits({ stop: "", rows: [] });
@@ -128,7 +133,7 @@ export function LinesEditor({ p, guard, wait, busy, onSetLines }: LinesEditorPro
         <Button
           tone="primary"
           disabled={!request || !draftChanged(draft, p) || busy || saving}
-          onClick={save}
+          onClick={() => request && save(request)}
           style={{ height: 28 }}
         >
           {saving ? "…" : "保存"}

@@ -1,4 +1,5 @@
-import type { Position, TradeSnapshot } from "../../foundation/records";
+import { decode } from "../../foundation/decode";
+import { Position, type TradeSnapshot } from "../../foundation/records";
 import type { PositionActionResult } from "../../foundation/replies";
 import { createLineEdits, type LinesBody } from "./lineEdits";
 
@@ -108,7 +109,11 @@ it("an edit made while an earlier one is on its way builds on the lines that one
     setDrawMode: () => {},
   });
   const pairs = () =>
-    sent.map((b) => ("targets" in b ? b.targets.map((t) => [t.price, t.ratio]) : b));
+    sent.map((b) =>
+      "targets" in b
+        ? (b.targets as { price: number; ratio: number }[]).map((t) => [t.price, t.ratio])
+        : b,
+    );
 
   // Each edit is made on the chart as it was drawn, before any of them was answered.
   const done = Promise.all([
@@ -155,6 +160,28 @@ it("an edit made while an earlier one is on its way builds on the lines that one
   await fifth;
   expect(sent[4]).toEqual({ targets: [{ price: 580, ratio: 0.5 }] });
 });
+
+it.each<[string, (edits: ReturnType<typeof setup>["edits"]) => Promise<void>, number[]]>([
+  ["moving one", (edits) => edits.onPosLineMove("OPT1#t0", "target", 595), [595, 610]],
+  ["deleting one", (edits) => edits.onPosLineDelete("OPT1#t1", "target"), [590]],
+  ["changing a ratio", (edits) => edits.onPosLineRatio("OPT1#t1", 1), [590, 610]],
+  ["drawing one", (edits) => edits.onPosLineCreate(620), [590, 610, 620]],
+])(
+  "%s keeps the targets the page could not read as the engine sent them",
+  async (_, edit, want) => {
+    const unread = [{ price: "600", ratio: 0.5 }, null];
+    const read = decode(Position, {
+      ...position(),
+      targets: [{ price: 590, ratio: 0.5 }, unread[0], { price: 610, ratio: 1 }, unread[1]],
+    });
+    if (!read.ok) throw new Error("the position does not decode");
+    const { edits, sent } = setup([read.value]);
+    await edit(edits);
+    const targets = (sent[0]![1] as { targets: unknown[] }).targets;
+    expect(targets.slice(0, -2).map((t) => (t as { price: number }).price)).toEqual(want);
+    expect(targets.slice(-2)).toEqual(unread);
+  },
+);
 
 it("a vanished position sends nothing", async () => {
   const { edits, sent, state } = setup([]);

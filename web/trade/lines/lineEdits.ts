@@ -1,9 +1,10 @@
 import { closeFractionLabel, formatNumber } from "../../foundation/format";
-import type { Position, TradeSnapshot } from "../../foundation/records";
+import { unreadTargets, type Position, type TradeSnapshot } from "../../foundation/records";
 import type { PositionActionResult } from "../../foundation/replies";
 import { targetsOf, type PositionLineKind } from "./positionLines";
 
-export type LinesBody = { stop: number | null } | { targets: { price: number; ratio: number }[] };
+/** A list of targets goes whole, with the targets the page could not read as the engine sent them. */
+export type LinesBody = { stop: number | null } | { targets: unknown[] };
 
 export interface LineEditContext {
   snapshot: () => TradeSnapshot | null | undefined;
@@ -63,11 +64,9 @@ export function createLineEdits(ctx: LineEditContext): LineEditHandlers {
     stored.delete(p.symbol);
     return plainTargets(p);
   };
-  const send = async (symbol: string, body: LinesBody) => {
-    const reply = await ctx.send(symbol, body);
-    if (!failed(reply) && "targets" in body) {
-      stored.set(symbol, { targets: body.targets, before: ctx.snapshot(), reloaded: false });
-    }
+  const sendTargets = async (p: Position, targets: PlainTarget[]) => {
+    const reply = await ctx.send(p.symbol, { targets: [...targets, ...unreadTargets(p)] });
+    if (!failed(reply)) stored.set(p.symbol, { targets, before: ctx.snapshot(), reloaded: false });
     return reply;
   };
   const reload = () => {
@@ -104,7 +103,7 @@ export function createLineEdits(ctx: LineEditContext): LineEditHandlers {
       const pick = pickTarget(symbol, index);
       return inTurn(async () => {
         ctx.setError("");
-        let body: LinesBody;
+        let reply: PositionActionResult | null;
         if (kind === "target" && index !== null) {
           const p = positionOf(symbol);
           const base = p ? targetsFor(p) : [];
@@ -113,11 +112,13 @@ export function createLineEdits(ctx: LineEditContext): LineEditHandlers {
             ctx.setError("找不到这笔持仓，线没改成 —— 刷新一下再试");
             return;
           }
-          body = { targets: base.map((t, k) => (k === at ? { ...t, price } : t)) };
+          reply = await sendTargets(
+            p,
+            base.map((t, k) => (k === at ? { ...t, price } : t)),
+          );
         } else {
-          body = { stop: price };
+          reply = await ctx.send(symbol, { stop: price });
         }
-        const reply = await send(symbol, body);
         if (failed(reply)) ctx.setError(errorOf(reply, "设线失败"));
         reload();
       });
@@ -130,7 +131,7 @@ export function createLineEdits(ctx: LineEditContext): LineEditHandlers {
         ctx.setError("");
         ctx.setMessage("");
         if (kind === "stop") {
-          const reply = await send(symbol, { stop: null });
+          const reply = await ctx.send(symbol, { stop: null });
           if (failed(reply)) ctx.setError(errorOf(reply, "删线失败"));
           else ctx.setMessage(`已删掉 ${symbol} 的止损线`);
           reload();
@@ -143,7 +144,10 @@ export function createLineEdits(ctx: LineEditContext): LineEditHandlers {
           ctx.setError("找不到这笔持仓，线没删成 —— 刷新一下再试");
           return;
         }
-        const reply = await send(symbol, { targets: base.filter((_t, k) => k !== at) });
+        const reply = await sendTargets(
+          p,
+          base.filter((_t, k) => k !== at),
+        );
         if (failed(reply)) ctx.setError(errorOf(reply, "删线失败"));
         else ctx.setMessage(`已删掉 ${symbol} 的第 ${index + 1} 条止盈线`);
         reload();
@@ -163,9 +167,10 @@ export function createLineEdits(ctx: LineEditContext): LineEditHandlers {
           ctx.setError("找不到这笔持仓，比例没改成 —— 刷新一下再试");
           return;
         }
-        const reply = await send(symbol, {
-          targets: base.map((t, k) => (k === at ? { ...t, ratio } : t)),
-        });
+        const reply = await sendTargets(
+          p,
+          base.map((t, k) => (k === at ? { ...t, ratio } : t)),
+        );
         if (failed(reply)) ctx.setError(errorOf(reply, "改比例失败"));
         else ctx.setMessage(`${symbol} 第 ${index + 1} 条止盈线改为 ${closeFractionLabel(ratio)}`);
         reload();
@@ -194,10 +199,9 @@ export function createLineEdits(ctx: LineEditContext): LineEditHandlers {
         }
         const isCall = p.is_call === true;
         const isStop = isCall ? price < reference : price > reference;
-        const body: LinesBody = isStop
-          ? { stop: price }
-          : { targets: [...targetsFor(p), { price, ratio: 1 }] };
-        const reply = await send(p.symbol, body);
+        const reply = isStop
+          ? await ctx.send(p.symbol, { stop: price })
+          : await sendTargets(p, [...targetsFor(p), { price, ratio: 1 }]);
         if (failed(reply)) {
           ctx.setError(errorOf(reply, "设线失败"));
           return;
