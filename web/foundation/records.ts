@@ -10,6 +10,7 @@ import {
   finite,
   flag,
   instant,
+  isPlainObject,
   list,
   listOf,
   looseRecord,
@@ -19,6 +20,7 @@ import {
   optList,
   optRememberedList,
   record,
+  remembered,
   sentFor,
   series,
   text,
@@ -340,40 +342,51 @@ export type MarketSession = v.InferOutput<typeof MarketSession>;
 /** A take-profit line; one without a price that reads as a number cannot be drawn or moved. */
 const TargetLine = record({ price: finite, ratio: opt(finite), armed: opt(v.boolean()) });
 
-/** A position without its size or entry price cannot be shown or acted on, so it is left out. */
-export const Position = record({
-  symbol: v.string(),
-  name: text,
-  direction: text,
-  qty: finite,
-  avg_price: finite,
-  last_price: num,
-  unrealized_pnl: num,
-  unrealized_pct: num,
-  code: opt(v.string()),
-  instrument: opt(v.string()),
-  is_call: opt(v.boolean()),
-  strike: opt(finite),
-  expiry: opt(v.string()),
-  days_left: opt(finite),
-  underlying: opt(v.string()),
-  mark_stale: opt(v.boolean()),
-  mark_underlying: opt(num),
-  entry_underlying: opt(num),
-  notional: opt(finite),
-  premium_paid: opt(finite),
-  multiplier: opt(finite),
-  stop: opt(num),
-  target: opt(num),
-  target_armed: opt(v.boolean()),
-  /** Remembers the list sent: a list written back keeps the targets the page cannot read. */
-  targets: optRememberedList(TargetLine),
-  locked: opt(v.boolean()),
-  pick_note: opt(v.string()),
-  rule_id: opt(v.string()),
-  spikes_blocked: opt(finite),
-});
+/**
+ * A position without its size or entry price cannot be shown or acted on, so it is left out. It
+ * remembers what the engine sent, for the lines written back.
+ */
+export const Position = remembered(
+  record({
+    symbol: v.string(),
+    name: text,
+    direction: text,
+    qty: finite,
+    avg_price: finite,
+    last_price: num,
+    unrealized_pnl: num,
+    unrealized_pct: num,
+    code: opt(v.string()),
+    instrument: opt(v.string()),
+    is_call: opt(v.boolean()),
+    strike: opt(finite),
+    expiry: opt(v.string()),
+    days_left: opt(finite),
+    underlying: opt(v.string()),
+    mark_stale: opt(v.boolean()),
+    mark_underlying: opt(num),
+    entry_underlying: opt(num),
+    notional: opt(finite),
+    premium_paid: opt(finite),
+    multiplier: opt(finite),
+    stop: opt(num),
+    target: opt(num),
+    target_armed: opt(v.boolean()),
+    /** Remembers the list sent: a list written back keeps the targets the page cannot read. */
+    targets: optRememberedList(TargetLine),
+    locked: opt(v.boolean()),
+    pick_note: opt(v.string()),
+    rule_id: opt(v.string()),
+    spikes_blocked: opt(finite),
+  }),
+);
 export type Position = v.InferOutput<typeof Position>;
+
+/** The stop as the engine sent it, one the page reads as none included; null when it sent none. */
+export function sentStop(p: Position): unknown {
+  const sent = sentFor(p);
+  return isPlainObject(sent) && sent.stop !== undefined ? sent.stop : (p.stop ?? null);
+}
 
 /**
  * The targets of a position that the page could not read, exactly as the engine sent them: a

@@ -155,6 +155,27 @@ describe("LinesEditor", () => {
     expect(onSetLines).toHaveBeenLastCalledWith("OPT", { stop: null, targets: [] });
   });
 
+  it("saves a stop it could not read, and did not touch, as the engine sent it", async () => {
+    const read = decode(Position, { ...position(), stop: "480" });
+    if (!read.ok) throw new Error("the position does not decode");
+    const onSetLines = vi.fn(async () => ({ ok: true as const }));
+    render(
+      <LinesEditor
+        p={read.value}
+        guard={undefined}
+        wait={undefined}
+        busy={false}
+        onSetLines={onSetLines}
+      />,
+    );
+    fireEvent.click(screen.getByRole("button", { name: "全平" }));
+    await act(async () => fireEvent.click(save()));
+    expect(onSetLines).toHaveBeenCalledWith("OPT", {
+      stop: "480",
+      targets: [{ price: 520, ratio: 1 }],
+    });
+  });
+
   it("measures the typed stop from the entry price", () => {
     setup({ ok: true });
     expect(screen.getByText("-2.00%")).toBeTruthy();

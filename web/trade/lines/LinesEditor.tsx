@@ -1,7 +1,7 @@
 import { useState } from "react";
 
 import { formatNumber } from "../../foundation/format";
-import { unreadTargets, type PendingLine, type Position } from "../../foundation/records";
+import { sentStop, unreadTargets, type PendingLine, type Position } from "../../foundation/records";
 import { colors } from "../../foundation/theme";
 import { Button } from "../../foundation/ui/Button";
 import type { ActionOutcome } from "../paper/positionActions";
@@ -87,7 +87,7 @@ export function LinesEditor({ p, guard, wait, busy, onSetLines }: LinesEditorPro
   const request = requestOf(draft);
 
   const send = async (
-    body: { stop: number | null; targets: unknown[] },
+    body: { stop: unknown; targets: unknown[] },
     failText: string,
     okText: string,
   ) => {
@@ -104,10 +104,18 @@ export function LinesEditor({ p, guard, wait, busy, onSetLines }: LinesEditorPro
     return true;
   };
 
-  // The targets the editor could not read go back as the engine sent them: saving the others
-  // must not delete them. Clearing removes every line, those included.
+  // What the editor could not read goes back as the engine sent it, so that saving the rest does
+  // not delete it: the targets it could not show, and a stop the user left alone (one it showed
+  // empty included). Clearing removes every line, those too.
   const save = (body: LinesRequest) =>
-    void send({ ...body, targets: [...body.targets, ...unreadTargets(p)] }, "设置失败", "已保存");
+    void send(
+      {
+        stop: edits.stop === undefined ? sentStop(p) : body.stop,
+        targets: [...body.targets, ...unreadTargets(p)],
+      },
+      "设置失败",
+      "已保存",
+    );
   const clear = async () => {
     if (await send({ stop: null, targets: [] }, "清除失败", "线已清除"))
       setEdits({ stop: "", rows: [] });
