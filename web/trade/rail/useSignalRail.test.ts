@@ -78,6 +78,29 @@ describe("useSignalRail", () => {
   });
 
   it.each([
+    ["took", { ok: true, data: null }, ["a"], 2],
+    ["refused", { ok: false, failure: { kind: "down", message: "x", status: null } }, [], 3],
+  ] as const)(
+    "a signal opened while a reload was on its way, a mark the engine %s, reads as the engine has it",
+    async (_name, sent, wantRead, wantUnread) => {
+      const replies: ((page: SignalPage) => void)[] = [];
+      vi.spyOn(api, "signals").mockImplementation(
+        () => new Promise<SignalPage>((resolve) => replies.push(resolve)),
+      );
+      vi.spyOn(api, "markSignalsRead").mockResolvedValue(sent);
+      const { result } = renderHook(() => useSignalRail());
+      act(() => result.current.setPage(page(["a", "b"])));
+      act(() => result.current.loadFirstPage());
+      await act(async () => result.current.markRead(signal("a")));
+      // The engine read the list before it heard of the mark.
+      await act(async () => replies[0]!(page(["new", "a", "b"], { unread: 3 })));
+      const read = result.current.page?.signals.filter((s) => s.read).map((s) => s.dedup_key);
+      expect(read).toEqual(wantRead);
+      expect(result.current.page?.unread).toBe(wantUnread);
+    },
+  );
+
+  it.each([
     ["before", true],
     ["after", false],
   ])(

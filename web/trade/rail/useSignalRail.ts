@@ -76,7 +76,7 @@ export interface SignalRail {
   loadOlder: () => void;
   markAllRead: () => Promise<void>;
   markRead: (signal: Signal) => void;
-  /** The held page is the first (offset 0, or none on a page handed in): automatic reloads apply. */
+  /** The held page's offset is 0, so automatic reloads apply. */
   onFirstPage: () => boolean;
 }
 
@@ -100,57 +100,72 @@ export function useSignalRail(): SignalRail {
   // The filters of the engine's page on screen; null while the rail shows a stand-in.
   const engineFilters = useRef<RailFilters | null>(null);
 
-  const load = useCallback(async (offset: number, mode: "replace" | "prepend") => {
-    const f = filtersRef.current;
-    const [since, until] = dateRangeFor(f.preset, f.startDay, f.endDay);
-    const replace = mode === "replace";
-    const gen = replace ? ++generation.current : generation.current;
-    if (replace) {
-      replacingLoads.current++;
-      reloadedSinceHandIn.current = true;
+  // Signals the user opened here. A read the engine answered before it heard of the mark lists
+  // them unread: they are kept read, so the mark does not come undone on screen.
+  const openedHere = useRef(new Set<string>());
+  const keepReadMarks = useCallback((page: SignalPage): SignalPage => {
+    let out = page;
+    for (const s of page.signals) {
+      if (!s.read && openedHere.current.has(s.dedup_key)) out = markReadLocally(out, s.dedup_key);
     }
-    (replace ? setReplacing : setLoadingOlder)(true);
-    try {
-      const reply = await api.signals(signalsPageSize, {
-        offset,
-        rule_id: f.rule,
-        symbol: f.symbol,
-        since,
-        until,
-      });
-      if (gen !== generation.current) return;
-      const held = pageRef.current;
-      // A failed read hands out sample signals. Once the engine has filled the rail, they never
-      // join its signals or replace them while the filters are the same: the rail keeps them.
-      if (failureOf(reply) !== null && held && (!replace || engineFilters.current === f)) {
-        setAside(reply);
-        return;
-      }
-      if (replace || offset === 0) engineFilters.current = failureOf(reply) === null ? f : null;
-      // A page that does not say where it starts is the one asked for.
-      const answered = reply.offset === null ? { ...reply, offset } : reply;
-      const next =
-        replace || offset === 0 || !held ? orderedPage(answered) : mergeOlderPage(held, answered);
-      pageRef.current = next;
-      setPageState(next);
-    } finally {
-      if (!replace) setLoadingOlder(false);
-      else if (--replacingLoads.current === 0) setReplacing(false);
-    }
+    return out;
   }, []);
+
+  const load = useCallback(
+    async (offset: number, mode: "replace" | "prepend") => {
+      const f = filtersRef.current;
+      const [since, until] = dateRangeFor(f.preset, f.startDay, f.endDay);
+      const replace = mode === "replace";
+      const gen = replace ? ++generation.current : generation.current;
+      if (replace) {
+        replacingLoads.current++;
+        reloadedSinceHandIn.current = true;
+      }
+      (replace ? setReplacing : setLoadingOlder)(true);
+      try {
+        const reply = await api.signals(signalsPageSize, {
+          offset,
+          rule_id: f.rule,
+          symbol: f.symbol,
+          since,
+          until,
+        });
+        if (gen !== generation.current) return;
+        const held = pageRef.current;
+        // A failed read hands out sample signals. Once the engine has filled the rail, they never
+        // join its signals or replace them while the filters are the same: the rail keeps them.
+        if (failureOf(reply) !== null && held && (!replace || engineFilters.current === f)) {
+          setAside(reply);
+          return;
+        }
+        if (replace || offset === 0) engineFilters.current = failureOf(reply) === null ? f : null;
+        // A page that does not say where it starts is the one asked for.
+        const answered = reply.offset === null ? { ...reply, offset } : reply;
+        const next = keepReadMarks(
+          replace || offset === 0 || !held ? orderedPage(answered) : mergeOlderPage(held, answered),
+        );
+        pageRef.current = next;
+        setPageState(next);
+      } finally {
+        if (!replace) setLoadingOlder(false);
+        else if (--replacingLoads.current === 0) setReplacing(false);
+      }
+    },
+    [keepReadMarks],
+  );
 
   const loadFirstPage = useCallback(() => void load(0, "replace"), [load]);
   const setPage = useCallback(
     (page: SignalPage) => {
       generation.current++;
       engineFilters.current = failureOf(page) === null ? filtersRef.current : null;
-      const next = orderedPage(page);
+      const next = keepReadMarks(orderedPage(page));
       pageRef.current = next;
       setPageState(next);
       if (reloadedSinceHandIn.current) loadFirstPage();
       reloadedSinceHandIn.current = false;
     },
-    [loadFirstPage],
+    [keepReadMarks, loadFirstPage],
   );
   const loadOlder = useCallback(
     () => void load(pageRef.current?.signals.length ?? 0, "prepend"),
@@ -188,10 +203,14 @@ export function useSignalRail(): SignalRail {
     const held = pageRef.current;
     const current = held?.signals.find((s) => s.dedup_key === signal.dedup_key) ?? signal;
     if (current.read || !held) return;
+    openedHere.current.add(signal.dedup_key);
     const next = markReadLocally(held, signal.dedup_key);
     pageRef.current = next;
     setPageState(next);
-    void api.markSignalsRead([signal.dedup_key]);
+    // A mark the engine refused is not kept: the next read shows the signal as the engine has it.
+    void api.markSignalsRead([signal.dedup_key]).then((sent) => {
+      if (!sent.ok) openedHere.current.delete(signal.dedup_key);
+    });
   }, []);
 
   return {
