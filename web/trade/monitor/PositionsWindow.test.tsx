@@ -76,3 +76,25 @@ it("leaves no card of an earlier account behind when positions share a code", as
   await act(async () => fireEvent.click(screen.getByRole("button", { name: "刷新" })));
   expect(cards().map((c) => c.textContent?.slice(0, 10))).toEqual(["sc2612P560"]);
 });
+
+it.each([
+  [
+    "refused",
+    { ok: false, failure: { kind: "refused", status: 409, message: "", error: "休市" } },
+    1,
+  ],
+  ["did not answer", { ok: false, failure: { kind: "down", message: "超时", status: null } }, 2],
+])(
+  "reads the account again after a close the engine %s only when it may have been done",
+  async (_name, sent, reads) => {
+    api.trade.mockResolvedValue(account([position("sc2612C600")]));
+    api.closePosition.mockResolvedValue(sent);
+    render(<PositionsWindow />);
+    await act(async () => {});
+    fireEvent.mouseEnter(cards()[0]!);
+    fireEvent.click(screen.getByRole("button", { name: "平仓 ▾" }));
+    await act(async () => fireEvent.click(screen.getByRole("menuitem", { name: /全平/ })));
+    expect(screen.getByTestId("monitor.message").textContent).not.toBe("");
+    expect(api.trade).toHaveBeenCalledTimes(reads);
+  },
+);

@@ -294,11 +294,15 @@ export function PositionsWindow() {
     async (id: string, fraction: number): Promise<CloseReply> => {
       setBusy(true);
       setMessage("");
-      const reply = actionResult(await api.closePosition(id, closeBody(fraction)));
+      const sent = await api.closePosition(id, closeBody(fraction));
+      const reply = actionResult(sent);
       setBusy(false);
       if (!reply.ok) {
         const error = reply.error || "平仓失败";
         setMessage(error);
+        // Without an answer the close may have been done: the cards show what the engine holds
+        // before the user tries again.
+        if (!sent.ok && sent.failure.kind === "down") void refresh();
         return { ok: false, error };
       }
       void refresh();

@@ -107,28 +107,39 @@ describe("position actions", () => {
     expect(screen.queryByRole("menu")).toBeNull();
   });
 
+  // A close the engine did not answer may have been done: the account is read again, so that the
+  // list shows what the engine holds before the user tries again.
   it.each([
-    [{ ok: false, error: "不在交易时段" }, "不在交易时段"],
-    [null, "平仓失败"],
-  ])("shows a refused close under the button and keeps the menu open (%j)", async (reply, text) => {
-    const { reload } = setup({ close: reply });
-    expand();
-    openMenu();
-    await act(async () => fireEvent.click(item(/平 1\/3/)));
-    expect(screen.getByTestId("paper.closeError").textContent).toBe(text);
-    expect(screen.getByRole("menu")).toBeTruthy();
-    expect(reload).not.toHaveBeenCalled();
-  });
+    [{ ok: false, error: "不在交易时段" }, "不在交易时段", 0],
+    [null, "平仓失败", 1],
+  ])(
+    "shows a refused close under the button and keeps the menu open (%j)",
+    async (reply, text, reloads) => {
+      const { reload } = setup({ close: reply });
+      expand();
+      openMenu();
+      await act(async () => fireEvent.click(item(/平 1\/3/)));
+      expect(screen.getByTestId("paper.closeError").textContent).toBe(text);
+      expect(screen.getByRole("menu")).toBeTruthy();
+      expect(reload).toHaveBeenCalledTimes(reloads);
+    },
+  );
 
-  it("reports a refused add with its own text when the engine gave none", async () => {
-    const { reload } = setup({ add: { ok: false } });
-    expand();
-    fireEvent.change(screen.getByLabelText("加仓金额"), { target: { value: "50000" } });
-    expect(screen.getByText("≈ 357 手")).toBeTruthy();
-    await act(async () => fireEvent.click(screen.getByRole("button", { name: "加仓" })));
-    expect(screen.getByTestId("paper.addResult").textContent).toBe("加仓失败");
-    expect(reload).not.toHaveBeenCalled();
-  });
+  it.each([
+    ["refused", { ok: false }, 0],
+    ["did not answer", null, 1],
+  ])(
+    "reports an add the engine %s with its own text when the engine gave none",
+    async (_name, add, reloads) => {
+      const { reload } = setup({ add });
+      expand();
+      fireEvent.change(screen.getByLabelText("加仓金额"), { target: { value: "50000" } });
+      expect(screen.getByText("≈ 357 手")).toBeTruthy();
+      await act(async () => fireEvent.click(screen.getByRole("button", { name: "加仓" })));
+      expect(screen.getByTestId("paper.addResult").textContent).toBe("加仓失败");
+      expect(reload).toHaveBeenCalledTimes(reloads);
+    },
+  );
 
   it("reports an accepted add with its fill and empties the amount", async () => {
     const { api, reload } = setup({ add: { ok: true, fill: { qty: 2, price: 14, fee: 3 } } });

@@ -60,6 +60,13 @@ const failure = (reply: PositionActionResult): ActionOutcome => ({
   error: reply.error ?? "",
 });
 
+/**
+ * No answer the page could read (the engine down or slow, a reply of another shape): the action
+ * may have been done all the same. A close or an add done twice is not the same as once, so after
+ * one the account is read again before the user tries again.
+ */
+const unanswered = (sent: Outcome<unknown>): boolean => !sent.ok && sent.failure.kind === "down";
+
 /** The engine owns the account: after every accepted action the page shows its snapshot again. */
 export function createPositionActions(ctx: PositionActionContext): PositionActions {
   const busyWhile = async <T>(work: () => Promise<T>): Promise<T> => {
@@ -92,15 +99,23 @@ export function createPositionActions(ctx: PositionActionContext): PositionActio
       }),
     onClose: (symbol, ratio) =>
       busyWhile(async () => {
-        const reply = actionResult(await ctx.api.closePosition(symbol, closeBody(ratio)));
-        if (!reply.ok) return failure(reply);
+        const sent = await ctx.api.closePosition(symbol, closeBody(ratio));
+        const reply = actionResult(sent);
+        if (!reply.ok) {
+          if (unanswered(sent)) await ctx.reload();
+          return failure(reply);
+        }
         await ctx.reload();
         return { ok: true };
       }),
     onAdd: (symbol, amount) =>
       busyWhile(async () => {
-        const reply = actionResult(await ctx.api.addPosition(symbol, amount));
-        if (!reply.ok) return { ok: false, error: reply.error || "加仓失败" };
+        const sent = await ctx.api.addPosition(symbol, amount);
+        const reply = actionResult(sent);
+        if (!reply.ok) {
+          if (unanswered(sent)) await ctx.reload();
+          return { ok: false, error: reply.error || "加仓失败" };
+        }
         await ctx.reload();
         return { ok: true, fill: reply.fill ?? null };
       }),
