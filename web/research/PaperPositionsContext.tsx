@@ -1,27 +1,37 @@
 import { useEffect, useState } from "react";
 
 import { api } from "../foundation/api";
+import { failureOf, setAside } from "../foundation/connection";
 import type { Position, TradeSnapshot } from "../foundation/records";
 import { colors, fonts } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
 import { SectionHeader } from "../foundation/ui/SectionHeader";
 import { Tag } from "../foundation/ui/Tag";
 
+/** Stands for an account the engine could not be read for. */
+const unread = "unread";
+
 /** The paper account's positions beside the questions, for the user's eyes only. */
 export function PaperPositionsContext() {
-  const [snapshot, setSnapshot] = useState<TradeSnapshot | null>(null);
+  const [snapshot, setSnapshot] = useState<TradeSnapshot | typeof unread | null>(null);
 
   useEffect(() => {
     let alive = true;
     void api.trade().then((s) => {
-      if (alive) setSnapshot(s);
+      if (!alive) return;
+      // A failed read hands out the sample account: its positions are nobody's, and its tag
+      // would call them live. The card says the positions cannot be had instead.
+      if (failureOf(s) !== null) {
+        setAside(s);
+        setSnapshot(unread);
+      } else setSnapshot(s);
     });
     return () => {
       alive = false;
     };
   }, []);
 
-  const positions = snapshot && Array.isArray(snapshot.positions) ? snapshot.positions : null;
+  const positions = snapshot && snapshot !== unread ? snapshot.positions : null;
 
   return (
     <Card>
@@ -29,7 +39,8 @@ export function PaperPositionsContext() {
         <SectionHeader
           title="纸上持仓 · 研究上下文"
           extra={
-            snapshot && (
+            snapshot &&
+            snapshot !== unread && (
               <Tag size="sm" tone={snapshot.live ? "primary" : "warn"}>
                 {snapshot.live ? "实时" : "快照"}
               </Tag>

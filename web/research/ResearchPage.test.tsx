@@ -1,5 +1,6 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 
+import { markFallback } from "../foundation/connection";
 import type { FinancialComparison } from "../foundation/replies";
 import { ResearchPage } from "./ResearchPage";
 
@@ -110,6 +111,17 @@ describe("research questions page", () => {
     await act(async () => {});
     expect(screen.getByTestId("research.positions").textContent).toContain("纸上账户当前无持仓。");
     expect(screen.getByTestId("research.positions").textContent).toContain("快照");
+  });
+
+  it("says the positions cannot be had when the account could not be read", async () => {
+    // A failed read answers the sample account, marked live: none of it is the user's.
+    const sample = { live: true, positions: [{ symbol: "SAMPLE.X", direction: "long", qty: 1 }] };
+    api.trade.mockResolvedValue(markFallback(sample, { kind: "down", message: "x", status: null }));
+    render(<ResearchPage />);
+    await act(async () => {});
+    const card = screen.getByTestId("research.positions").textContent;
+    expect(card).toContain("持仓数据取不到（交易台未运行且没有落盘快照）。");
+    expect(card).not.toMatch(/实时|SAMPLE\.X/);
   });
 
   it("hands a deep question over with Cmd+Enter, and inserts a line break with Enter", async () => {
