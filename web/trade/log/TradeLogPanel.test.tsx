@@ -1,10 +1,33 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 
 import { api } from "../../foundation/api";
-import type { TradeLogPage } from "../../foundation/replies";
+import { markFallback } from "../../foundation/connection";
+import type { TradeLogEntry, TradeLogPage } from "../../foundation/replies";
 import { TradeLogPanel } from "./TradeLogPanel";
 
 const empty: TradeLogPage = { ok: true, since: 0, rows: [], total: 0, stats: null, detail: "" };
+const row: TradeLogEntry = {
+  id: 1,
+  ts: 0,
+  first_ts: 0,
+  count: 1,
+  result: "reject",
+  result_label: "被拒",
+  tone: "red",
+  kind_label: "开仓",
+  symbol: "CN.SHFE.au2608",
+  code: "",
+  source: "",
+  reason: "premium_cap",
+  reason_label: "权利金上限",
+  detail: "",
+  metrics: {},
+};
+const failed = () =>
+  markFallback(
+    { ok: false, since: 0, rows: [], total: 0, stats: null, detail: "" },
+    { kind: "down", message: "Failed to fetch", status: null },
+  );
 
 describe("TradeLogPanel", () => {
   beforeEach(() => vi.useFakeTimers());
@@ -49,5 +72,22 @@ describe("TradeLogPanel", () => {
     expect(
       screen.getByText("今天还没有动作记录 —— 有信号被拒、手动操作失败或成交，都会出现在这里"),
     ).toBeTruthy();
+  });
+
+  it.each([
+    ["a failed re-read of the same filters keeps the rows, marked", null, 1, true],
+    ["a failed read for other filters does not show them as its result", "7 天", 0, false],
+  ])("%s", async (_, tab, rows, stale) => {
+    const read = vi.spyOn(api, "tradeLog").mockResolvedValue({ ...empty, rows: [row], total: 1 });
+    render(<TradeLogPanel active />);
+    await act(async () => {});
+    expect(screen.getAllByTestId("log.row")).toHaveLength(1);
+    read.mockImplementation(async () => failed());
+    if (tab) fireEvent.click(screen.getByText(tab));
+    else await act(async () => vi.advanceTimersByTime(15_000));
+    await act(async () => {});
+    expect(screen.queryAllByTestId("log.row")).toHaveLength(rows);
+    expect(screen.queryByTestId("log.stale") !== null).toBe(stale);
+    if (!stale) expect(screen.getByText("当前模式读不到动作日志（未接实时引擎）")).toBeTruthy();
   });
 });

@@ -55,7 +55,9 @@ export function TradeLogPanel({ active }: { active: boolean }) {
   const [reason, setReason] = useState("");
   const [symbolText, setSymbolText] = useState("");
   const [symbol, setSymbol] = useState("");
-  const [held, setHeld] = useState<Held<TradeLogPage> | null>(null);
+  // The last answer with the filters it was read for.
+  const [read, setRead] = useState<{ query: string; held: Held<TradeLogPage> } | null>(null);
+  const held = read?.held ?? null;
   const reply = held?.value ?? null;
   const [loading, setLoading] = useState(true);
   const [open, setOpen] = useState<TradeLogEntry | null>(null);
@@ -70,11 +72,16 @@ export function TradeLogPanel({ active }: { active: boolean }) {
     if (!active) return;
     let current = true;
     const query = { days: Number(days), result, reason, symbol, limit: 300 };
+    const key = JSON.stringify(query);
     const load = () =>
       api.tradeLog(query).then((next) => {
         if (!current) return;
-        // A failed read keeps the log that was on screen.
-        setHeld((before) => keepLastGood(before, next));
+        // A failed re-read keeps the log that was on screen; rows read for other filters are not
+        // this filter's log, so a failed read for new filters shows the failure instead.
+        setRead((before) => ({
+          query: key,
+          held: keepLastGood(before?.query === key ? before.held : null, next),
+        }));
         setLoading(false);
       });
     setLoading(true);

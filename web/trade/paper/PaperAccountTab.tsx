@@ -43,7 +43,9 @@ function equityCaption(report: PaperReport | null): string {
 export function PaperAccountTab(props: PaperAccountTabProps) {
   const { active, snapshot, pulse } = props;
   const [filters, setFilters] = useState<PaperFilters>(initialFilters);
-  const [held, setHeld] = useState<Held<PaperReport> | null>(null);
+  // The last report with the query it was read for.
+  const [read, setRead] = useState<{ query: string; held: Held<PaperReport> } | null>(null);
+  const held = read?.held ?? null;
   const report = held?.value ?? null;
   const [loading, setLoading] = useState(false);
   const [tick, setTick] = useState(0);
@@ -74,20 +76,24 @@ export function PaperAccountTab(props: PaperAccountTabProps) {
     let current = true;
     setLoading(true);
     const days = Number(filters.days);
-    void api
-      .paper({
-        ...(days > 0 ? { days } : {}),
-        symbol: filters.symbol,
-        rule_id: filters.rule,
-        closed_only: filters.closedOnly,
-        ...(instrument === "option" || instrument === "futures" ? { instrument } : {}),
-      })
-      .then((next) => {
-        if (!current) return;
-        // A failed read keeps the statistics, curve and fills that were on screen.
-        setHeld((before) => keepLastGood(before, next));
-        setLoading(false);
-      });
+    const query = {
+      ...(days > 0 ? { days } : {}),
+      symbol: filters.symbol,
+      rule_id: filters.rule,
+      closed_only: filters.closedOnly,
+      ...(instrument === "option" || instrument === "futures" ? { instrument } : {}),
+    };
+    const key = JSON.stringify(query);
+    void api.paper(query).then((next) => {
+      if (!current) return;
+      // A failed re-read keeps the statistics, curve and fills that were on screen; those of
+      // other filters are not this query's report, so a failed read for new filters shows none.
+      setRead((before) => ({
+        query: key,
+        held: keepLastGood(before?.query === key ? before.held : null, next),
+      }));
+      setLoading(false);
+    });
     return () => {
       current = false;
     };
