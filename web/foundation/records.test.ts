@@ -85,6 +85,17 @@ describe("SignalPage", () => {
     const page = v.parse(SignalPage, { total: figure, offset: figure, signals: [] });
     expect([page.total, page.offset]).toEqual([want, want]);
   });
+
+  it.each([
+    ["a count", 3, 3],
+    ["zero", 0, 0],
+    ["missing", undefined, undefined],
+    ["null", null, null],
+    ["a text", "3", null],
+    ["negative", -1, null],
+  ])("unread: %s", (_, unread, want) => {
+    expect(v.parse(SignalPage, { unread, signals: [] }).unread).toBe(want);
+  });
 });
 
 describe("BookSummary", () => {

@@ -223,7 +223,8 @@ export const SignalPage = record({
   signals: list(Signal),
   first_at: time,
   last_at: time,
-  unread: opt(v.pipe(finite, v.minValue(0))),
+  /** null or absent when the engine gives no unread count that reads as one: not "all read". */
+  unread: opt(countOrNull),
 });
 export type SignalPage = v.InferOutput<typeof SignalPage>;
 

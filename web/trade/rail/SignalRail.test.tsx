@@ -77,3 +77,14 @@ describe("signal rail head", () => {
     expect(screen.getByTestId("rail.total").textContent).toBe(want);
   });
 });
+
+describe("signal rail read line", () => {
+  it.each([
+    ["an unread count", 3, "3 条未读 · 已同步", true],
+    ["nothing unread", 0, "全部已读 · 已同步", false],
+    ["no unread count the engine sent", null, "— 条未读 · 已同步", true],
+  ])("shows %s", (_, unread, want, button) => {
+    render(<Rail first={{ ...page(["s1"], 0, false), unread }} />);
+    expect(screen.getByTestId("rail.read").textContent).toBe(want + (button ? "全部标为已读" : ""));
+  });
+});

@@ -35,7 +35,8 @@ export function SignalRail({
 }: SignalRailProps) {
   const { page, filters, setFilters, replacing, loadingOlder } = rail;
   const signals = page?.signals;
-  const unread = page?.unread ?? 0;
+  // null: the engine gave no count, so some may be unread.
+  const unread = page ? (page.unread ?? null) : 0;
   const list = useRef<WindowedListHandle | null>(null);
 
   useEffect(() => {
@@ -100,10 +101,10 @@ export function SignalRail({
           data-testid="rail.read"
           style={{ display: "flex", alignItems: "center", fontSize: 11.5 }}
         >
-          {unread > 0 ? (
+          {unread === null || unread > 0 ? (
             <>
               <span className="tnum" style={{ color: colors.text3 }}>
-                {unread} 条未读 · 已同步
+                {unread ?? "—"} 条未读 · 已同步
               </span>
               <span style={{ flex: 1 }} />
               <button

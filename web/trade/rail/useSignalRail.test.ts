@@ -40,7 +40,8 @@ it("keeps the held copy of a repeated signal and takes the older page's fields",
 it.each([
   [2, 1],
   [0, 0],
-  [undefined, 0],
+  [null, null],
+  [undefined, null],
 ])("marking a signal read lowers unread %s to %s", (unread, want) => {
   const next = markReadLocally(page(["a", "b"], { unread }), "b");
   expect(next.unread).toBe(want);

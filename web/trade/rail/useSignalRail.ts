@@ -60,7 +60,8 @@ export function mergeOlderPage(held: SignalPage, older: SignalPage): SignalPage 
 export function markReadLocally(page: SignalPage, key: string): SignalPage {
   return {
     ...page,
-    unread: Math.max(0, (page.unread ?? 0) - 1),
+    // A count the engine did not give stays unknown.
+    unread: page.unread == null ? null : Math.max(0, page.unread - 1),
     signals: page.signals.map((s) => (s.dedup_key === key ? { ...s, read: true } : s)),
   };
 }
