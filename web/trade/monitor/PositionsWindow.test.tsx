@@ -98,3 +98,28 @@ it.each([
     expect(api.trade).toHaveBeenCalledTimes(reads);
   },
 );
+
+it.each([
+  ["in the order asked", [0, 1]],
+  ["the later first", [1, 0]],
+])("reads 刷新中… until the last of two overlapping refreshes answers, %s", async (_, order) => {
+  const both = [position("sc2612C600"), position("sc2612P560")];
+  const pending: ((snapshot: TradeSnapshot) => void)[] = [];
+  api.trade
+    .mockResolvedValueOnce(account(both))
+    .mockImplementation(() => new Promise((answer) => pending.push(answer)));
+  render(<PositionsWindow />);
+  await act(async () => {});
+
+  // The refresh button, then a close, which reads the account again.
+  fireEvent.click(screen.getByRole("button", { name: "刷新" }));
+  fireEvent.mouseEnter(cards()[0]!);
+  fireEvent.click(screen.getByRole("button", { name: "平仓 ▾" }));
+  await act(async () => fireEvent.click(screen.getByRole("menuitem", { name: /全平/ })));
+  expect(pending).toHaveLength(2);
+
+  await act(async () => pending[order[0]!]!(account(both.slice(1))));
+  expect(screen.getByRole("button", { name: "刷新中…" })).toBeTruthy();
+  await act(async () => pending[order[1]!]!(account(both.slice(1))));
+  expect(screen.getByRole("button", { name: "刷新" })).toBeTruthy();
+});

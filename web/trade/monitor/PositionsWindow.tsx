@@ -105,12 +105,15 @@ export function PositionsWindow() {
 
   // Reads may answer out of order (a poll begun before a close answering after the read that
   // followed it): an answer older than the one shown is dropped.
-  const reads = useRef({ asked: 0, shown: 0 });
+  // `running`: the reads on their way; the window is refreshing until the last of them answers.
+  const reads = useRef({ asked: 0, shown: 0, running: 0 });
   const refresh = useCallback(async () => {
+    reads.current.running += 1;
     setRefreshing(true);
     const asked = ++reads.current.asked;
     const next = await api.trade();
-    setRefreshing(false);
+    reads.current.running -= 1;
+    if (reads.current.running === 0) setRefreshing(false);
     if (asked < reads.current.shown) {
       setAside(next);
       return;
