@@ -75,3 +75,16 @@ it("leaves no card of an earlier list behind when the engine lists a symbol twic
   const symbols = screen.getAllByTestId("pin").map((b) => b.getAttribute("data-symbol"));
   expect(symbols).toEqual(["CN.SHFE.au2612"]);
 });
+
+it("leaves no market tab of an earlier list behind when the engine lists a market twice", async () => {
+  const markets = (...keys: string[]): Watchlist => ({
+    slots: 9,
+    markets: keys.map((key) => ({ ...watchlist(false).markets[0]!, key, label: key })),
+  });
+  api.watchlist.mockResolvedValueOnce(markets("CN", "CN")).mockResolvedValue(markets("US"));
+  const { rerender } = render(<WatchGrid live={noPulse} {...props} />);
+  await act(async () => {});
+  expect(screen.getAllByTestId("grid.market")).toHaveLength(2);
+  await act(async () => rerender(<WatchGrid live={pulse(1)} {...props} />));
+  expect(screen.getAllByTestId("grid.market").map((t) => t.textContent)).toEqual(["US"]);
+});

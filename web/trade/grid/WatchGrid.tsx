@@ -133,6 +133,8 @@ export function WatchGrid({ onOpenSymbol, live, posMarks, onExitGrid }: WatchGri
 
   const markets: readonly Pick<WatchMarket, "key" | "label">[] =
     watchlist.markets.length > 0 ? watchlist.markets : defaultWatchMarkets;
+  // A market the engine lists twice is keyed apart, so that no tab of an earlier list stays.
+  const marketKeys = listKeys(markets.map((m) => m.key));
   const market = watchlist.markets.find((m) => m.key === marketKey);
   const entries = market?.entries ?? [];
   // A symbol the engine lists twice is keyed apart, so that no card of an earlier list stays.
@@ -146,7 +148,7 @@ export function WatchGrid({ onOpenSymbol, live, posMarks, onExitGrid }: WatchGri
       style={{ display: "flex", flexDirection: "column", gap: 8, flex: 1, minHeight: 0 }}
     >
       <div style={{ display: "flex", alignItems: "center", gap: 6, height: 32 }}>
-        {markets.map((m) => {
+        {markets.map((m, i) => {
           const full = watchlist.markets.find((w) => w.key === m.key);
           const unseen = (full?.entries ?? []).filter(
             (e) => e.dedup_key && !seen.has(e.dedup_key),
@@ -154,7 +156,7 @@ export function WatchGrid({ onOpenSymbol, live, posMarks, onExitGrid }: WatchGri
           const on = m.key === marketKey;
           return (
             <button
-              key={m.key}
+              key={marketKeys[i]}
               type="button"
               data-testid="grid.market"
               onClick={() => setMarketKey(m.key)}
