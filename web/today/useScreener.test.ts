@@ -1,6 +1,6 @@
 import { act, renderHook } from "@testing-library/react";
 
-import { markFallback } from "../foundation/connection";
+import { forgetSamples, markFallback, markSample, samplesShown } from "../foundation/connection";
 import type { ScreenRow } from "../foundation/records";
 import { useScreener } from "./useScreener";
 
@@ -60,5 +60,55 @@ describe("useScreener", () => {
     await act(async () => result.current.openFull());
     expect(result.current.full?.rows.map((r) => r.symbol)).toEqual(["all"]);
     expect(result.current.full).toMatchObject({ loading: false, staleAt: expect.any(Number) });
+  });
+});
+
+describe("useScreener and the sample data on screen", () => {
+  const down = { kind: "down", message: "Failed to fetch", status: null } as const;
+  const sample = (key: string) =>
+    markSample(markFallback({ filter_id: key, rows: [row("sample")] }, down), `/screen/${key}`);
+  let answerLate = () => {};
+  beforeEach(() => {
+    forgetSamples();
+    // "momentum" and every full list answer sample rows; "late" answers them only when told to.
+    api.screen.mockImplementation((id: string, options?: { full?: boolean }) => {
+      if (options?.full) return Promise.resolve(sample(`${id}/full`));
+      if (id === "momentum") return Promise.resolve(sample(id));
+      if (id === "late") return new Promise((done) => (answerLate = () => done(sample(id))));
+      return Promise.resolve({ filter_id: id, rows: [row("real")] });
+    });
+  });
+
+  type Step = (screener: ReturnType<typeof useScreener>) => void;
+  it.each<[string, Step[], boolean]>([
+    ["a sample on screen is named", [(s) => s.select("momentum")], true],
+    [
+      "a filter left with its sample is not",
+      [(s) => s.select("momentum"), (s) => s.select("focussed")],
+      false,
+    ],
+    [
+      "a sample answering a filter already left is not",
+      [(s) => s.select("late"), (s) => s.select("focussed"), () => answerLate()],
+      false,
+    ],
+    ["a full list of samples on screen is named", [(s) => s.openFull()], true],
+    ["a full list of samples closed is not", [(s) => s.openFull(), (s) => s.closeFull()], false],
+    [
+      "a full list closed before its samples came is not",
+      [
+        (s) => {
+          s.openFull();
+          s.closeFull();
+        },
+      ],
+      false,
+    ],
+  ])("%s", async (_, steps, shown) => {
+    const { result } = renderHook(() => useScreener());
+    await act(async () => {});
+    for (const step of steps) await act(async () => step(result.current));
+    await act(async () => {});
+    expect(samplesShown.get()).toBe(shown);
   });
 });

@@ -1,6 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 
 import { api } from "../foundation/api";
+import { setAside } from "../foundation/connection";
 import { keepLastGood, staleSince, type Held } from "../foundation/lastGood";
 import type { ScreenResult } from "../foundation/replies";
 import type { ScreenRow } from "../foundation/records";
@@ -42,6 +43,8 @@ export function useScreener() {
   const [full, setFull] = useState<ScreenerFullView | null>(null);
   const fullCounter = useRef(0);
   const fullOpen = useRef(false);
+  // The full list's rows when they are a stand-in: closing the list takes them off the screen.
+  const fullStandIn = useRef<ScreenResult | null>(null);
   const alive = useRef(true);
   // The last answer of each filter (and of each full list): a failed read of a filter shown
   // before keeps its rows, marked stale, instead of the sample rows.
@@ -56,6 +59,7 @@ export function useScreener() {
     alive.current = true;
     return () => {
       alive.current = false;
+      setAside(fullStandIn.current);
     };
   }, []);
 
@@ -64,7 +68,10 @@ export function useScreener() {
     let current = true;
     setState((s) => ({ ...s, loading: true }));
     void api.screen(active).then((answer) => {
-      if (!current) return;
+      if (!current) {
+        setAside(answer);
+        return;
+      }
       const held = hold(active, answer);
       const reply = held.value;
       setState((s) => ({
@@ -79,8 +86,11 @@ export function useScreener() {
       }));
     });
     return () => {
-      // A reply for a filter no longer selected must not land on the new one.
+      // A reply for a filter no longer selected must not land on the new one, and a stand-in
+      // the filter showed is off the screen with it.
       current = false;
+      const held = answers.current.get(active);
+      if (held && held.at === null) setAside(held.value);
     };
   }, [active, hold]);
 
@@ -96,9 +106,13 @@ export function useScreener() {
     fullOpen.current = true;
     setFull({ rows: [], note: null, loading: true, staleAt: null });
     void api.screen(active, { full: true }).then((answer) => {
-      if (!alive.current || !fullOpen.current || ticket !== fullCounter.current) return;
+      if (!alive.current || !fullOpen.current || ticket !== fullCounter.current) {
+        setAside(answer);
+        return;
+      }
       const held = hold(`${active}\u0000full`, answer);
       const reply = held.value;
+      fullStandIn.current = held.at === null ? reply : null;
       setFull({
         rows: reply.rows,
         note: reply.note ?? null,
@@ -110,6 +124,8 @@ export function useScreener() {
 
   const closeFull = useCallback(() => {
     fullOpen.current = false;
+    setAside(fullStandIn.current);
+    fullStandIn.current = null;
     setFull(null);
   }, []);
 
