@@ -145,6 +145,27 @@ describe("toggling a subscription", () => {
     expect(screen.getByRole("tab", { name: "未读 0" })).toBeTruthy();
   });
 
+  it("keeps the counts read after marking all read when the toggle's answer comes in last", async () => {
+    await openPage();
+    const answer = deferred<Outcome<Subscription[] | null>>();
+    api.toggleSubscription.mockReturnValue(answer.promise);
+    fireEvent.click(box("金十"));
+
+    // The list read after the mark answers first, from before the engine took the toggle.
+    api.markAllNewsRead.mockResolvedValue(sent({ ok: true }));
+    api.subscriptions.mockResolvedValue(subs().map((s) => ({ ...s, unread: 0 })));
+    await act(async () => {
+      fireEvent.click(screen.getByTestId("news.markAll"));
+    });
+    expect(screen.getByRole("tab", { name: "未读 0" })).toBeTruthy();
+
+    // The toggle's answer was made before the mark.
+    const beforeMark = subs().map((s) => ({ ...s, enabled: true }));
+    await act(async () => answer.settle(sent(beforeMark)));
+    expect(screen.getByRole("tab", { name: "未读 0" })).toBeTruthy();
+    expect(box("金十").getAttribute("aria-checked")).toBe("true");
+  });
+
   it("ignores clicks while a toggle is in flight", async () => {
     await openPage();
     const answer = deferred<Outcome<Subscription[] | null>>();

@@ -142,6 +142,9 @@ export function NewsHubPage() {
       if (toggling.current !== null) return;
       toggling.current = id;
       toggles.current++;
+      // The answer is a list read as well, numbered with the others: one read after it, such as
+      // the list after marking all read, may be on screen by the time it comes.
+      const asked = ++subscriptionReads.current;
       const kept = subscriptions;
       const flipped = flipSubscription(kept, id);
       setSubscriptions(flipped.list);
@@ -162,7 +165,15 @@ export function NewsHubPage() {
         }
         return;
       }
-      if (answer) setSubscriptions(answer);
+      if (answer && asked < subscriptionsShown.current) {
+        // Only the box is news: the counts shown are newer than the answer's.
+        const now = answer.find((s) => s.id === id);
+        const enabled = now ? now.enabled : flipped.enabled;
+        setSubscriptions((shown) => shown.map((s) => (s.id === id ? { ...s, enabled } : s)));
+      } else if (answer) {
+        subscriptionsShown.current = asked;
+        setSubscriptions(answer);
+      }
       await readDigest();
     },
     [subscriptions, readDigest],
