@@ -51,4 +51,24 @@ describe("ToolCallCard", () => {
     expect(screen.getByText("<b>no</b>")).toBeTruthy();
     expect(container.querySelector("b, img")).toBeNull();
   });
+
+  it.each([
+    ["rejected", ""],
+    ["failed", ""],
+    ["rejected", "  "],
+  ] as const)("a %s call with the error %j shows no error box", (status, error) => {
+    const { container } = render(
+      <ToolCallCard
+        call={call({ status, error })}
+        summary=""
+        onApprove={vi.fn()}
+        onReject={vi.fn()}
+      />,
+    );
+    fireEvent.click(screen.getByText("send_notice"));
+    expect(screen.queryByText("为什么没执行")).toBeNull();
+    expect(screen.queryByText("错误")).toBeNull();
+    // Arguments, then the risk hint: nothing in between.
+    expect(container.querySelectorAll("pre")).toHaveLength(1);
+  });
 });

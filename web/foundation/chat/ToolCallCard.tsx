@@ -105,7 +105,8 @@ export function ToolCallCard({
               </pre>
             </>
           )}
-          {call.error !== undefined && (
+          {/* A call blocked without a reason has nothing to say here: no empty red box. */}
+          {call.error !== undefined && call.error.trim() !== "" && (
             <>
               <div style={heading}>{call.status === "rejected" ? "为什么没执行" : "错误"}</div>
               <pre style={{ ...detailBox, background: "rgba(245,71,92,0.1)", color: colors.up }}>
