@@ -27,6 +27,14 @@ describe("buildRefPickerData", () => {
     expect(data.news.map((r) => r.label)).toEqual([1, 2, 3, 4, 5, 6, 7, 8].map((n) => `新闻 ${n}`));
     expect(data.news[0]).toEqual({ type: "news", id: "n_1", label: "新闻 1" });
   });
+
+  it("offers a news item filed under two clusters once, still eight in all", () => {
+    const twice = {
+      clusters: [{ items: [1, 2, 3].map(item) }, { items: [3, 4, 2, 5, 6, 7, 8, 9].map(item) }],
+    } as unknown as NewsDigest;
+    const news = buildRefPickerData(trade, watchlist, twice).news;
+    expect(news.map((r) => r.label)).toEqual([1, 2, 3, 4, 5, 6, 7, 8].map((n) => `新闻 ${n}`));
+  });
 });
 
 describe("a picker read that failed", () => {

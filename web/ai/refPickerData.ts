@@ -36,6 +36,15 @@ export function buildRefPickerData(
       markets.push({ type: "market", symbol: entry.symbol, label: entry.symbol });
     }
   }
+  // An article the digest files under two clusters is offered once, where it first appears.
+  const seenNews = new Set<string>();
+  const news: RefPickerData["news"] = [];
+  for (const n of digest.clusters.flatMap((c) => c.items ?? [])) {
+    if (news.length === newsInPicker) break;
+    if (seenNews.has(n.id)) continue;
+    seenNews.add(n.id);
+    news.push({ type: "news", id: n.id, label: n.title });
+  }
   return {
     positions: trade.positions.map((p) => ({
       type: "position",
@@ -43,9 +52,6 @@ export function buildRefPickerData(
       label: `${p.name} 持仓`,
     })),
     markets,
-    news: digest.clusters
-      .flatMap((c) => c.items ?? [])
-      .slice(0, newsInPicker)
-      .map((n) => ({ type: "news", id: n.id, label: n.title })),
+    news,
   };
 }
