@@ -26,6 +26,13 @@ describe("A-share formats", () => {
     [-56_789, "-6 万"],
     [9_999, "9999"],
     [-100_000_000, "-1.00 亿"],
+    // Rounding up to the next unit shows that unit.
+    [99_995_000, "1.00 亿"],
+    [-99_999_999, "-1.00 亿"],
+    [99_994_999, "9999 万"],
+    [9_999.5, "1 万"],
+    [-9_999.7, "-1 万"],
+    [9_999.4, "9999"],
     [null, "--"],
     [NaN, "--"],
   ])("fund flow %s", (yuan, want) => expect(formatFundFlow(yuan)).toBe(want));

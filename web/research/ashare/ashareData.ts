@@ -36,8 +36,11 @@ export const minAshareBars = 20;
 export function formatFundFlow(yuan: number | null | undefined): string {
   if (!isFiniteNumber(yuan)) return "--";
   const size = Math.abs(yuan);
-  if (size >= 100_000_000) return `${(yuan / 100_000_000).toFixed(2)} 亿`;
-  if (size >= 10_000) return `${(yuan / 10_000).toFixed(0)} 万`;
+  // The unit is decided on the figure as shown: 9,999.6 万 reads 1.00 亿, never "10000 万", and
+  // 9,999.6 reads 1 万, never "10000".
+  const shown = (value: number) => Number(value.toFixed(0));
+  if (shown(size / 10_000) >= 10_000) return `${(yuan / 100_000_000).toFixed(2)} 亿`;
+  if (shown(size) >= 10_000) return `${(yuan / 10_000).toFixed(0)} 万`;
   return yuan.toFixed(0);
 }
 
