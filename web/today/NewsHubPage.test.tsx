@@ -166,6 +166,27 @@ describe("toggling a subscription", () => {
     expect(box("金十").getAttribute("aria-checked")).toBe("true");
   });
 
+  it("takes the counts of the list read after marking all read when the toggle answers first", async () => {
+    await openPage();
+    const answer = deferred<Outcome<Subscription[] | null>>();
+    api.toggleSubscription.mockReturnValue(answer.promise);
+    fireEvent.click(box("金十"));
+
+    api.markAllNewsRead.mockResolvedValue(sent({ ok: true }));
+    const read = deferred<Subscription[]>();
+    api.subscriptions.mockReturnValue(read.promise);
+    await act(async () => {
+      fireEvent.click(screen.getByTestId("news.markAll"));
+    });
+
+    // The toggle's answer, made before the mark, comes while the list after the mark is on its
+    // way; that list was read before the engine took the toggle.
+    await act(async () => answer.settle(sent(subs().map((s) => ({ ...s, enabled: true })))));
+    await act(async () => read.settle(subs().map((s) => ({ ...s, unread: 0 }))));
+    expect(screen.getByRole("tab", { name: "未读 0" })).toBeTruthy();
+    expect(box("金十").getAttribute("aria-checked")).toBe("true");
+  });
+
   it("ignores clicks while a toggle is in flight", async () => {
     await openPage();
     const answer = deferred<Outcome<Subscription[] | null>>();

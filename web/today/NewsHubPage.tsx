@@ -22,6 +22,7 @@ import {
   appendUnique,
   digestFigures,
   flipSubscription,
+  keepBoxes,
   newsEmptyText,
   newsHubSubtitle,
   type NewsView,
@@ -102,22 +103,27 @@ export function NewsHubPage() {
     digestShown.current = asked;
     setDigest(d);
   }, [setDigest]);
-  // The same for the subscription list. A list read while the user toggled may not hold the
-  // toggle yet; after the first, a failed read hands back the built-in list, every subscription
-  // switched on, which would undo the user's own choices on screen. Either way the list shown stays.
+  // The same for the subscription list. After the first, a failed read hands back the built-in
+  // list, every subscription switched on, which would undo the user's own choices on screen: the
+  // list shown stays. A list read while the user toggled may not hold the toggle yet: its counts
+  // are taken, the boxes stay as shown.
   const subscriptionReads = useRef(0);
   const subscriptionsShown = useRef(0);
   const readSubscriptions = useCallback(async (keepOnFailure: boolean) => {
     const asked = ++subscriptionReads.current;
     const toggled = toggles.current;
     const subs = await api.subscriptions();
-    const older = asked < subscriptionsShown.current || toggles.current !== toggled;
+    const older = asked < subscriptionsShown.current;
     if (!alive.current || older || (keepOnFailure && failureOf(subs) !== null)) {
       setAside(subs);
       return;
     }
     subscriptionsShown.current = asked;
-    setSubscriptions(subs);
+    if (toggles.current !== toggled || toggling.current !== null) {
+      setSubscriptions((shown) => keepBoxes(subs, shown));
+    } else {
+      setSubscriptions(subs);
+    }
   }, []);
 
   useEffect(() => {

@@ -135,6 +135,18 @@ export function flipSubscription(
   return { list: list.map((s) => (s.id === id ? { ...s, enabled } : s)), enabled };
 }
 
+/** A list read from the engine with each subscription's box as shown. */
+export function keepBoxes(
+  read: readonly Subscription[],
+  shown: readonly Subscription[],
+): Subscription[] {
+  const boxes = new Map(shown.map((s) => [s.id, s.enabled]));
+  return read.map((s) => {
+    const enabled = boxes.get(s.id);
+    return enabled === undefined || enabled === s.enabled ? s : { ...s, enabled };
+  });
+}
+
 export const calendarKindLabels: Readonly<Record<string, string>> = {
   weekly: "每周",
   monthly: "每月",
