@@ -856,7 +856,7 @@ describe("address probes", () => {
 });
 
 describe("write replies", () => {
-  type Reply = { status: number; json?: unknown };
+  type Reply = { status: number; json?: unknown; body?: string };
   interface WriteCase {
     name: string;
     route: [string, string];
@@ -933,7 +933,7 @@ describe("write replies", () => {
       good: { pairs: [], defs: [] },
       read: { pairs: [] },
     },
-  ])("$name: a reply it cannot read fails, no body is done", async (c) => {
+  ])("$name: a reply it cannot read fails, no body or a plain text is done", async (c) => {
     let reply: Reply = { status: 200, json: c.bad };
     engine.on(c.route[0], c.route[1], () => reply);
     await expect(c.call()).resolves.toEqual({
@@ -943,6 +943,8 @@ describe("write replies", () => {
     expect(getApiErrors().map((e) => e.message)).toEqual(["回复格式不符"]);
 
     reply = { status: 204 };
+    await expect(c.call()).resolves.toEqual({ ok: true, data: null });
+    reply = { status: 200, body: "OK" };
     await expect(c.call()).resolves.toEqual({ ok: true, data: null });
     reply = { status: 200, json: c.good };
     await expect(c.call()).resolves.toMatchObject({ ok: true, data: c.read });

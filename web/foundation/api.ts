@@ -171,9 +171,9 @@ function readOrNull<S extends v.GenericSchema>(
 const anyReply = v.unknown();
 
 /**
- * A write whose reply, when it has one, is decoded like a read's. A 2xx without a body is done
- * with nothing to say (null data); one whose body does not fit is a failure of its own, so that
- * a page never reads fields that are not there.
+ * A write whose JSON reply, when it has one, is decoded like a read's. A 2xx without a body, or
+ * with one that is not JSON, is done with nothing to say (null data); one whose JSON does not fit
+ * is a failure of its own, so that a page never reads fields that are not there.
  */
 async function writeExpecting<S extends v.GenericSchema>(
   path: string,

@@ -304,20 +304,18 @@ describe("requests against the engine", () => {
       write: { kind: "down", status: 500, message: "500 Internal Server Error" },
     },
     { fault: "noContent", read: "回复是空的", write: null },
-    {
-      fault: "malformedJson",
-      read: /JSON/,
-      write: { kind: "down", status: 200, message: expect.stringMatching(/JSON/) },
-    },
+    { fault: "malformedJson", read: /JSON/, write: null },
   ] as const)("an answered $fault: a read falls back, a write says why", async (c) => {
     engine.faults[c.fault] = true;
     const read = await getJson("/api/chains", { chains: [] });
     expect(read).toEqual({ chains: [] });
     expect(failureOf(read)).toMatchObject({ kind: "down", message: c.read });
     const write = await sendJson("/api/workbench/prefs", { method: "PUT", body: "{}" });
-    // A write that needs no reply content is done when the engine answers 2xx without a body.
+    // A write is done when the engine answers 2xx, with no body or one that is not JSON.
     expect(write).toEqual(
-      c.write ? { ok: false, failure: c.write } : { ok: true, data: null, size: 0 },
+      c.write
+        ? { ok: false, failure: c.write }
+        : { ok: true, data: null, size: expect.any(Number) },
     );
     expect(getApiErrors().map((e) => e.path)).toEqual(
       c.write ? ["/api/chains", "/api/workbench/prefs"] : ["/api/chains"],

@@ -341,9 +341,9 @@ function noteSuccess(path: string): void {
 
 export interface RequestOptions {
   /**
-   * What the caller needs of a 2xx reply's body: "required" (a read: an empty body is a failure),
-   * "optional" (a write: an empty body is null data) or "ignored" (not even read). Reads require
-   * it, other methods don't.
+   * What the caller needs of a 2xx reply's body: "required" (a read: an empty or unreadable body
+   * is a failure), "optional" (a write: an empty or unreadable body is null data) or "ignored"
+   * (not even read). Reads require it, other methods don't.
    */
   body?: "required" | "optional" | "ignored";
   timeoutMs?: number;
@@ -353,8 +353,8 @@ const EMPTY_REPLY = "回复是空的";
 
 /**
  * Sends one request to the engine and settles it: the registry and the window events are
- * updated here, the caller only picks what to hand back. Never rejects. A 2xx without a body
- * comes back as null data.
+ * updated here, the caller only picks what to hand back. Never rejects. A write's 2xx without a
+ * body, or with one that is not JSON, comes back as null data.
  */
 export async function requestEngine(
   path: string,
@@ -405,7 +405,11 @@ export async function requestEngine(
       try {
         data = JSON.parse(body);
       } catch (error) {
-        return fail({ kind: "down", message: errorMessage(error), status: res.status });
+        // A write the engine took is done whatever words it took it with (a plain "OK", say):
+        // only a read needs the content.
+        if (wanted === "required") {
+          return fail({ kind: "down", message: errorMessage(error), status: res.status });
+        }
       }
     }
     noteSuccess(path);
@@ -463,8 +467,8 @@ export async function getJson<T>(path: string, fallback: T): Promise<T> {
 }
 
 /**
- * Any method; the parsed reply, or why it failed. A write answered 2xx without a body comes back
- * as null data: done, with nothing to say.
+ * Any method; the parsed reply, or why it failed. A write answered 2xx without a body, or with
+ * one that is not JSON, comes back as null data: done, with nothing to say.
  */
 export function sendJson<T = unknown>(
   path: string,
