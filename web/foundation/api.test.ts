@@ -955,6 +955,6 @@ describe("write replies", () => {
     ["markAllNewsRead", () => api.markAllNewsRead(), ["POST", "/api/workbench/news/read"]],
   ])("%s reads no content: any reply is done", async (_, call, [method, path]) => {
     engine.on(method, path, () => ({ status: 200, json: ["anything"] }));
-    await expect(call()).resolves.toEqual({ ok: true, data: ["anything"] });
+    await expect(call()).resolves.toMatchObject({ ok: true });
   });
 });

@@ -40,6 +40,7 @@ import {
 } from "./records";
 import {
   AccountsReply,
+  AccountWriteReply,
   ArchivesReply,
   AshareKlineReply,
   AshareSectorsReply,
@@ -306,22 +307,26 @@ export const api = {
       users: [],
     })),
   createAccount: (fields: Record<string, unknown>) =>
-    writeExpecting("/api/admin/users", withJson("POST", fields), anyReply),
+    writeExpecting("/api/admin/users", withJson("POST", fields), AccountWriteReply),
   updateAccount: (uid: string, fields: Record<string, unknown>) =>
-    writeExpecting(`/api/admin/users/${seg(uid)}`, withJson("PUT", fields), anyReply),
+    writeExpecting(`/api/admin/users/${seg(uid)}`, withJson("PUT", fields), AccountWriteReply),
   setCapital: (uid: string, fields: Record<string, unknown>) =>
     writeExpecting(
       `/api/admin/users/${seg(uid)}/capital`,
       withJson("POST", { ...fields, confirm: true }),
-      anyReply,
+      AccountWriteReply,
     ),
   setMyCapital: (fields: Record<string, unknown>) =>
-    writeExpecting("/api/me/capital", withJson("POST", { ...fields, confirm: true }), anyReply),
+    writeExpecting(
+      "/api/me/capital",
+      withJson("POST", { ...fields, confirm: true }),
+      AccountWriteReply,
+    ),
   deleteAccount: (uid: string, confirmText: string) =>
     writeExpecting(
       `/api/admin/users/${seg(uid)}`,
       withJson("DELETE", { confirm: confirmText }),
-      anyReply,
+      AccountWriteReply,
     ),
   bookArchives: (uid: string) =>
     read(`/api/admin/users/${seg(uid)}/archives`, ArchivesReply, () => ({ archives: [] })),

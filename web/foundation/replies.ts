@@ -86,8 +86,26 @@ export type Account = v.InferOutput<typeof Account>;
 export const AccountsReply = record({ users: list(Account) });
 export type AccountsReply = v.InferOutput<typeof AccountsReply>;
 
-/** Reply of a password change: a fresh token for this device, when the engine gives one. */
-export const PasswordReply = looseRecord({ token: opt(v.string()) });
+/**
+ * Reply of an account write (create, edit, capital reset, delete). Its content is not read, but
+ * the engine may say in a 2xx reply that it did not do it: `ok` false, with its reason in
+ * `error`. Any other reply reads as empty: done.
+ */
+export const AccountWriteReply = v.fallback(
+  record({ ok: opt(v.boolean()), error: opt(v.string()) }),
+  () => ({}),
+);
+export type AccountWriteReply = v.InferOutput<typeof AccountWriteReply>;
+
+/**
+ * Reply of a password change: a fresh token for this device, when the engine gives one; `ok`
+ * false and its reason in `error` when the engine says in a 2xx reply that it changed nothing.
+ */
+export const PasswordReply = looseRecord({
+  token: opt(v.string()),
+  ok: opt(v.boolean()),
+  error: opt(v.string()),
+});
 export type PasswordReply = v.InferOutput<typeof PasswordReply>;
 
 export const ArchivesReply = record({ archives: list(looseRecord({})) });

@@ -1,13 +1,21 @@
 import { failureStatus, refusalText as engineText, type Outcome } from "../foundation/connection";
 
 /**
- * A write's outcome: success, or the HTTP status it was refused with (null: no answer) and the
- * engine's own words when it gave any.
+ * A write's outcome: success, or the HTTP status it was refused with (null: no answer, or a 2xx
+ * that said no) and the engine's own words when it gave any.
  */
 export type WriteOutcome = { ok: true } | { ok: false; status: number | null; error?: string };
 
-export function outcomeOf(sent: Outcome<unknown>): WriteOutcome {
-  if (sent.ok) return { ok: true };
+/**
+ * A write's outcome. A 2xx reply in which the engine says it did not do the write (`ok` false)
+ * is a refusal in the engine's words, not a success.
+ */
+export function outcomeOf(sent: Outcome<{ ok?: boolean; error?: string } | null>): WriteOutcome {
+  if (sent.ok) {
+    if (sent.data?.ok !== false) return { ok: true };
+    const error = sent.data.error?.trim();
+    return { ok: false, status: null, ...(error && { error }) };
+  }
   const error = engineText(sent.failure);
   return { ok: false, status: failureStatus(sent.failure), ...(error !== null && { error }) };
 }

@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen, within } from "@testing-library/react";
+import { act, cleanup, fireEvent, render, screen, within } from "@testing-library/react";
 
 import type { Account } from "../../foundation/replies";
 import { baseUser, ok, refuse, settle, stubEngine, type Answer } from "../testEngine";
@@ -245,6 +245,54 @@ describe("a capital reset from the list", () => {
     // The own-capital card of the trade section draws the signed-in user's book.
     expect(engine.to("GET", "/api/me")).toHaveLength(reads);
   });
+});
+
+describe("a write the engine answers 2xx with ok false", () => {
+  const fillNew = () => {
+    fireEvent.click(screen.getByText("+ 新建账号"));
+    fireEvent.change(drawer().getByPlaceholderText("例如 trader01"), { target: { value: "bob" } });
+    fireEvent.change(drawer().getByPlaceholderText("至少 6 位"), { target: { value: "secret1" } });
+    return drawer().getByText("保存");
+  };
+  const openEdit = async () => {
+    await click(within(screen.getByTestId("accounts.row.Trader")).getByText("编辑"));
+    return drawer().getByText("保存");
+  };
+  const openCapital = async () => {
+    await click(within(screen.getByTestId("accounts.row.Trader")).getByText("改本金"));
+    const dialog = within(screen.getByRole("dialog", { name: "初始资金" }));
+    fireEvent.change(dialog.getByPlaceholderText("例如 500000"), { target: { value: "500000" } });
+    fireEvent.click(dialog.getByRole("checkbox"));
+    return dialog.getByText("清零重开");
+  };
+  const openDelete = async () => {
+    await click(within(screen.getByTestId("accounts.row.Trader")).getByText("编辑"));
+    fireEvent.click(drawer().getByText("删除这个账号"));
+    const dialog = within(screen.getByRole("dialog", { name: "删除账号" }));
+    fireEvent.change(dialog.getByLabelText("输入用户名确认"), { target: { value: "Trader" } });
+    return dialog.getByText("永久删除");
+  };
+
+  it.each([
+    ["a new account", "POST /api/admin/users", async () => fillNew(), "保存失败，请重试"],
+    ["an edit", "PUT /api/admin/users/u_trader", openEdit, "保存失败，请重试"],
+    ["a reset", "POST /api/admin/users/u_trader/capital", openCapital, "重置失败，请重试"],
+    ["a deletion", "DELETE /api/admin/users/u_trader", openDelete, "删除失败，请重试"],
+  ])(
+    "reports %s as refused, in the engine's words when it gives any",
+    async (_, route, open, generic) => {
+      for (const [reply, text] of [
+        [{ ok: false, error: "引擎说不行" }, "引擎说不行"],
+        [{ ok: false }, generic],
+      ] as const) {
+        await mountPanel({ [route]: ok(reply) });
+        await click(await open());
+        expect(screen.getByText(text)).toBeTruthy();
+        expect(screen.getByTestId("accounts.message").textContent).toBe("");
+        cleanup();
+      }
+    },
+  );
 });
 
 describe("an account whose fields the engine sent unreadable", () => {
