@@ -274,6 +274,26 @@ describe("requests against the engine", () => {
     ]);
   });
 
+  it("asks for a login on a 401 only while the token it was sent with is still stored", async () => {
+    setToken("test-token-admin");
+    let release = () => {};
+    const gate = new Promise<void>((done) => (release = done));
+    engine.on("GET", "/api/me", async () => {
+      await gate;
+      return json({ error: "unauthorized" }, 401);
+    });
+    const stale = getJson("/api/me", { username: "local" });
+    await vi.waitFor(() => expect(engine.requests.map((r) => r.path)).toContain("/api/me"));
+    // A password change stores a new token while the request is on its way.
+    setToken("test-token-trader");
+    release();
+    expect(failureOf(await stale)).toMatchObject({ kind: "unauthorized" });
+    expect(events.seen.unauthorized).toBe(0);
+    expect(getApiErrors()).toMatchObject([{ path: "/api/me", message: "401 Unauthorized" }]);
+    await getJson("/api/me", null);
+    expect(events.seen.unauthorized).toBe(1);
+  });
+
   it("raises conn-failed when the engine refuses the connection", async () => {
     engine.faults.down = true;
     const fallback = { live: false };

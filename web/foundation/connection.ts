@@ -368,6 +368,9 @@ export async function requestEngine(
     recordApiError(path, INVALID_PATH);
     return { ok: false, failure };
   }
+  // The token this request goes with: a 401 to it says nothing about a token stored since (a
+  // password change replaces it while requests sent with the old one are still on their way).
+  const token = getToken();
   const abort = new AbortController();
   let timedOut = false;
   const timer = setTimeout(() => {
@@ -376,7 +379,7 @@ export async function requestEngine(
   }, timeoutMs);
   const fail = (failure: Failure): Outcome<unknown> => {
     noteFailure(path, failure, read);
-    if (failure.kind === "unauthorized") emitUnauthorized();
+    if (failure.kind === "unauthorized" && getToken() === token) emitUnauthorized();
     if (failure.kind === "down" && failure.status === null) emitConnFailed();
     return { ok: false, failure };
   };
