@@ -392,6 +392,37 @@ describe("a list read that fails after a change", () => {
   });
 });
 
+// The engine repeats a uid, or leaves it empty on several rows; the next list orders them anew.
+it("draws only the newest list's rows when a uid repeats", async () => {
+  const rows = (list: [uid: string, name: string][]) =>
+    list.map(([uid, username]) => ({ ...accounts[1]!, uid, username }));
+  const first = rows([
+    ["u_a", "甲一"],
+    ["u_a", "甲二"],
+    ["", "甲三"],
+    ["", "甲四"],
+    ["u_trader", "Trader"],
+  ]);
+  const next = rows([
+    ["", "乙一"],
+    ["u_a", "乙二"],
+    ["u_b", "乙三"],
+    ["u_a", "乙四"],
+    ["", "乙五"],
+  ]);
+  let reads = 0;
+  await mountPanel({
+    "GET /api/admin/users": () => ok({ users: ++reads === 1 ? first : next }),
+    "PUT /api/admin/users/u_trader": ok(),
+  });
+  const names = () =>
+    screen.queryAllByTestId(/^accounts\.row\./).map((row) => row.dataset.testid?.slice(13));
+  expect(names()).toEqual(first.map((row) => row.username));
+  await click(within(screen.getByTestId("accounts.row.Trader")).getByText("编辑"));
+  await click(drawer().getByText("保存"));
+  expect(names()).toEqual(next.map((row) => row.username));
+});
+
 describe("list reads answered out of order", () => {
   it("keeps the list read after a change when the first read answers after it", async () => {
     vi.resetModules();

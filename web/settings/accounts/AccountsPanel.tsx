@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 
 import { api } from "../../foundation/api";
 import { failureOf } from "../../foundation/connection";
+import { listKeys } from "../../foundation/listKeys";
 import { rereadMe, useMe } from "../../foundation/me";
 import type { Account } from "../../foundation/replies";
 import { colors, radii } from "../../foundation/theme";
@@ -63,6 +64,8 @@ export function AccountsPanel() {
     };
   }, [reload]);
 
+  const rowKeys = listKeys(users?.map((row) => row.uid) ?? []);
+
   const announce = async (text: string, ms: number) => {
     setMessage(text);
     await reload();
@@ -118,12 +121,12 @@ export function AccountsPanel() {
         </div>
         {users === null && <Empty text="正在加载…" />}
         {users?.length === 0 && <Empty text="还没有账号" />}
-        {users?.map((row) => {
+        {users?.map((row, i) => {
           const [bookTop, bookSub] = bookLines(row);
           return (
             <div
               role="row"
-              key={row.uid}
+              key={rowKeys[i]}
               data-testid={`accounts.row.${row.username}`}
               style={{
                 display: "grid",
