@@ -423,6 +423,23 @@ it("draws only the newest list's rows when a uid repeats", async () => {
   expect(names()).toEqual(next.map((row) => row.username));
 });
 
+it("deletes the account whose drawer is open when another row has the same uid", async () => {
+  const twins = [
+    { ...accounts[1]!, uid: "u_twin", username: "甲一" },
+    { ...accounts[1]!, uid: "u_twin", username: "甲二" },
+  ];
+  const engine = await mountPanel({
+    "GET /api/admin/users": ok({ users: [...accounts, ...twins] }),
+    "DELETE /api/admin/users/u_twin": ok(),
+  });
+  await click(within(screen.getByTestId("accounts.row.甲二")).getByText("编辑"));
+  fireEvent.click(drawer().getByText("删除这个账号"));
+  const dialog = within(screen.getByRole("dialog", { name: "删除账号" }));
+  fireEvent.change(dialog.getByLabelText("输入用户名确认"), { target: { value: "甲二" } });
+  await click(dialog.getByText("永久删除"));
+  expect(engine.to("DELETE", "/api/admin/users/u_twin")[0]?.body).toEqual({ confirm: "甲二" });
+});
+
 describe("list reads answered out of order", () => {
   it("keeps the list read after a change when the first read answers after it", async () => {
     vi.resetModules();

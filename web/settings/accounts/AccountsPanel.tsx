@@ -37,7 +37,9 @@ function useMessageSlot() {
 export function AccountsPanel() {
   const me = useMe();
   const [users, setUsers] = useState<Account[] | null>(null);
-  const [drawer, setDrawer] = useState<AccountDraft | null>(null);
+  // The drawer's draft, with the row it was opened from (null for a new account): the delete
+  // dialog is for that row, even when the engine lists another one under the same uid.
+  const [drawer, setDrawer] = useState<{ draft: AccountDraft; row: Account | null } | null>(null);
   const [capitalRow, setCapitalRow] = useState<Account | null>(null);
   const [deleteRow, setDeleteRow] = useState<Account | null>(null);
   const { message, setMessage, clearLater } = useMessageSlot();
@@ -81,7 +83,7 @@ export function AccountsPanel() {
         </div>
         <button
           type="button"
-          onClick={() => setDrawer(newAccountDraft())}
+          onClick={() => setDrawer({ draft: newAccountDraft(), row: null })}
           style={{
             height: 28,
             padding: "0 12px",
@@ -181,7 +183,9 @@ export function AccountsPanel() {
                 {formatLastLogin(row.last_login_at)}
               </div>
               <div role="cell" style={{ textAlign: "right" }}>
-                <SmallButton onClick={() => setDrawer(draftFromAccount(row))}>编辑</SmallButton>
+                <SmallButton onClick={() => setDrawer({ draft: draftFromAccount(row), row })}>
+                  编辑
+                </SmallButton>
               </div>
             </div>
           );
@@ -189,15 +193,15 @@ export function AccountsPanel() {
       </div>
       {drawer && (
         <AccountDrawer
-          key={drawer.uid ?? "new"}
-          initial={drawer}
-          isSelf={drawer.uid !== null && drawer.uid === me?.uid}
+          key={drawer.draft.uid ?? "new"}
+          initial={drawer.draft}
+          isSelf={drawer.draft.uid !== null && drawer.draft.uid === me?.uid}
           onClose={() => setDrawer(null)}
           onSaved={() => {
             setDrawer(null);
             void announce("已保存，立即生效", 2400);
           }}
-          onDelete={() => setDeleteRow(users?.find((u) => u.uid === drawer.uid) ?? null)}
+          onDelete={() => setDeleteRow(drawer.row)}
         />
       )}
       {capitalRow && (
