@@ -509,8 +509,15 @@ export type ChatSessionInfo = v.InferOutput<typeof ChatSessionInfo>;
 export const ChatSessionsReply = record({ sessions: list(ChatSessionInfo), count });
 export type ChatSessionsReply = v.InferOutput<typeof ChatSessionsReply>;
 
-/** How many entries a clean-up removed; null when the reply does not say in a count. */
-export const ClearSessionsReply = record({ deleted: countOrNull });
+/**
+ * How many entries a clean-up removed; null when the reply does not say in a count. `ok` false
+ * (its reason in `error`) when the engine says in a 2xx reply that it removed nothing.
+ */
+export const ClearSessionsReply = record({
+  deleted: countOrNull,
+  ok: opt(v.boolean()),
+  error: opt(v.string()),
+});
 export type ClearSessionsReply = v.InferOutput<typeof ClearSessionsReply>;
 
 // ---------------------------------------------------------------------------------------------

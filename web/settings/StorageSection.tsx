@@ -135,8 +135,9 @@ export function StorageSection() {
     setError("");
     const sent = await api.clearChatSessions();
     setBusy(false);
-    if (!sent.ok) {
-      setError(`清空没成功 —— ${refusalText(sent.failure) ?? "引擎没响应"}`);
+    if (!sent.ok || sent.data?.ok === false) {
+      const why = sent.ok ? sent.data?.error?.trim() : refusalText(sent.failure);
+      setError(`清空没成功 —— ${why || "引擎没响应"}`);
       return;
     }
     setConfirm(null);

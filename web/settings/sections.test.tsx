@@ -221,6 +221,22 @@ describe("storage section", () => {
   });
 
   it.each([
+    [{ ok: false, error: "会话表被锁住了" }, "清空没成功 —— 会话表被锁住了"],
+    [{ ok: false, deleted: 0 }, "清空没成功 —— 引擎没响应"],
+  ])("keeps the confirmation open when the engine answers %j", async (reply, text) => {
+    await mountSection("storage", {
+      "GET /api/workbench/storage": ok(usage),
+      "DELETE /api/workbench/chat/sessions": ok(reply),
+    });
+    await screen.findByText("2 条");
+    await click(screen.getByText("清空引擎上的会话清单"));
+    await click(screen.getByText("清空清单"));
+    expect(screen.getByTestId("storage.error").textContent).toBe(text);
+    expect(screen.queryByTestId("storage.success")).toBeNull();
+    expect(screen.getByText("清空清单")).toBeTruthy();
+  });
+
+  it.each([
     ["without a reply body", noContent],
     ["with a reply that gives no count", ok({ ok: true })],
     ["with a count that is no count", ok({ deleted: "2" })],
