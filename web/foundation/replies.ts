@@ -10,6 +10,7 @@ import {
   flag,
   instant,
   list,
+  listOf,
   looseRecord,
   maybe,
   num,
@@ -83,7 +84,9 @@ export const Account = remembered(
 );
 export type Account = v.InferOutput<typeof Account>;
 
-export const AccountsReply = record({ users: list(Account) });
+// The list is the whole answer: one without it (an error in a 2xx, say) is no list of accounts,
+// not an empty one.
+export const AccountsReply = record({ users: listOf(Account) });
 export type AccountsReply = v.InferOutput<typeof AccountsReply>;
 
 /**

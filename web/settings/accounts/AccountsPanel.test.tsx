@@ -360,6 +360,7 @@ describe("a list read that fails after a change", () => {
   it.each([
     ["refused", refuse(500)],
     ["unreachable", { network: true } as const],
+    ["answered without a list", ok({ error: "数据库没接上" })],
   ])("keeps the rows on screen (%s)", async (_, failure) => {
     let reads = 0;
     await mountPanel({
