@@ -548,11 +548,12 @@ describe("outside values cannot change which request is made", () => {
     expect(seen).toBe("a/b&c");
   });
 
-  it.each(["..", "."])("never sends the dot segment %j", async (id) => {
+  it.each(["..", ".", ""])("never sends the id %j, which names another resource", async (id) => {
     await expect(api.deleteChatSession(id)).resolves.toMatchObject({ ok: false });
     await expect(api.newsItem(id)).resolves.toBeNull();
+    await expect(api.setCapital(id, { capital: 50000 })).resolves.toMatchObject({ ok: false });
     expect(engine.requests).toEqual([]);
-    expect(getApiErrors()).toHaveLength(2);
+    expect(getApiErrors()).toHaveLength(3);
   });
 });
 

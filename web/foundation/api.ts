@@ -2,7 +2,7 @@ import {
   authHeaders,
   clearApiError,
   getApiBase,
-  hasDotSegment,
+  hasUnsafeSegment,
   markFallback,
   markSample,
   normalizeBaseUrl,
@@ -651,7 +651,7 @@ export type Api = typeof api;
 async function fetchNewsItem(id: string): Promise<NewsItem | null> {
   const path = `/api/workbench/news/${seg(id)}`;
   try {
-    if (hasDotSegment(path)) throw new Error("请求路径无效");
+    if (hasUnsafeSegment(path)) throw new Error("请求路径无效");
     const res = await fetch(getApiBase() + path, { signal: timeoutSignal() });
     if (!res.ok) {
       void res.body?.cancel().catch(() => undefined);

@@ -301,13 +301,16 @@ const DOT_SEGMENTS = new Set([".", "..", "%2e", ".%2e", "%2e.", "%2e%2e"]);
 const HEALTH_PATH = "/api/health";
 
 /**
- * True when the path holds a "." or ".." segment. URL parsing would resolve it and send the
- * request somewhere else, and percent-encoding cannot prevent that, so such a path (an id typed
- * as "..", say) is never sent.
+ * True when the path holds a "." or ".." segment, or an empty one. URL parsing would resolve a
+ * dot segment and send the request somewhere else, and percent-encoding cannot prevent that; an
+ * empty id leaves "/api/admin/users/" or "/api/admin/users//capital", another resource than the
+ * one meant. Such a path (an id typed as "..", or one the engine left empty) is never sent.
  */
-export function hasDotSegment(path: string): boolean {
+export function hasUnsafeSegment(path: string): boolean {
   const pathname = path.split(/[?#]/, 1)[0] ?? "";
-  return pathname.split("/").some((segment) => DOT_SEGMENTS.has(segment.toLowerCase()));
+  return pathname
+    .split("/")
+    .some((segment, i) => (i > 0 && segment === "") || DOT_SEGMENTS.has(segment.toLowerCase()));
 }
 
 export const timeoutMessage = (ms: number) => `请求超时：${Math.round(ms / 1000)} 秒没有回复`;
@@ -363,7 +366,7 @@ export async function requestEngine(
 ): Promise<Outcome<unknown>> {
   const read = (init.method ?? "GET").toUpperCase() === "GET";
   const { body: wanted = read ? "required" : "optional", timeoutMs = readTimeoutMs } = options;
-  if (hasDotSegment(path)) {
+  if (hasUnsafeSegment(path)) {
     const failure: Failure = { kind: "refused", status: 0, message: INVALID_PATH, error: null };
     recordApiError(path, INVALID_PATH);
     return { ok: false, failure };
