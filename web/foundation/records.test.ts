@@ -46,67 +46,39 @@ describe("chainPhaseLabel", () => {
   });
 });
 
-describe("NewsCluster", () => {
-  it.each([
+describe("counts the engine may send unreadable", () => {
+  const figures = [
     ["a count", 3, 3],
     ["zero", 0, 0],
     ["missing", undefined, null],
     ["null", null, null],
     ["a text", "3", null],
     ["negative", -1, null],
-  ])("unread: %s", (_, unread, want) => {
-    expect(v.parse(NewsCluster, { category: "energy", unread }).unread).toBe(want);
-  });
-});
+  ] as const;
+  // [record, what else it needs, the count fields, what a missing count reads as]
+  const fields = [
+    [NewsCluster, { category: "energy" }, ["unread"], null],
+    [NewsSource, { source: "jin10" }, ["fetched", "fresh"], null],
+    [SignalPage, { signals: [] }, ["total", "offset"], null],
+    [SignalPage, { signals: [] }, ["unread"], undefined],
+    [BookSummary, {}, ["positions"], null],
+  ] as const;
+  const cases = fields.flatMap(([schema, rest, names, absent]) =>
+    figures.map(([label, sent, want]) => ({
+      schema: schema as v.GenericSchema,
+      rest,
+      names,
+      label,
+      sent,
+      want: label === "missing" ? absent : want,
+    })),
+  );
 
-describe("NewsSource", () => {
-  it.each([
-    ["a count", 3, 3],
-    ["zero", 0, 0],
-    ["missing", undefined, null],
-    ["null", null, null],
-    ["a text", "3", null],
-    ["negative", -1, null],
-  ])("fetched and fresh: %s", (_, figure, want) => {
-    const source = v.parse(NewsSource, { source: "jin10", fetched: figure, fresh: figure });
-    expect([source.fetched, source.fresh]).toEqual([want, want]);
-  });
-});
-
-describe("SignalPage", () => {
-  it.each([
-    ["a count", 120, 120],
-    ["zero", 0, 0],
-    ["missing", undefined, null],
-    ["null", null, null],
-    ["a text", "120", null],
-    ["negative", -1, null],
-  ])("total and offset: %s", (_, figure, want) => {
-    const page = v.parse(SignalPage, { total: figure, offset: figure, signals: [] });
-    expect([page.total, page.offset]).toEqual([want, want]);
-  });
-
-  it.each([
-    ["a count", 3, 3],
-    ["zero", 0, 0],
-    ["missing", undefined, undefined],
-    ["null", null, null],
-    ["a text", "3", null],
-    ["negative", -1, null],
-  ])("unread: %s", (_, unread, want) => {
-    expect(v.parse(SignalPage, { unread, signals: [] }).unread).toBe(want);
-  });
-});
-
-describe("BookSummary", () => {
-  it.each([
-    ["a count", 2, 2],
-    ["zero", 0, 0],
-    ["missing", undefined, null],
-    ["null", null, null],
-    ["a text", "2", null],
-    ["negative", -1, null],
-  ])("positions: %s", (_, positions, want) => {
-    expect(v.parse(BookSummary, { positions }).positions).toBe(want);
+  it.each(cases)("$names: $label", ({ schema, rest, names, sent, want }) => {
+    const record = v.parse(schema, {
+      ...rest,
+      ...Object.fromEntries(names.map((n) => [n, sent])),
+    }) as Record<string, unknown>;
+    expect(names.map((n) => record[n])).toEqual(names.map(() => want));
   });
 });
