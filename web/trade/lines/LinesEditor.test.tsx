@@ -131,20 +131,19 @@ describe("LinesEditor", () => {
     expect(onSetLines).toHaveBeenCalledWith("OPT", want);
   });
 
-  it("saves the targets it could not read as the engine sent them, and clears them", async () => {
-    const unread = { price: "530", ratio: 0.5 };
-    const read = decode(Position, { ...position(), targets: [...position().targets!, unread] });
+  /** The editor on a position as the page decodes it from what the engine sent. */
+  const editSent = (sent: Record<string, unknown>) => {
+    const read = decode(Position, { ...position(), ...sent });
     if (!read.ok) throw new Error("the position does not decode");
     const onSetLines = vi.fn(async () => ({ ok: true as const }));
-    render(
-      <LinesEditor
-        p={read.value}
-        guard={undefined}
-        wait={undefined}
-        busy={false}
-        onSetLines={onSetLines}
-      />,
-    );
+    const props = { guard: undefined, wait: undefined, busy: false, onSetLines };
+    render(<LinesEditor p={read.value} {...props} />);
+    return onSetLines;
+  };
+
+  it("saves the targets it could not read as the engine sent them, and clears them", async () => {
+    const unread = { price: "530", ratio: 0.5 };
+    const onSetLines = editSent({ targets: [...position().targets!, unread] });
     fireEvent.change(screen.getByLabelText("止损"), { target: { value: "480" } });
     await act(async () => fireEvent.click(save()));
     expect(onSetLines).toHaveBeenLastCalledWith("OPT", {
@@ -156,18 +155,7 @@ describe("LinesEditor", () => {
   });
 
   it("saves a stop it could not read, and did not touch, as the engine sent it", async () => {
-    const read = decode(Position, { ...position(), stop: "480" });
-    if (!read.ok) throw new Error("the position does not decode");
-    const onSetLines = vi.fn(async () => ({ ok: true as const }));
-    render(
-      <LinesEditor
-        p={read.value}
-        guard={undefined}
-        wait={undefined}
-        busy={false}
-        onSetLines={onSetLines}
-      />,
-    );
+    const onSetLines = editSent({ stop: "480" });
     fireEvent.click(screen.getByRole("button", { name: "全平" }));
     await act(async () => fireEvent.click(save()));
     expect(onSetLines).toHaveBeenCalledWith("OPT", {

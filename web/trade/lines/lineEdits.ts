@@ -97,6 +97,23 @@ export function createLineEdits(ctx: LineEditContext): LineEditHandlers {
     };
   };
 
+  // The position, the targets an edit builds on and the place of the target the line names; null,
+  // once the user has been told, when the position or the target is gone.
+  const targetToEdit = (
+    symbol: string,
+    pick: (base: PlainTarget[]) => number | null,
+    gone: string,
+  ) => {
+    const p = positionOf(symbol);
+    const base = p ? targetsFor(p) : [];
+    const at = pick(base);
+    if (!p || at === null) {
+      ctx.setError(gone);
+      return null;
+    }
+    return { p, base, at };
+  };
+
   return {
     onPosLineMove(id, kind, price) {
       const { symbol, index } = splitId(id);
@@ -105,13 +122,9 @@ export function createLineEdits(ctx: LineEditContext): LineEditHandlers {
         ctx.setError("");
         let reply: PositionActionResult | null;
         if (kind === "target" && index !== null) {
-          const p = positionOf(symbol);
-          const base = p ? targetsFor(p) : [];
-          const at = pick(base);
-          if (!p || at === null) {
-            ctx.setError("找不到这笔持仓，线没改成 —— 刷新一下再试");
-            return;
-          }
+          const edit = targetToEdit(symbol, pick, "找不到这笔持仓，线没改成 —— 刷新一下再试");
+          if (!edit) return;
+          const { p, base, at } = edit;
           reply = await sendTargets(
             p,
             base.map((t, k) => (k === at ? { ...t, price } : t)),
@@ -137,13 +150,9 @@ export function createLineEdits(ctx: LineEditContext): LineEditHandlers {
           reload();
           return;
         }
-        const p = positionOf(symbol);
-        const base = p ? targetsFor(p) : [];
-        const at = pick(base);
-        if (!p || index === null || at === null) {
-          ctx.setError("找不到这笔持仓，线没删成 —— 刷新一下再试");
-          return;
-        }
+        const edit = targetToEdit(symbol, pick, "找不到这笔持仓，线没删成 —— 刷新一下再试");
+        if (!edit || index === null) return;
+        const { p, base, at } = edit;
         const reply = await sendTargets(
           p,
           base.filter((_t, k) => k !== at),
@@ -160,13 +169,9 @@ export function createLineEdits(ctx: LineEditContext): LineEditHandlers {
       return inTurn(async () => {
         ctx.setError("");
         ctx.setMessage("");
-        const p = positionOf(symbol);
-        const base = p ? targetsFor(p) : [];
-        const at = pick(base);
-        if (!p || index === null || at === null) {
-          ctx.setError("找不到这笔持仓，比例没改成 —— 刷新一下再试");
-          return;
-        }
+        const edit = targetToEdit(symbol, pick, "找不到这笔持仓，比例没改成 —— 刷新一下再试");
+        if (!edit || index === null) return;
+        const { p, base, at } = edit;
         const reply = await sendTargets(
           p,
           base.map((t, k) => (k === at ? { ...t, ratio } : t)),
