@@ -3,9 +3,8 @@ import { useState } from "react";
 import type { NewsDigest, NewsSource } from "../foundation/records";
 import { colors, radii, toneColor } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
-import { clustersUnread } from "./newsHub";
 import { PillTabs } from "./PillTabs";
-import { sourceHealthSummary } from "./sourceHealth";
+import { sourceHealthSummary, totalOf } from "./sourceHealth";
 
 type BriefTab = "brief" | "hot";
 
@@ -31,7 +30,7 @@ export function NewsBriefPanel({
   const [tab, setTab] = useState<BriefTab>("brief");
   const clusters = digest?.clusters ?? [];
   const hotspots = digest?.hotspots ?? [];
-  const unread = clustersUnread(clusters) ?? "—";
+  const unread = totalOf(clusters.map((c) => c.unread)) ?? "—";
 
   return (
     <Card pad={14}>
