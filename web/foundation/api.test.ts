@@ -951,6 +951,18 @@ describe("write replies", () => {
     await expect(c.call()).resolves.toMatchObject({ ok: true, data: c.read });
   });
 
+  it.each<[string, unknown, object]>([
+    ["ok true without the list is done, as with no body", { ok: true }, { ok: true, data: null }],
+    [
+      "ok false is a failure",
+      { ok: false, error: "未知订阅" },
+      { ok: false, failure: { kind: "down", status: 200 } },
+    ],
+  ])("toggleSubscription: %s", async (_, answer, want) => {
+    engine.on("POST", "/api/workbench/news/subscriptions/toggle", () => json(answer));
+    await expect(api.toggleSubscription("channel:jin10", true)).resolves.toMatchObject(want);
+  });
+
   it.each<[string, () => Promise<unknown>, [string, string]]>([
     ["createAccount", () => api.createAccount({ username: "x" }), ["POST", "/api/admin/users"]],
     ["markAllNewsRead", () => api.markAllNewsRead(), ["POST", "/api/workbench/news/read"]],

@@ -67,6 +67,7 @@ import {
   SectorBoard,
   SpreadBoard,
   StorageUsage,
+  SubscriptionToggleReply,
   TradeLogPage,
   VixSeries,
   Watchlist,
@@ -539,7 +540,7 @@ export const api = {
     writeExpecting(
       "/api/workbench/news/subscriptions/toggle",
       withJson("POST", { id, enabled }),
-      listOf(Subscription),
+      SubscriptionToggleReply,
     ),
   markNewsRead: (uids: readonly string[]) =>
     writeExpecting("/api/workbench/news/read", withJson("POST", { uids }), anyReply),

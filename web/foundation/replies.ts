@@ -24,7 +24,7 @@ import {
   textOrNull,
   time,
 } from "./decode";
-import { BookSummary, NewsItem, ScreenRow, TradeSnapshot } from "./records";
+import { BookSummary, NewsItem, ScreenRow, Subscription, TradeSnapshot } from "./records";
 
 /** One daily candle of the research replies; a price the engine lacks is null. One without its
  * day cannot be placed, so it is left out. */
@@ -449,6 +449,20 @@ export const ClusterPage = record({
   items: list(NewsItem),
 });
 export type ClusterPage = v.InferOutput<typeof ClusterPage>;
+
+/**
+ * Reply of a subscription toggle: the new list of subscriptions. An engine that says only `ok`
+ * true has switched it without sending the list, as with no body: null. `ok` false, or anything
+ * else, does not decode.
+ */
+export const SubscriptionToggleReply = v.union([
+  listOf(Subscription),
+  v.pipe(
+    record({ ok: v.literal(true) }),
+    v.transform((): null => null),
+  ),
+]);
+export type SubscriptionToggleReply = v.InferOutput<typeof SubscriptionToggleReply>;
 
 // ---------------------------------------------------------------------------------------------
 // Preferences, storage and chat sessions

@@ -159,7 +159,7 @@ export function NewsHubPage() {
       toggling.current = null;
       toggles.current++;
       if (!alive.current) return;
-      // Taken without a reply body (204): the box stays as flipped.
+      // Taken without the list (204, or only ok true): the box stays as flipped.
       const taken = sent.ok && sent.data === null;
       if (!taken && (!Array.isArray(answer) || answer.length === 0)) {
         // Only this box goes back: a list read meanwhile (after marking all read) stays.
