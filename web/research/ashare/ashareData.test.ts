@@ -33,6 +33,10 @@ describe("A-share formats", () => {
     [9_999.5, "1 万"],
     [-9_999.7, "-1 万"],
     [9_999.4, "9999"],
+    // A small outflow that rounds to nothing reads 0, without a sign.
+    [-0.4, "0"],
+    [-0.0001, "0"],
+    [-0.5, "-1"],
     [null, "--"],
     [NaN, "--"],
   ])("fund flow %s", (yuan, want) => expect(formatFundFlow(yuan)).toBe(want));

@@ -41,7 +41,8 @@ export function formatFundFlow(yuan: number | null | undefined): string {
   const shown = (value: number) => Number(value.toFixed(0));
   if (shown(size / 10_000) >= 10_000) return `${(yuan / 100_000_000).toFixed(2)} 亿`;
   if (shown(size) >= 10_000) return `${(yuan / 10_000).toFixed(0)} 万`;
-  return yuan.toFixed(0);
+  // A small outflow rounds to nothing: "0", not "-0".
+  return shown(size) === 0 ? "0" : yuan.toFixed(0);
 }
 
 /** "HH:MM" on the computer's own clock. */
