@@ -2,6 +2,7 @@ import { useEffect, useReducer } from "react";
 
 import { loadApi } from "./lazyApi";
 import type { MarketSession } from "./records";
+import { ReadOrder } from "./readOrder";
 import { createStore } from "./store";
 
 /** What the pill shows until the engine has answered once. */
@@ -25,17 +26,15 @@ interface SessionReply {
 const current = createStore<SessionReply>({ data: null, at: 0 });
 let started = false;
 
-let asked = 0;
-let shown = 0;
+const reads = new ReadOrder();
 
 export async function refreshSession(): Promise<void> {
-  const ask = ++asked;
+  const ask = reads.ask();
   const { api } = await loadApi();
   const data = await api.session();
   // An earlier request answered after a later one tells an older state: the pill would show a
   // session that has ended, counting down from the wrong moment.
-  if (ask < shown) return;
-  shown = ask;
+  if (!reads.take(ask)) return;
   current.set({ data, at: Date.now() });
 }
 

@@ -7,6 +7,7 @@ import { TopBar } from "../foundation/layout/TopBar";
 import { keepLastGood, type Held } from "../foundation/lastGood";
 import { listKeys } from "../foundation/listKeys";
 import { newsChatLink } from "../foundation/links";
+import { ReadOrder } from "../foundation/readOrder";
 import type { NewsCluster, NewsDigest, NewsItem, Subscription } from "../foundation/records";
 import type { CalendarEvent } from "../foundation/replies";
 import { navigate } from "../foundation/router";
@@ -91,40 +92,40 @@ export function NewsHubPage() {
   const pagingRef = useRef(new Set<string>());
   // Digest reads are numbered as they start: an answer to a read begun before the one on screen
   // may predate a change the engine has since taken (a toggle, a mark), so it is not shown.
-  const digestReads = useRef(0);
-  const digestShown = useRef(0);
+  const [digestReads] = useState(() => new ReadOrder());
   const readDigest = useCallback(async () => {
-    const asked = ++digestReads.current;
+    const asked = digestReads.ask();
     const d = await api.digest();
-    if (!alive.current || asked < digestShown.current) {
+    if (!alive.current || !digestReads.take(asked)) {
       setAside(d);
       return;
     }
-    digestShown.current = asked;
     setDigest(d);
-  }, [setDigest]);
+  }, [setDigest, digestReads]);
   // The same for the subscription list. After the first, a failed read hands back the built-in
   // list, every subscription switched on, which would undo the user's own choices on screen: the
   // list shown stays. A list read while the user toggled may not hold the toggle yet: its counts
   // are taken, the boxes stay as shown.
-  const subscriptionReads = useRef(0);
-  const subscriptionsShown = useRef(0);
-  const readSubscriptions = useCallback(async (keepOnFailure: boolean) => {
-    const asked = ++subscriptionReads.current;
-    const toggled = toggles.current;
-    const subs = await api.subscriptions();
-    const older = asked < subscriptionsShown.current;
-    if (!alive.current || older || (keepOnFailure && failureOf(subs) !== null)) {
-      setAside(subs);
-      return;
-    }
-    subscriptionsShown.current = asked;
-    if (toggles.current !== toggled || toggling.current !== null) {
-      setSubscriptions((shown) => keepBoxes(subs, shown));
-    } else {
-      setSubscriptions(subs);
-    }
-  }, []);
+  const [subscriptionReads] = useState(() => new ReadOrder());
+  const readSubscriptions = useCallback(
+    async (keepOnFailure: boolean) => {
+      const asked = subscriptionReads.ask();
+      const toggled = toggles.current;
+      const subs = await api.subscriptions();
+      const older = subscriptionReads.older(asked);
+      if (!alive.current || older || (keepOnFailure && failureOf(subs) !== null)) {
+        setAside(subs);
+        return;
+      }
+      subscriptionReads.take(asked);
+      if (toggles.current !== toggled || toggling.current !== null) {
+        setSubscriptions((shown) => keepBoxes(subs, shown));
+      } else {
+        setSubscriptions(subs);
+      }
+    },
+    [subscriptionReads],
+  );
 
   useEffect(() => {
     alive.current = true;
@@ -150,7 +151,7 @@ export function NewsHubPage() {
       toggles.current++;
       // The answer is a list read as well, numbered with the others: one read after it, such as
       // the list after marking all read, may be on screen by the time it comes.
-      const asked = ++subscriptionReads.current;
+      const asked = subscriptionReads.ask();
       const kept = subscriptions;
       const flipped = flipSubscription(kept, id);
       setSubscriptions(flipped.list);
@@ -171,18 +172,18 @@ export function NewsHubPage() {
         }
         return;
       }
-      if (answer && asked < subscriptionsShown.current) {
+      if (answer && subscriptionReads.older(asked)) {
         // Only the box is news: the counts shown are newer than the answer's.
         const now = answer.find((s) => s.id === id);
         const enabled = now ? now.enabled : flipped.enabled;
         setSubscriptions((shown) => shown.map((s) => (s.id === id ? { ...s, enabled } : s)));
       } else if (answer) {
-        subscriptionsShown.current = asked;
+        subscriptionReads.take(asked);
         setSubscriptions(answer);
       }
       await readDigest();
     },
-    [subscriptions, readDigest],
+    [subscriptions, readDigest, subscriptionReads],
   );
 
   const markAllRead = useCallback(async () => {

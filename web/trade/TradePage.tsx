@@ -5,6 +5,7 @@ import { isDesktopShell, setAside } from "../foundation/connection";
 import { isEditableTarget, pushEscapeHandler } from "../foundation/escape";
 import { keepLastGood, type Held } from "../foundation/lastGood";
 import { EnginePill } from "../foundation/layout/EnginePill";
+import { ReadOrder } from "../foundation/readOrder";
 import { PageLoading } from "../foundation/layout/PageLoading";
 import { TopBar } from "../foundation/layout/TopBar";
 import { usePermission } from "../foundation/me";
@@ -95,20 +96,21 @@ export function TradePage() {
   // A failed read keeps the account the engine last reported: the sample account must never
   // stand in for real positions, lines and buttons. Reads may answer out of order, and an action's
   // reply carries the account too: an answer older than the one shown is dropped.
-  const tradeAnswers = useRef({ asked: 0, shown: 0 });
-  const takeTrade = useCallback((next: TradeSnapshot, asked = ++tradeAnswers.current.asked) => {
-    const answers = tradeAnswers.current;
-    if (asked < answers.shown) {
-      setAside(next);
-      return;
-    }
-    answers.shown = asked;
-    setTrade((held) => keepLastGood(held, next));
-  }, []);
+  const [tradeReads] = useState(() => new ReadOrder());
+  const takeTrade = useCallback(
+    (next: TradeSnapshot, asked: number) => {
+      if (!tradeReads.take(asked)) {
+        setAside(next);
+        return;
+      }
+      setTrade((held) => keepLastGood(held, next));
+    },
+    [tradeReads],
+  );
   const reloadTrade = useCallback(async () => {
-    const asked = ++tradeAnswers.current.asked;
+    const asked = tradeReads.ask();
     takeTrade(await api.trade(), asked);
-  }, [takeTrade]);
+  }, [takeTrade, tradeReads]);
 
   const focusSymbol = useCallback((uid: string) => {
     setSymbol(uid);
@@ -120,7 +122,7 @@ export function TradePage() {
   useEffect(() => {
     let alive = true;
     const [since] = dateRangeFor("1", "", "");
-    const asked = ++tradeAnswers.current.asked;
+    const asked = tradeReads.ask();
     void Promise.all([
       api.trade(),
       api.chains(),
@@ -142,7 +144,7 @@ export function TradePage() {
     return () => {
       alive = false;
     };
-  }, [setRailPage, takeTrade]);
+  }, [setRailPage, takeTrade, tradeReads]);
 
   const symParam = route.query.get("sym");
   useEffect(() => {
@@ -311,12 +313,13 @@ export function TradePage() {
     () =>
       createPositionActions({
         api,
-        setSnapshot: takeTrade,
+        // An action's reply carries the account as it stands after the action.
+        setSnapshot: (next) => takeTrade(next, tradeReads.ask()),
         reload: reloadTrade,
         setBusy,
         setLineMessage,
       }),
-    [reloadTrade, takeTrade],
+    [reloadTrade, takeTrade, tradeReads],
   );
   const focusFromPaper = useCallback(
     (uid: string) => {

@@ -3,6 +3,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 import { api } from "../../foundation/api";
 import { refusalText } from "../../foundation/connection";
 import { listKeys } from "../../foundation/listKeys";
+import { ReadOrder } from "../../foundation/readOrder";
 import type { Watchlist, WatchEntry, WatchMarket } from "../../foundation/replies";
 import { colors, radii } from "../../foundation/theme";
 import { Tabs } from "../../foundation/ui/Tabs";
@@ -49,12 +50,11 @@ export function WatchGrid({ onOpenSymbol, live, posMarks, onExitGrid }: WatchGri
 
   // Reads may answer out of order (a poll begun before a pin answering after the read that
   // followed it): an answer older than the one shown is dropped.
-  const reads = useRef({ asked: 0, shown: 0 });
+  const [reads] = useState(() => new ReadOrder());
   const loadWatchlist = useCallback(async () => {
-    const asked = ++reads.current.asked;
+    const asked = reads.ask();
     const reply = await api.watchlist();
-    if (asked < reads.current.shown) return;
-    reads.current.shown = asked;
+    if (!reads.take(asked)) return;
     if (reply.markets.length === 0) {
       setMessage("预警组不可用（盯盘进程未启动？）");
       return;

@@ -4,10 +4,11 @@ import { api } from "../../foundation/api";
 import { failureOf, isDesktopShell, setAside } from "../../foundation/connection";
 import { formatNumber, pad2 } from "../../foundation/format";
 import { listKeys } from "../../foundation/listKeys";
+import { ReadOrder } from "../../foundation/readOrder";
 import type { Bar, TradeSnapshot } from "../../foundation/records";
 import { colors } from "../../foundation/theme";
 import { closeBody } from "../paper/paperMath";
-import { actionResult } from "../paper/positionActions";
+import { actionResult, unanswered } from "../paper/positionActions";
 import {
   loadOnTop,
   loadPositionsView,
@@ -106,19 +107,19 @@ export function PositionsWindow() {
   // Reads may answer out of order (a poll begun before a close answering after the read that
   // followed it): an answer older than the one shown is dropped.
   // `running`: the reads on their way; the window is refreshing until the last of them answers.
-  const reads = useRef({ asked: 0, shown: 0, running: 0 });
+  const [reads] = useState(() => new ReadOrder());
+  const running = useRef(0);
   const refresh = useCallback(async () => {
-    reads.current.running += 1;
+    running.current += 1;
     setRefreshing(true);
-    const asked = ++reads.current.asked;
+    const asked = reads.ask();
     const next = await api.trade();
-    reads.current.running -= 1;
-    if (reads.current.running === 0) setRefreshing(false);
-    if (asked < reads.current.shown) {
+    running.current -= 1;
+    if (running.current === 0) setRefreshing(false);
+    if (!reads.take(asked)) {
       setAside(next);
       return;
     }
-    reads.current.shown = asked;
     // The read answers the sample account when it fails; this window never shows that.
     const failed = failureOf(next) !== null;
     setEngineDown(failed);
@@ -305,7 +306,7 @@ export function PositionsWindow() {
         setMessage(error);
         // Without an answer the close may have been done: the cards show what the engine holds
         // before the user tries again.
-        if (!sent.ok && sent.failure.kind === "down") void refresh();
+        if (unanswered(sent)) void refresh();
         return { ok: false, error };
       }
       void refresh();

@@ -65,7 +65,8 @@ const failure = (reply: PositionActionResult): ActionOutcome => ({
  * may have been done all the same. A close or an add done twice is not the same as once, so after
  * one the account is read again before the user tries again.
  */
-const unanswered = (sent: Outcome<unknown>): boolean => !sent.ok && sent.failure.kind === "down";
+export const unanswered = (sent: Outcome<unknown>): boolean =>
+  !sent.ok && sent.failure.kind === "down";
 
 /** The engine owns the account: after every accepted action the page shows its snapshot again. */
 export function createPositionActions(ctx: PositionActionContext): PositionActions {
@@ -101,22 +102,15 @@ export function createPositionActions(ctx: PositionActionContext): PositionActio
       busyWhile(async () => {
         const sent = await ctx.api.closePosition(symbol, closeBody(ratio));
         const reply = actionResult(sent);
-        if (!reply.ok) {
-          if (unanswered(sent)) await ctx.reload();
-          return failure(reply);
-        }
-        await ctx.reload();
-        return { ok: true };
+        if (reply.ok || unanswered(sent)) await ctx.reload();
+        return reply.ok ? { ok: true } : failure(reply);
       }),
     onAdd: (symbol, amount) =>
       busyWhile(async () => {
         const sent = await ctx.api.addPosition(symbol, amount);
         const reply = actionResult(sent);
-        if (!reply.ok) {
-          if (unanswered(sent)) await ctx.reload();
-          return { ok: false, error: reply.error || "加仓失败" };
-        }
-        await ctx.reload();
+        if (reply.ok || unanswered(sent)) await ctx.reload();
+        if (!reply.ok) return { ok: false, error: reply.error || "加仓失败" };
         return { ok: true, fill: reply.fill ?? null };
       }),
     async closeAll() {
