@@ -37,9 +37,9 @@ function useMessageSlot() {
 export function AccountsPanel() {
   const me = useMe();
   const [users, setUsers] = useState<Account[] | null>(null);
-  // The drawer's draft, with the row it was opened from (null for a new account): the delete
-  // dialog is for that row, even when the engine lists another one under the same uid.
-  const [drawer, setDrawer] = useState<{ draft: AccountDraft; row: Account | null } | null>(null);
+  // The draft keeps the row it was opened from: the delete dialog is for that row, even when the
+  // engine lists another one under the same uid.
+  const [drawer, setDrawer] = useState<AccountDraft | null>(null);
   const [capitalRow, setCapitalRow] = useState<Account | null>(null);
   const [deleteRow, setDeleteRow] = useState<Account | null>(null);
   const { message, setMessage, clearLater } = useMessageSlot();
@@ -83,7 +83,7 @@ export function AccountsPanel() {
         </div>
         <button
           type="button"
-          onClick={() => setDrawer({ draft: newAccountDraft(), row: null })}
+          onClick={() => setDrawer(newAccountDraft())}
           style={{
             height: 28,
             padding: "0 12px",
@@ -183,9 +183,7 @@ export function AccountsPanel() {
                 {formatLastLogin(row.last_login_at)}
               </div>
               <div role="cell" style={{ textAlign: "right" }}>
-                <SmallButton onClick={() => setDrawer({ draft: draftFromAccount(row), row })}>
-                  编辑
-                </SmallButton>
+                <SmallButton onClick={() => setDrawer(draftFromAccount(row))}>编辑</SmallButton>
               </div>
             </div>
           );
@@ -193,9 +191,9 @@ export function AccountsPanel() {
       </div>
       {drawer && (
         <AccountDrawer
-          key={drawer.draft.uid ?? "new"}
-          initial={drawer.draft}
-          isSelf={drawer.draft.uid !== null && drawer.draft.uid === me?.uid}
+          key={drawer.uid ?? "new"}
+          initial={drawer}
+          isSelf={drawer.uid !== null && drawer.uid === me?.uid}
           onClose={() => setDrawer(null)}
           onSaved={() => {
             setDrawer(null);
