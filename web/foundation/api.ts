@@ -169,7 +169,7 @@ function readOrNull<S extends v.GenericSchema>(
   return settle(path, { headers: authHeaders() }, schema, () => null, { timeoutMs });
 }
 
-/** The reply of a write whose content no page reads: any JSON, or none, is fine. */
+/** The reply of a write whose content no page reads: any body, or none, is fine. */
 const anyReply = v.unknown();
 
 /**

@@ -40,10 +40,6 @@ export function categoryUnread(subscriptions: readonly Subscription[]): number |
   return totalOf(subscriptions.filter((s) => s.kind === "category").map((s) => s.unread));
 }
 
-/** The unread articles of all clusters; null when a cluster gives no count. */
-export const clustersUnread = (clusters: readonly NewsCluster[]): number | null =>
-  totalOf(clusters.map((c) => c.unread));
-
 export interface DigestFigures {
   /** null when a cluster gives no count. */
   unread: number | null;
@@ -64,7 +60,7 @@ export function digestFigures(digest: NewsDigest): DigestFigures {
   const reported = Object.hasOwn(digest, "sources");
   const hasSources = sources.length > 0;
   return {
-    unread: clustersUnread(digest.clusters),
+    unread: totalOf(digest.clusters.map((c) => c.unread)),
     sources,
     reported,
     hasSources,

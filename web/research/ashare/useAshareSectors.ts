@@ -54,10 +54,10 @@ export function useAshareSectors(): AshareSectorsState {
         // The provider refusing one poll (rate limits) is a failed read too: a list read
         // before stays, marked stale, and so does the sector the user is looking at.
         const refused = next !== null && !next.ok && (next.sectors ?? []).length === 0;
-        if (refused && before?.value?.ok && before.at !== null) {
-          return { kind: which, list: { ...before, stale: true } };
-        }
-        return { kind: which, list: keepLastReply(before, next) };
+        return {
+          kind: which,
+          list: keepLastReply(before, refused && before?.value?.ok ? null : next),
+        };
       });
       setLoading(false);
     });
