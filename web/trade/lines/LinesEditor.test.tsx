@@ -99,11 +99,61 @@ describe("LinesEditor", () => {
   });
 
   it("clears every line and empties the editor", async () => {
-    const onSetLines = setup({ ok: true });
+    const onSetLines = vi.fn(async () => ({ ok: true as const }));
+    const props = { guard: undefined, wait: undefined, busy: false, onSetLines };
+    const { rerender } = render(<LinesEditor p={position()} {...props} />);
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "清除" })));
     expect(onSetLines).toHaveBeenCalledWith("OPT", { stop: null, targets: [] });
+    // The account read after the clear holds no lines.
+    rerender(<LinesEditor p={position({ stop: null, targets: [] })} {...props} />);
     expect(screen.getByText("线已清除")).toBeTruthy();
     expect(screen.queryByLabelText("止盈 1")).toBeNull();
+  });
+
+  // Once the engine has taken a save or a clear, the editor shows the lines as the engine holds
+  // them: a line drawn or dragged on the chart afterwards shows, and the next save keeps it.
+  it.each([
+    {
+      name: "a save",
+      act: () => {
+        fireEvent.change(screen.getByLabelText("止损"), { target: { value: "480" } });
+        fireEvent.click(save());
+      },
+      taken: { stop: 480 },
+    },
+    {
+      name: "a clear",
+      act: () => fireEvent.click(screen.getByRole("button", { name: "清除" })),
+      taken: { stop: null, targets: [] },
+    },
+  ])("after $name follows the lines changed on the chart", async ({ act: press, taken }) => {
+    const onSetLines = vi.fn(async () => ({ ok: true as const }));
+    const props = { guard: undefined, wait: undefined, busy: false, onSetLines };
+    const { rerender } = render(<LinesEditor p={position()} {...props} />);
+    await act(async () => press());
+    rerender(<LinesEditor p={position(taken)} {...props} />);
+    // Then a stop dragged on the chart.
+    rerender(<LinesEditor p={position({ ...taken, stop: 470 })} {...props} />);
+    expect((screen.getByLabelText("止损") as HTMLInputElement).value).toBe("470");
+    // A new stop typed and saved goes out in place of the one the chart set, as typed.
+    fireEvent.change(screen.getByLabelText("止损"), { target: { value: "465" } });
+    await act(async () => fireEvent.click(save()));
+    expect(onSetLines).toHaveBeenLastCalledWith("OPT", expect.objectContaining({ stop: 465 }));
+  });
+
+  it("after a save keeps the stop dragged on the chart when a target changes", async () => {
+    const onSetLines = vi.fn(async () => ({ ok: true as const }));
+    const props = { guard: undefined, wait: undefined, busy: false, onSetLines };
+    const { rerender } = render(<LinesEditor p={position()} {...props} />);
+    fireEvent.change(screen.getByLabelText("止损"), { target: { value: "480" } });
+    await act(async () => fireEvent.click(save()));
+    rerender(<LinesEditor p={position({ stop: 470 })} {...props} />);
+    fireEvent.click(screen.getByRole("button", { name: "全平" }));
+    await act(async () => fireEvent.click(save()));
+    expect(onSetLines).toHaveBeenLastCalledWith("OPT", {
+      stop: 470,
+      targets: [{ price: 520, ratio: 1 }],
+    });
   });
 
   // The engine's lines change while the editor is open: a stop dragged on the chart, a target

@@ -107,18 +107,17 @@ export function LinesEditor({ p, guard, wait, busy, onSetLines }: LinesEditorPro
   // What the editor could not read goes back as the engine sent it, so that saving the rest does
   // not delete it: the targets it could not show, and a stop the user left alone (one it showed
   // empty included). Clearing removes every line, those too.
-  const save = (body: LinesRequest) =>
-    void send(
-      {
-        stop: edits.stop === undefined ? sentStop(p) : body.stop,
-        targets: [...body.targets, ...unreadTargets(p)],
-      },
-      "设置失败",
-      "已保存",
-    );
+  // Once the engine has taken them, the edits are its lines: the editor shows them as the account
+  // read after it holds them, and follows what is changed on the chart from then on.
+  const save = async (body: LinesRequest) => {
+    const sent = {
+      stop: edits.stop === undefined ? sentStop(p) : body.stop,
+      targets: [...body.targets, ...unreadTargets(p)],
+    };
+    if (await send(sent, "设置失败", "已保存")) setEdits({});
+  };
   const clear = async () => {
-    if (await send({ stop: null, targets: [] }, "清除失败", "线已清除"))
-      setEdits({ stop: "", rows: [] });
+    if (await send({ stop: null, targets: [] }, "清除失败", "线已清除")) setEdits({});
   };
   const setRow = (i: number, patch: Partial<LinesDraft["rows"][number]>) =>
     editRows((rows) => rows.map((r, j) => (j === i ? { ...r, ...patch } : r)));
