@@ -300,6 +300,10 @@ const INVALID_PATH = "请求路径无效";
 const DOT_SEGMENTS = new Set([".", "..", "%2e", ".%2e", "%2e.", "%2e%2e"]);
 const HEALTH_PATH = "/api/health";
 
+/** A path segment that names no one resource: "." or ".." (in any spelling), or nothing. */
+export const isUnsafeSegment = (segment: string): boolean =>
+  segment === "" || DOT_SEGMENTS.has(segment.toLowerCase());
+
 /**
  * True when the path holds a "." or ".." segment, or an empty one. URL parsing would resolve a
  * dot segment and send the request somewhere else, and percent-encoding cannot prevent that; an
@@ -310,7 +314,7 @@ export function hasUnsafeSegment(path: string): boolean {
   const pathname = path.split(/[?#]/, 1)[0] ?? "";
   return pathname
     .split("/")
-    .some((segment, i) => (i > 0 && segment === "") || DOT_SEGMENTS.has(segment.toLowerCase()));
+    .some((segment, i) => isUnsafeSegment(segment) && (i > 0 || segment !== ""));
 }
 
 export const timeoutMessage = (ms: number) => `请求超时：${Math.round(ms / 1000)} 秒没有回复`;

@@ -1,5 +1,5 @@
 import { api } from "../api";
-import { failureStatus, type Failure } from "../connection";
+import { failureStatus, isUnsafeSegment, type Failure } from "../connection";
 import type { ChatSessionInfo, ChatSessionsReply } from "../replies";
 import {
   chatTitleFrom,
@@ -106,12 +106,6 @@ function withoutDeleted(
   return { ...reply, sessions, count };
 }
 
-/**
- * An id that, put in the address of a delete, names the session list itself (which a delete
- * clears) or the path above it, and no one session.
- */
-const namesNoSession = (id: string): boolean => id === "" || id === "." || id === "..";
-
 const initialState: SessionListState = {
   rows: [],
   loading: false,
@@ -181,7 +175,7 @@ export class ChatSessionList {
     await Promise.all(
       [...this.inflight].filter(([key]) => key.startsWith(`${id}|`)).map(([, p]) => p),
     );
-    const asked = this.knownToEngine(id) && !namesNoSession(id);
+    const asked = this.knownToEngine(id) && !isUnsafeSegment(encodeURIComponent(id));
     const outcome = asked ? await api.deleteChatSession(id) : null;
     if (!outcome || outcome.ok || failureStatus(outcome.failure) === 404) {
       this.listed?.delete(id);
