@@ -74,12 +74,13 @@ export type LocalChatEvent =
   | { type: "local_reopened" };
 
 /** The types of the page's own events: no frame from the engine may carry one. */
-export const localChatEventTypes: ReadonlySet<string> = new Set([
-  "user_said",
-  "local_reject",
-  "local_interrupted",
-  "local_reopened",
-] satisfies LocalChatEvent["type"][]);
+const localTypes: Record<LocalChatEvent["type"], true> = {
+  user_said: true,
+  local_reject: true,
+  local_interrupted: true,
+  local_reopened: true,
+};
+export const localChatEventTypes: ReadonlySet<string> = new Set(Object.keys(localTypes));
 
 /** A frame from the engine: any object with a `type`; its fields are read defensively. */
 export type ServerChatEvent = { readonly type: string; readonly [field: string]: unknown };
