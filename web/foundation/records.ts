@@ -18,7 +18,6 @@ import {
   num,
   opt,
   optList,
-  optRememberedList,
   record,
   remembered,
   sentFor,
@@ -374,7 +373,7 @@ export const Position = remembered(
     target: opt(num),
     target_armed: opt(v.boolean()),
     /** Remembers the list sent: a list written back keeps the targets the page cannot read. */
-    targets: optRememberedList(TargetLine),
+    targets: optList(TargetLine),
     locked: opt(v.boolean()),
     pick_note: opt(v.string()),
     rule_id: opt(v.string()),
@@ -394,8 +393,9 @@ export function sentStop(p: Position): unknown {
  * list of targets sent back carries them, so that an edit of another target does not delete them.
  */
 export function unreadTargets(p: Position): unknown[] {
-  const sent = p.targets ? sentFor(p.targets) : undefined;
-  return Array.isArray(sent) ? sent.filter((x) => !v.is(TargetLine, x)) : [];
+  const sent = sentFor(p);
+  const targets = isPlainObject(sent) ? sent.targets : undefined;
+  return Array.isArray(targets) ? targets.filter((x) => !v.is(TargetLine, x)) : [];
 }
 
 const waitingEntries = { code: v.string(), line: finite };
