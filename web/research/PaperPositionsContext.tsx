@@ -2,6 +2,7 @@ import { useEffect, useState } from "react";
 
 import { api } from "../foundation/api";
 import { failureOf, setAside } from "../foundation/connection";
+import { listKeys } from "../foundation/listKeys";
 import type { Position, TradeSnapshot } from "../foundation/records";
 import { colors, fonts } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
@@ -32,6 +33,8 @@ export function PaperPositionsContext() {
   }, []);
 
   const positions = snapshot && snapshot !== unread ? snapshot.positions : null;
+  // The engine may list a symbol twice: each of its positions keeps a row of its own.
+  const keys = listKeys((positions ?? []).map((p) => p.symbol));
 
   return (
     <Card>
@@ -57,7 +60,7 @@ export function PaperPositionsContext() {
           ) : positions.length === 0 ? (
             <Empty text="纸上账户当前无持仓。" />
           ) : (
-            positions.map((p) => <PositionRow key={p.symbol} position={p} />)
+            positions.map((p, i) => <PositionRow key={keys[i]} position={p} />)
           ))}
       </div>
     </Card>

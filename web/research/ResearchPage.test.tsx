@@ -124,6 +124,18 @@ describe("research questions page", () => {
     expect(card).not.toMatch(/实时|SAMPLE\.X/);
   });
 
+  it("lists every position of a symbol the engine repeats, each row apart", async () => {
+    const position = (qty: number) => ({ symbol: "CN.SHFE.cu2612", direction: "long", qty });
+    api.trade.mockResolvedValue({ live: true, positions: [position(2), position(3)] });
+    const warn = vi.spyOn(console, "error").mockImplementation(() => {});
+    render(<ResearchPage />);
+    await act(async () => {});
+    const rows = screen.getAllByTestId("research.position").map((r) => r.textContent);
+    expect(rows).toEqual([expect.stringContaining("2 手"), expect.stringContaining("3 手")]);
+    expect(warn.mock.calls.flat().join(" ")).not.toMatch(/same key/);
+    warn.mockRestore();
+  });
+
   it("hands a deep question over with Cmd+Enter, and inserts a line break with Enter", async () => {
     render(<ResearchPage />);
     await act(async () => {});

@@ -49,3 +49,17 @@ describe("NewsBriefPanel mentions", () => {
     expect(screen.getByText("铜").parentElement?.textContent).toBe("jin10铜—");
   });
 });
+
+describe("NewsBriefPanel clusters", () => {
+  it("leaves no row of an earlier digest behind when clusters share a category", () => {
+    const labelled = (category: string, label: string) => ({ ...cluster(category, 1), label });
+    const panel = (clusters: NewsCluster[]) => (
+      <NewsBriefPanel digest={digest(clusters)} onOpen={() => {}} />
+    );
+    const view = render(panel([labelled("macro", "宏观"), labelled("macro", "央行")]));
+    const rows = () => screen.queryAllByTestId("today.news.cluster").map((r) => r.textContent);
+    expect(rows()).toEqual(["宏观1", "央行1"]);
+    view.rerender(panel([labelled("energy", "能源")]));
+    expect(rows()).toEqual(["能源1"]);
+  });
+});

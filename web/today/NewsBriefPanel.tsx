@@ -1,5 +1,6 @@
 import { useState } from "react";
 
+import { listKeys } from "../foundation/listKeys";
 import type { NewsDigest, NewsSource } from "../foundation/records";
 import { colors, radii, toneColor } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
@@ -29,6 +30,7 @@ export function NewsBriefPanel({
 }) {
   const [tab, setTab] = useState<BriefTab>("brief");
   const clusters = digest?.clusters ?? [];
+  const clusterKeys = listKeys(clusters.map((c) => c.category));
   const hotspots = digest?.hotspots ?? [];
   const unread = totalOf(clusters.map((c) => c.unread)) ?? "—";
 
@@ -42,8 +44,12 @@ export function NewsBriefPanel({
         <PillTabs tabs={briefTabs} value={tab} onChange={setTab} fontSize={11} marginBottom={8} />
         {tab === "brief" ? (
           <>
-            {clusters.map((c) => (
-              <div key={c.category} style={{ display: "flex", gap: 8, height: 22 }}>
+            {clusters.map((c, i) => (
+              <div
+                key={clusterKeys[i]}
+                data-testid="today.news.cluster"
+                style={{ display: "flex", gap: 8, height: 22 }}
+              >
                 <span style={{ ...oneLine, width: 50, flexShrink: 0, color: colors.text2 }}>
                   {c.label}
                 </span>
