@@ -19,6 +19,17 @@ function engineOnly<T extends object>(reply: T, empty: T): T {
   return empty;
 }
 
+/** The first item of each key, in the order given. */
+function firstPerKey<T>(items: readonly T[], key: (item: T) => string): T[] {
+  const seen = new Set<string>();
+  return items.filter((item) => {
+    const k = key(item);
+    if (seen.has(k)) return false;
+    seen.add(k);
+    return true;
+  });
+}
+
 export function buildRefPickerData(
   tradeReply: TradeSnapshot,
   watchlistReply: Watchlist,
@@ -27,24 +38,21 @@ export function buildRefPickerData(
   const trade = engineOnly(tradeReply, { ...tradeReply, positions: [] });
   const watchlist = engineOnly(watchlistReply, { ...watchlistReply, markets: [] });
   const digest = engineOnly(digestReply, { ...digestReply, clusters: [] });
-  const seen = new Set<string>();
-  const markets: RefPickerData["markets"] = [];
-  for (const market of watchlist.markets) {
-    for (const entry of market.entries ?? []) {
-      if (seen.has(entry.symbol)) continue;
-      seen.add(entry.symbol);
-      markets.push({ type: "market", symbol: entry.symbol, label: entry.symbol });
-    }
-  }
+  const markets = firstPerKey(
+    watchlist.markets.flatMap((market) => market.entries ?? []),
+    (entry) => entry.symbol,
+  ).map((entry): RefPickerData["markets"][number] => ({
+    type: "market",
+    symbol: entry.symbol,
+    label: entry.symbol,
+  }));
   // An article the digest files under two clusters is offered once, where it first appears.
-  const seenNews = new Set<string>();
-  const news: RefPickerData["news"] = [];
-  for (const n of digest.clusters.flatMap((c) => c.items ?? [])) {
-    if (news.length === newsInPicker) break;
-    if (seenNews.has(n.id)) continue;
-    seenNews.add(n.id);
-    news.push({ type: "news", id: n.id, label: n.title });
-  }
+  const news = firstPerKey(
+    digest.clusters.flatMap((c) => c.items ?? []),
+    (n) => n.id,
+  )
+    .slice(0, newsInPicker)
+    .map((n): RefPickerData["news"][number] => ({ type: "news", id: n.id, label: n.title }));
   return {
     positions: trade.positions.map((p) => ({
       type: "position",
