@@ -101,6 +101,8 @@ export function MarketStructure() {
   const assets = useMemo(() => railAssets(groups), [groups]);
   // The cross-asset views compare every asset of the board, of any group, in board order.
   const boardAssets = useMemo(() => boards.macro?.assets ?? [], [boards.macro]);
+  // The engine never answered the sector board (a reload that fails keeps an earlier board).
+  const sectorsFailed = held.sectors !== null && held.sectors.value === null;
   const sectors = useMemo(() => (boards.sectors?.sectors ?? []).map(readSector), [boards.sectors]);
   const pairs = boards.spreads?.pairs ?? [];
 
@@ -153,6 +155,7 @@ export function MarketStructure() {
       <SectorMomentumDetail
         sector={currentSector}
         sectors={sectors}
+        failed={sectorsFailed}
         view={views.sector}
         onView={(v) => setView("sector", v)}
       />
@@ -239,6 +242,7 @@ export function MarketStructure() {
               sectors={sectors}
               current={currentSector}
               error={boards.sectors?.error}
+              failed={sectorsFailed}
               onSelect={(key) => select("sector", key)}
             />
           )}

@@ -101,3 +101,25 @@ describe("rail rows of two items that share an id", () => {
     expect(marked()).toEqual([false, true]);
   });
 });
+
+describe("the sector tab without sectors", () => {
+  const empty = "还没有板块数据（本机库为空）";
+  const emptyDetail = "还没有板块数据。板块动量读的是本机落盘日线 —— 引擎没跑过就没有。";
+  it.each<[string, unknown, string, string]>([
+    ["a failed read says so", null, "取不到板块数据", "取不到板块数据"],
+    ["an empty board is empty", { sectors: [] }, empty, emptyDetail],
+    [
+      "an empty board shows the engine's reason",
+      { sectors: [], error: "库未建" },
+      "库未建",
+      emptyDetail,
+    ],
+  ])("%s", async (_name, reply, rail, detail) => {
+    api.sectors.mockResolvedValue(reply);
+    render(<MarketStructure />);
+    await act(async () => {});
+    fireEvent.click(screen.getByRole("tab", { name: "板块动量" }));
+    expect(screen.getByTestId("market.rail").textContent).toBe(`商品板块20 日动量 · 可叠加${rail}`);
+    expect(screen.getByTestId("market.detail").textContent).toBe(detail);
+  });
+});

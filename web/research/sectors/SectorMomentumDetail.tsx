@@ -16,15 +16,19 @@ const views = [
 export function SectorMomentumDetail({
   sector,
   sectors,
+  failed,
   view,
   onView,
 }: {
   sector: MomentumSector | null;
   sectors: readonly MomentumSector[];
+  /** The board could not be read: its absence says nothing of the local data. */
+  failed: boolean;
   view: SectorView;
   onView: (view: SectorView) => void;
 }) {
   if (!sector) {
+    if (failed) return <EmptyNote big text="取不到板块数据" />;
     return (
       <EmptyNote big text="还没有板块数据。板块动量读的是本机落盘日线 —— 引擎没跑过就没有。" />
     );

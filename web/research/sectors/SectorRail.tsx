@@ -9,11 +9,14 @@ export function SectorRail({
   sectors,
   current,
   error,
+  failed,
   onSelect,
 }: {
   sectors: readonly MomentumSector[];
   current: MomentumSector | null;
   error: string | undefined;
+  /** The board could not be read: nothing is known of the sectors. */
+  failed: boolean;
   /** Takes the row's key: two sectors may share an id. */
   onSelect: (key: string) => void;
 }) {
@@ -21,7 +24,9 @@ export function SectorRail({
   return (
     <>
       <RailGroupTitle title="商品板块" hint="20 日动量 · 可叠加" />
-      {sectors.length === 0 && <EmptyNote text={error || "还没有板块数据（本机库为空）"} />}
+      {sectors.length === 0 && (
+        <EmptyNote text={failed ? "取不到板块数据" : error || "还没有板块数据（本机库为空）"} />
+      )}
       {sectors.map((s, i) => (
         <RailRow
           key={keys[i]}

@@ -29,7 +29,7 @@ const sectors = (rows: Rows) => rows.map(([id, name, chg]) => sector(id, name, c
 const board = (members: Rows) => sector("metals", "有色", 1, members);
 
 const detail = (s: MomentumSector) => (
-  <SectorMomentumDetail sector={s} sectors={[s]} view="overlay" onView={() => {}} />
+  <SectorMomentumDetail sector={s} sectors={[s]} failed={false} view="overlay" onView={() => {}} />
 );
 const byTestId = (testId: string) => (root: HTMLElement) => [
   ...root.querySelectorAll(`[data-testid='${testId}']`),
@@ -69,7 +69,13 @@ it.each<[string, (rows: Rows) => ReactElement, (root: HTMLElement) => unknown[],
   [
     "the rail's sectors",
     (rows) => (
-      <SectorRail sectors={sectors(rows)} current={null} error={undefined} onSelect={() => {}} />
+      <SectorRail
+        sectors={sectors(rows)}
+        current={null}
+        error={undefined}
+        failed={false}
+        onSelect={() => {}}
+      />
     ),
     (root) => byTestId("market.sectorRow")(root).map((row) => row.firstElementChild?.textContent),
     sectorIds,
