@@ -101,8 +101,9 @@ export function MarketStructure() {
   const assets = useMemo(() => railAssets(groups), [groups]);
   // The cross-asset views compare every asset of the board, of any group, in board order.
   const boardAssets = useMemo(() => boards.macro?.assets ?? [], [boards.macro]);
-  // The engine never answered the sector board (a reload that fails keeps an earlier board).
+  // A board the engine never answered (a reload that fails keeps an earlier board).
   const sectorsFailed = held.sectors !== null && held.sectors.value === null;
+  const spreadsFailed = held.spreads !== null && held.spreads.value === null;
   const sectors = useMemo(() => (boards.sectors?.sectors ?? []).map(readSector), [boards.sectors]);
   const pairs = boards.spreads?.pairs ?? [];
 
@@ -165,6 +166,7 @@ export function MarketStructure() {
       <SpreadDetail
         pair={currentPair}
         pairs={pairs}
+        failed={spreadsFailed}
         view={views.pair}
         onView={(v) => setView("pair", v)}
         defs={saves.defs}
@@ -249,6 +251,7 @@ export function MarketStructure() {
           {tab === "pair" && (
             <SpreadRail
               board={boards.spreads}
+              failed={spreadsFailed}
               current={currentPair}
               editorOpen={views.pair === "config"}
               onSelect={(key) => {

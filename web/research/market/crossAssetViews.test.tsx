@@ -102,24 +102,28 @@ describe("rail rows of two items that share an id", () => {
   });
 });
 
-describe("the sector tab without sectors", () => {
-  const empty = "还没有板块数据（本机库为空）";
-  const emptyDetail = "还没有板块数据。板块动量读的是本机落盘日线 —— 引擎没跑过就没有。";
-  it.each<[string, unknown, string, string]>([
-    ["a failed read says so", null, "取不到板块数据", "取不到板块数据"],
-    ["an empty board is empty", { sectors: [] }, empty, emptyDetail],
+describe("a tab without items tells a failed read from an empty board", () => {
+  const noSectors = "还没有板块数据（本机库为空）";
+  const noSectorsDetail = "还没有板块数据。板块动量读的是本机落盘日线 —— 引擎没跑过就没有。";
+  const noPairs = "还没有可用价差";
+  const noPairsDetail = "还没有可用价差。去「配置」里加一对，或点「恢复默认」。";
+  it.each<[string, string, typeof api.sectors, unknown, [rail: string, detail: string]]>([
+    ["板块动量", "a failed read", api.sectors, null, ["取不到板块数据", "取不到板块数据"]],
+    ["板块动量", "an empty board", api.sectors, { sectors: [] }, [noSectors, noSectorsDetail]],
     [
-      "an empty board shows the engine's reason",
+      "板块动量",
+      "an empty board with the engine's reason",
+      api.sectors,
       { sectors: [], error: "库未建" },
-      "库未建",
-      emptyDetail,
+      ["库未建", noSectorsDetail],
     ],
-  ])("%s", async (_name, reply, rail, detail) => {
-    api.sectors.mockResolvedValue(reply);
+    ["价差", "a failed read", api.spreads, null, ["取不到价差数据", "取不到价差数据"]],
+    ["价差", "an empty board", api.spreads, { pairs: [], skipped: [] }, [noPairs, noPairsDetail]],
+  ])("%s: %s", async (tab, _name, read, reply, notes) => {
+    read.mockResolvedValue(reply);
     render(<MarketStructure />);
     await act(async () => {});
-    fireEvent.click(screen.getByRole("tab", { name: "板块动量" }));
-    expect(screen.getByTestId("market.rail").textContent).toBe(`商品板块20 日动量 · 可叠加${rail}`);
-    expect(screen.getByTestId("market.detail").textContent).toBe(detail);
+    fireEvent.click(screen.getByRole("tab", { name: tab }));
+    expect(screen.getAllByTestId("market.empty").map((n) => n.textContent)).toEqual(notes);
   });
 });

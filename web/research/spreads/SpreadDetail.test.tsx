@@ -46,6 +46,7 @@ describe("spread ranking", () => {
       <SpreadDetail
         pair={pairs[0]!}
         pairs={pairs}
+        failed={false}
         view="rank"
         onView={() => {}}
         defs={[]}

@@ -19,12 +19,15 @@ import { kindSign } from "./spreadDefs";
 
 export function SpreadRail({
   board,
+  failed,
   current,
   editorOpen,
   onSelect,
   onOpenEditor,
 }: {
   board: SpreadBoard | null;
+  /** The board could not be read: nothing is known of the pairs. */
+  failed: boolean;
   current: SpreadPair | null;
   editorOpen: boolean;
   /** Takes the row's key: two pairs may share an id. */
@@ -78,7 +81,7 @@ export function SpreadRail({
         />
       ))}
       {pairs.length === 0 && skipped.length === 0 && (
-        <EmptyNote text={board?.error || "还没有可用价差"} />
+        <EmptyNote text={failed ? "取不到价差数据" : board?.error || "还没有可用价差"} />
       )}
       <div style={{ padding: "10px 12px" }}>
         <button

@@ -47,6 +47,7 @@ const board = (over: Partial<SpreadBoard>): SpreadBoard => ({
 const rail = (b: SpreadBoard) => (
   <SpreadRail
     board={b}
+    failed={false}
     current={null}
     editorOpen={false}
     onSelect={() => {}}
@@ -58,6 +59,7 @@ const ranking = (pairs: SpreadPair[]) => (
   <SpreadDetail
     pair={pairs[0]!}
     pairs={pairs}
+    failed={false}
     view="rank"
     onView={() => {}}
     defs={[]}
