@@ -17,6 +17,7 @@ import { useSpreadSaves } from "../spreads/useSpreadSaves";
 import { AssetDetail } from "./AssetDetail";
 import { AssetRail } from "./AssetRail";
 import {
+  boardRead,
   currentItem,
   groupByClass,
   initialViews,
@@ -101,9 +102,8 @@ export function MarketStructure() {
   const assets = useMemo(() => railAssets(groups), [groups]);
   // The cross-asset views compare every asset of the board, of any group, in board order.
   const boardAssets = useMemo(() => boards.macro?.assets ?? [], [boards.macro]);
-  // A board the engine never answered (a reload that fails keeps an earlier board).
-  const sectorsFailed = held.sectors !== null && held.sectors.value === null;
-  const spreadsFailed = held.spreads !== null && held.spreads.value === null;
+  const sectorsRead = boardRead(held.sectors);
+  const spreadsRead = boardRead(held.spreads);
   const sectors = useMemo(() => (boards.sectors?.sectors ?? []).map(readSector), [boards.sectors]);
   const pairs = boards.spreads?.pairs ?? [];
 
@@ -156,7 +156,7 @@ export function MarketStructure() {
       <SectorMomentumDetail
         sector={currentSector}
         sectors={sectors}
-        failed={sectorsFailed}
+        failed={sectorsRead === "failed"}
         view={views.sector}
         onView={(v) => setView("sector", v)}
       />
@@ -166,7 +166,7 @@ export function MarketStructure() {
       <SpreadDetail
         pair={currentPair}
         pairs={pairs}
-        failed={spreadsFailed}
+        failed={spreadsRead === "failed"}
         view={views.pair}
         onView={(v) => setView("pair", v)}
         defs={saves.defs}
@@ -244,14 +244,14 @@ export function MarketStructure() {
               sectors={sectors}
               current={currentSector}
               error={boards.sectors?.error}
-              failed={sectorsFailed}
+              read={sectorsRead}
               onSelect={(key) => select("sector", key)}
             />
           )}
           {tab === "pair" && (
             <SpreadRail
               board={boards.spreads}
-              failed={spreadsFailed}
+              read={spreadsRead}
               current={currentPair}
               editorOpen={views.pair === "config"}
               onSelect={(key) => {

@@ -127,3 +127,15 @@ describe("a tab without items tells a failed read from an empty board", () => {
     expect(screen.getAllByTestId("market.empty").map((n) => n.textContent)).toEqual(notes);
   });
 });
+
+it.each(["板块动量", "价差"])(
+  "%s: the rail claims nothing while the boards are read",
+  async (tab) => {
+    api.sectors.mockReturnValue(new Promise(() => {}));
+    render(<MarketStructure />);
+    await act(async () => {});
+    fireEvent.click(screen.getByRole("tab", { name: tab }));
+    expect(screen.queryAllByTestId("market.empty")).toEqual([]);
+    expect(screen.getByTestId("market.detail").textContent).toBe("取数中…");
+  },
+);

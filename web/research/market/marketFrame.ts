@@ -1,3 +1,4 @@
+import type { Held } from "../../foundation/lastGood";
 import type { MacroAsset, MacroBoard } from "../../foundation/replies";
 import { listKeys } from "../../foundation/listKeys";
 
@@ -86,6 +87,13 @@ export function currentItem<T>(
   const keys = listKeys(items.map(idOf));
   return items[keys.findIndex((key) => key === selection)] ?? items[0] ?? null;
 }
+
+/** Where a board's reading stands: not answered yet, failed without any answer, or answered. */
+export type BoardRead = "pending" | "failed" | "answered";
+
+/** A board the engine has answered once stays answered through failed reloads (it is kept). */
+export const boardRead = (held: Held<unknown> | null): BoardRead =>
+  held === null ? "pending" : held.value === null ? "failed" : "answered";
 
 export function cutError(text: string, max = 26): string {
   return text.length > max ? `${text.slice(0, max)}…` : text;

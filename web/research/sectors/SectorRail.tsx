@@ -1,5 +1,6 @@
 import { listKeys } from "../../foundation/listKeys";
 import { colors, fonts } from "../../foundation/theme";
+import type { BoardRead } from "../market/marketFrame";
 import { marketChangeColor, marketFormatPct } from "../market/marketFormat";
 import { EmptyNote, ellipsis, RailGroupTitle, RailRow } from "../market/marketUi";
 import { Sparkline } from "../market/Sparkline";
@@ -9,14 +10,14 @@ export function SectorRail({
   sectors,
   current,
   error,
-  failed,
+  read,
   onSelect,
 }: {
   sectors: readonly MomentumSector[];
   current: MomentumSector | null;
   error: string | undefined;
-  /** The board could not be read: nothing is known of the sectors. */
-  failed: boolean;
+  /** Until the board is answered, nothing is known of the sectors. */
+  read: BoardRead;
   /** Takes the row's key: two sectors may share an id. */
   onSelect: (key: string) => void;
 }) {
@@ -24,8 +25,9 @@ export function SectorRail({
   return (
     <>
       <RailGroupTitle title="商品板块" hint="20 日动量 · 可叠加" />
-      {sectors.length === 0 && (
-        <EmptyNote text={failed ? "取不到板块数据" : error || "还没有板块数据（本机库为空）"} />
+      {sectors.length === 0 && read === "failed" && <EmptyNote text="取不到板块数据" />}
+      {sectors.length === 0 && read === "answered" && (
+        <EmptyNote text={error || "还没有板块数据（本机库为空）"} />
       )}
       {sectors.map((s, i) => (
         <RailRow

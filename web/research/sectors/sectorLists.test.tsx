@@ -73,7 +73,7 @@ it.each<[string, (rows: Rows) => ReactElement, (root: HTMLElement) => unknown[],
         sectors={sectors(rows)}
         current={null}
         error={undefined}
-        failed={false}
+        read="answered"
         onSelect={() => {}}
       />
     ),

@@ -1,6 +1,7 @@
 import { listKeys } from "../../foundation/listKeys";
 import type { SpreadBoard, SpreadPair } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
+import type { BoardRead } from "../market/marketFrame";
 import {
   formatUnitChange,
   marketChangeColor,
@@ -19,15 +20,15 @@ import { kindSign } from "./spreadDefs";
 
 export function SpreadRail({
   board,
-  failed,
+  read,
   current,
   editorOpen,
   onSelect,
   onOpenEditor,
 }: {
   board: SpreadBoard | null;
-  /** The board could not be read: nothing is known of the pairs. */
-  failed: boolean;
+  /** Until the board is answered, nothing is known of the pairs. */
+  read: BoardRead;
   current: SpreadPair | null;
   editorOpen: boolean;
   /** Takes the row's key: two pairs may share an id. */
@@ -80,8 +81,11 @@ export function SpreadRail({
           tag="跳过"
         />
       ))}
-      {pairs.length === 0 && skipped.length === 0 && (
-        <EmptyNote text={failed ? "取不到价差数据" : board?.error || "还没有可用价差"} />
+      {pairs.length === 0 && skipped.length === 0 && read === "failed" && (
+        <EmptyNote text="取不到价差数据" />
+      )}
+      {pairs.length === 0 && skipped.length === 0 && read === "answered" && (
+        <EmptyNote text={board?.error || "还没有可用价差"} />
       )}
       <div style={{ padding: "10px 12px" }}>
         <button

@@ -47,7 +47,7 @@ const board = (over: Partial<SpreadBoard>): SpreadBoard => ({
 const rail = (b: SpreadBoard) => (
   <SpreadRail
     board={b}
-    failed={false}
+    read="answered"
     current={null}
     editorOpen={false}
     onSelect={() => {}}
