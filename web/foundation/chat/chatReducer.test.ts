@@ -505,6 +505,16 @@ describe("done", () => {
       ["assistant", "偏强。", false],
     ]);
     expect(s.activeId).toBeNull();
-    expect(run([{ ...done, answer: "" }], asked)).toEqual(asked);
+  });
+
+  it("with no answer and no turn ends the question still waiting with a note, once", () => {
+    const asked = run([{ type: "user_said", text: "金价？" }]);
+    const empty: ChatEvent = { type: "done", answer: "", invocations: [] };
+    const s = run([empty, empty], asked);
+    expect(s.messages.map((m) => [m.role, m.content, m.tone])).toEqual([
+      ["user", "金价？", undefined],
+      ["system", "处理中断", "error"],
+    ]);
+    expect(s.activeId).toBeNull();
   });
 });

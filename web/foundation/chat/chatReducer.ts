@@ -204,13 +204,29 @@ function onToolCall(state: ChatState, ev: Fields): ChatState {
   return { ...next, callOwner: { ...next.callOwner, [id]: activeId } };
 }
 
+function withNote(state: ChatState, content: string, tone: "error" | "cancelled"): ChatState {
+  const note: ChatMessage = {
+    id: newMessageId("e"),
+    role: "system",
+    content,
+    refs: [],
+    tool_calls: [],
+    created_at: nowSeconds(),
+    tone,
+  };
+  return { ...state, messages: [...state.messages, note] };
+}
+
 /**
  * A "done" with no turn before it is an engine that answers in one frame: its answer to the
- * question still waiting is kept. After an answer it is a repeat, and changes nothing.
+ * question still waiting is kept, and one without an answer ends the wait as a reason-less
+ * error would, with no empty answer. After an answer it is a repeat, and changes nothing.
  */
 function onDone(before: ChatState, ev: Fields): ChatState {
-  const answersQuestion = text(ev, "answer") !== "" && before.messages.at(-1)?.role === "user";
-  if (!before.activeId && !answersQuestion) return before;
+  if (!before.activeId) {
+    if (before.messages.at(-1)?.role !== "user") return before;
+    if (text(ev, "answer") === "") return withNote(before, errorWithoutReason, "error");
+  }
   const [state, activeId] = before.activeId ? [before, before.activeId] : withActiveMessage(before);
   const invocations = Array.isArray(ev.invocations) ? ev.invocations.filter(isObject) : [];
   const used = new Set<number>();
@@ -279,19 +295,9 @@ export function chatReducer(state: ChatState, event: ChatEvent): ChatState {
     case "local_reopened":
       // Ended as the engine's "ready" ends it, tokens and owners left to that "ready".
       return state.activeId ? finishActive(state, "cancelled") : state;
-    case "local_interrupted": {
+    case "local_interrupted":
       if (state.activeId || state.messages.at(-1)?.role !== "user") return state;
-      const note: ChatMessage = {
-        id: newMessageId("e"),
-        role: "system",
-        content: interruptedNote,
-        refs: [],
-        tool_calls: [],
-        created_at: nowSeconds(),
-        tone: "cancelled",
-      };
-      return { ...state, messages: [...state.messages, note] };
-    }
+      return withNote(state, interruptedNote, "cancelled");
     case "routed": {
       // A second routing in one turn hands the answer to a new message. The earlier one is
       // finished rather than left streaming, which a restore would throw away as interrupted;
@@ -338,19 +344,10 @@ export function chatReducer(state: ChatState, event: ChatEvent): ChatState {
       return finishActive(withActiveMessage(state)[0], "cancelled");
     }
     case "error": {
-      const s = finishActive(state, "cancelled");
       const message = text(ev, "message");
-      const note: ChatMessage = {
-        id: newMessageId("e"),
-        role: "system",
-        // An error the engine sends without a reason still has to read as one.
-        content: message.trim() ? message : errorWithoutReason,
-        refs: [],
-        tool_calls: [],
-        created_at: nowSeconds(),
-        tone: "error",
-      };
-      return { ...s, messages: [...s.messages, note] };
+      // An error the engine sends without a reason still has to read as one.
+      const content = message.trim() ? message : errorWithoutReason;
+      return withNote(finishActive(state, "cancelled"), content, "error");
     }
     default:
       return state;
