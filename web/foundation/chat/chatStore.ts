@@ -130,9 +130,7 @@ export class ChatStore {
           return;
         }
         this.llm = parseLlm(event.llm);
-        this.releaseLostConfirmations(transport.opens);
-        this.dispatch(event);
-        this.noteLostQuestion(transport.opens);
+        this.settleLostSocket(transport.opens, event);
       },
       onState: (state) => {
         this.conn = state;
@@ -143,14 +141,24 @@ export class ChatStore {
         // No more of an answer begun on a closed socket can come, and an engine that never
         // says "ready" on the new one would otherwise leave the turn, and the composer's
         // 停止, in place for good; nor would the question it took with it get its note.
-        this.releaseLostConfirmations(transport.opens);
-        if (this.state.activeId) this.dispatch({ type: "local_reopened" });
-        if (!this.noteLostQuestion(transport.opens)) this.emit();
+        const end = this.state.activeId ? { type: "local_reopened" as const } : null;
+        if (!this.settleLostSocket(transport.opens, end)) this.emit();
       },
     });
     this.transport = transport;
     transport.connect();
   };
+
+  /**
+   * What the sockets before the one numbered `opens` took with them, settled when it opens and
+   * again on its "ready": their confirmations are released, the turn is ended by `end` (when
+   * given), and a question they lost gets its note. True when that note was added.
+   */
+  private settleLostSocket(opens: number, end: ChatEvent | null): boolean {
+    this.releaseLostConfirmations(opens);
+    if (end) this.dispatch(end);
+    return this.noteLostQuestion(opens);
+  }
 
   /**
    * A question that went out on an earlier socket got no answer before it closed; one queued
