@@ -54,8 +54,8 @@ interface SentConfirmation {
   token: string;
   /** The turn taken as its answer has started. */
   answered: boolean;
-  /** The number of the socket it went out on (ChatSocket `opens`); null without a transport. */
-  on: number | null;
+  /** The number of the socket it went out on (ChatSocket `opens`). */
+  on: number;
 }
 
 export class ChatStore {
@@ -118,7 +118,12 @@ export class ChatStore {
   dispatchLocal = this.dispatch;
 
   ensureConnected = (): void => {
-    if (this.transport) return;
+    this.connection();
+  };
+
+  /** The store's transport, created and connected when there is none. */
+  private connection(): ChatSocket {
+    if (this.transport) return this.transport;
     const transport = new ChatSocket({
       sessionId: this.id,
       onEvent: (event) => {
@@ -147,7 +152,8 @@ export class ChatStore {
     });
     this.transport = transport;
     transport.connect();
-  };
+    return transport;
+  }
 
   /**
    * What the sockets before the one numbered `opens` took with them, settled when it opens and
@@ -172,16 +178,10 @@ export class ChatStore {
   }
 
   ask = (text: string, options?: AskOptions): void => {
-    this.send(text, options);
-  };
-
-  /** The number of the socket the message goes out on; null when there is no transport. */
-  private send(text: string, options?: AskOptions): number | null {
-    if (!this.transport) return null;
+    if (!this.transport) return;
     const on = this.transport.ask(text, options);
     if (text) this.askedOn = on;
-    return on;
-  }
+  };
 
   /**
    * Sends the stored token of an external call at most once: the action behind it may be
@@ -192,11 +192,13 @@ export class ChatStore {
     const token = this.state.tokens[callId];
     if (!token) return "no-token";
     if (this.sent.get(callId)?.token === token) return "already-sent";
-    this.ensureConnected();
-    const entry: SentConfirmation = { token, answered: false, on: null };
+    const transport = this.connection();
+    // Locked before it goes out: a listener told of the socket connecting meanwhile may confirm
+    // again. Its socket number is known once it has been handed over.
+    const entry: SentConfirmation = { token, answered: false, on: transport.opens };
     this.sent.set(callId, entry);
     this.publishConfirmations();
-    entry.on = this.send("", { confirmToken: token });
+    entry.on = transport.ask("", { confirmToken: token });
     this.emit();
     return "sent";
   };
@@ -233,7 +235,7 @@ export class ChatStore {
   /**
    * A confirmation that went out on a socket before the one numbered `opens` and whose turn
    * has not ended will not be answered: a turn begun on that socket ended with it, and one not
-   * begun can no longer come; one that never went out, for want of a transport, neither.
+   * begun can no longer come.
    * Released here when a socket opens, so that the call can be confirmed again or refused after
    * an engine that says no "ready" on reconnecting, and on the "ready". One queued for this
    * socket stays locked until its turn: released by the "ready" that follows it out, it could
@@ -242,7 +244,7 @@ export class ChatStore {
   private releaseLostConfirmations(opens: number): void {
     let changed = false;
     for (const [id, entry] of this.sent) {
-      if (entry.on === null || entry.on < opens) {
+      if (entry.on < opens) {
         this.sent.delete(id);
         changed = true;
       }
