@@ -3,7 +3,7 @@
 import { useSyncExternalStore } from "react";
 
 import { api } from "../foundation/api";
-import { decode, sentFor, writeBack } from "../foundation/decode";
+import { decode, isPlainObject, sentFor, writeBack } from "../foundation/decode";
 import { Prefs } from "../foundation/replies";
 
 export interface PrefsStoreState {
@@ -24,9 +24,6 @@ export const defaultPrefs: Readonly<Prefs> = Object.freeze({
   order_amount: null,
   max_total_premium_pct: null,
 });
-
-const isRecord = (v: unknown): v is Prefs =>
-  typeof v === "object" && v !== null && !Array.isArray(v);
 
 let state: PrefsStoreState = {
   prefs: structuredClone(defaultPrefs) as Prefs,
@@ -57,7 +54,7 @@ export async function loadPrefs(): Promise<void> {
     const reply = await api.prefs();
     // The engine may have read its copy for this load before a save that has answered since.
     if (saves !== savesBefore) return;
-    if (reply !== null && isRecord(reply.prefs)) {
+    if (reply !== null && isPlainObject(reply.prefs)) {
       set({ prefs: reply.prefs, stored: reply.stored === true, known: true });
     }
   } finally {
@@ -79,7 +76,7 @@ export async function savePrefsToEngine(prefs: Prefs): Promise<boolean> {
   const stored = sent.data?.prefs;
   const kept = decode(Prefs, body);
   set({
-    prefs: isRecord(stored) ? stored : kept.ok ? kept.value : prefs,
+    prefs: isPlainObject(stored) ? stored : kept.ok ? kept.value : prefs,
     stored: true,
     known: true,
   });

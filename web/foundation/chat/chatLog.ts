@@ -1,5 +1,6 @@
+import { isPlainObject } from "../decode";
 import { newChatSessionId, nowSeconds } from "./chatIds";
-import { decodeChatMessages, decodeChatTokens, isStoredObject } from "./chatLogDecode";
+import { decodeChatMessages, decodeChatTokens } from "./chatLogDecode";
 import type { ChatLog, ChatMessage, ChatState, HistoryTurn, ToolCall } from "./chatTypes";
 
 const sessionKey = "orvel.chat.session";
@@ -96,9 +97,9 @@ function restoredMessage(m: ChatMessage, tokens: Record<string, string>): ChatMe
 
 export function restoreChatLog(id: string): ChatState | null {
   const log = readLog(id);
-  if (!isStoredObject(log) || log.v !== 1 || !Array.isArray(log.messages)) return null;
+  if (!isPlainObject(log) || log.v !== 1 || !Array.isArray(log.messages)) return null;
   const tokens = decodeChatTokens(log.tokens);
-  const droppedStreaming = log.messages.some((m) => isStoredObject(m) && m.streaming === true);
+  const droppedStreaming = log.messages.some((m) => isPlainObject(m) && m.streaming === true);
   const messages = decodeChatMessages(log.messages)
     .filter((m) => m.streaming !== true)
     .map((m) => restoredMessage(m, tokens));
@@ -173,7 +174,7 @@ export interface ChatLogSummary {
 
 export function readChatLogSummary(id: string): ChatLogSummary | null {
   const log = readLog(id);
-  if (!isStoredObject(log) || !Array.isArray(log.messages)) return null;
+  if (!isPlainObject(log) || !Array.isArray(log.messages)) return null;
   const messages = decodeChatMessages(log.messages);
   if (!messages.length) return null;
   return {

@@ -3,11 +3,9 @@
 // entry costs itself and never the page.
 import * as v from "valibot";
 
+import { isPlainObject } from "../decode";
 import { normalizeRisk } from "./chatReducer";
 import type { ChatMessage } from "./chatTypes";
-
-const isPlainObject = (x: unknown): x is Record<string, unknown> =>
-  typeof x === "object" && x !== null && !Array.isArray(x);
 
 /** A list whose unreadable items are dropped; anything but a list reads as empty. */
 const droppingBad = <T extends v.GenericSchema>(item: T) =>
@@ -80,5 +78,3 @@ export function decodeChatTokens(stored: unknown): Record<string, string> {
   for (const [k, t] of Object.entries(stored)) if (typeof t === "string") tokens[k] = t;
   return tokens;
 }
-
-export const isStoredObject = isPlainObject;

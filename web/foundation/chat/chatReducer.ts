@@ -1,3 +1,4 @@
+import { isPlainObject } from "../decode";
 import { newMessageId, nowSeconds } from "./chatIds";
 import { interruptedNote } from "./chatLog";
 import type {
@@ -25,9 +26,6 @@ const callId = (ev: Fields): string => {
 };
 
 const errorWithoutReason = "处理中断";
-
-const isObject = (v: unknown): v is Record<string, unknown> =>
-  typeof v === "object" && v !== null && !Array.isArray(v);
 
 export function normalizeRisk(risk: unknown): ToolRisk {
   return risk === "write" || risk === "external" ? risk : "read";
@@ -145,7 +143,7 @@ function withoutToken(state: ChatState, id: string): ChatState {
 }
 
 function isChatRef(v: unknown): v is ChatRef {
-  if (!isObject(v) || typeof v.label !== "string") return false;
+  if (!isPlainObject(v) || typeof v.label !== "string") return false;
   switch (v.type) {
     case "news":
       return typeof v.id === "string";
@@ -196,7 +194,7 @@ function onToolCall(state: ChatState, ev: Fields): ChatState {
     id,
     name: text(ev, "name"),
     risk,
-    args: isObject(ev.args) ? ev.args : {},
+    args: isPlainObject(ev.args) ? ev.args : {},
     status,
     approved: held,
   };
@@ -228,7 +226,7 @@ function onDone(before: ChatState, ev: Fields): ChatState {
     if (text(ev, "answer") === "") return withNote(before, errorWithoutReason, "error");
   }
   const [state, activeId] = before.activeId ? [before, before.activeId] : withActiveMessage(before);
-  const invocations = Array.isArray(ev.invocations) ? ev.invocations.filter(isObject) : [];
+  const invocations = Array.isArray(ev.invocations) ? ev.invocations.filter(isPlainObject) : [];
   const used = new Set<number>();
   let finished: ToolCall[] = [];
   let s = replaceMessage(state, activeId, (m) => {
@@ -249,7 +247,7 @@ function onDone(before: ChatState, ev: Fields): ChatState {
     };
   });
   const pending = ev.pending;
-  if (isObject(pending) && typeof pending.token === "string") {
+  if (isPlainObject(pending) && typeof pending.token === "string") {
     const call = finished.find((c) => c.name === pending.tool);
     if (call) s = { ...s, tokens: { ...s.tokens, [call.id]: pending.token } };
   }
