@@ -252,6 +252,27 @@ describe("tool calls", () => {
     expect(s.messages[0]!.tool_calls).toEqual(ended.messages[0]!.tool_calls);
   });
 
+  it.each<[string, ChatEvent]>([
+    ["a confirmation without a token", { type: "confirmation", id: "c1" }],
+    ["a confirmation with an empty token", { type: "confirmation", id: "c1", token: "" }],
+    ["a confirmation whose token is no text", { type: "confirmation", id: "c1", token: 7 }],
+    [
+      "a done whose pending call has an empty token",
+      {
+        type: "done",
+        answer: "要发送吗？",
+        invocations: [],
+        pending: { tool: "notify", token: "" },
+      },
+    ],
+  ])("%s holds no token, so the call is neither offered nor taken as confirmed", (_, ev) => {
+    const announce: ChatEvent = { type: "tool_call", id: "c1", name: "notify", risk: "external" };
+    const s = run([{ type: "routed", domain: "cross" }, announce, ev]);
+    expect(s.tokens).toEqual({});
+    const again = run([{ type: "done", answer: "要发送吗？", invocations: [] }, announce], s);
+    expect(callOf(again, "c1")).toMatchObject({ status: "cancelled", approved: false });
+  });
+
   it.each<[string, ChatEvent[]]>([
     ["in the turn that ran it", []],
     ["after that turn", [{ type: "done", answer: "已发送。", invocations: [] }]],
