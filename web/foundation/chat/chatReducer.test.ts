@@ -75,6 +75,22 @@ describe("turn lifecycle", () => {
     expect(callOf(late, "t1")).toMatchObject({ status: "done", result: 1 });
   });
 
+  it.each<[string, ChatEvent[], string]>([
+    ["a repeated routing", [{ type: "routed", domain: "trading" }], "trading"],
+    ["a routing changed before any text", [{ type: "routed", domain: "trading" }], "research"],
+    ["a routing after an empty piece", [{ type: "token", text: "" }], "research"],
+  ])("%s leaves no empty answer behind", (_, before, domain) => {
+    const s = run([
+      ...before,
+      { type: "routed", domain },
+      { type: "token", text: "答" },
+      { type: "done", answer: "", invocations: [] },
+    ]);
+    expect(s.messages.map((m) => [m.role, m.domain, m.content, m.streaming])).toEqual([
+      ["assistant", domain, "答", false],
+    ]);
+  });
+
   it("user_said appends the question with its references and leaves the turn alone", () => {
     const refs = [{ type: "market" as const, symbol: "CN.SHFE.au2610", label: "金" }];
     const s = run([{ type: "user_said", text: "金价？", refs }]);

@@ -297,11 +297,19 @@ export function chatReducer(state: ChatState, event: ChatEvent): ChatState {
       if (state.activeId || state.messages.at(-1)?.role !== "user") return state;
       return withNote(state, interruptedNote, "cancelled");
     case "routed": {
+      const domain = text(ev, "domain");
+      // A routing repeated, or changed, before the answer has shown anything names the answer
+      // to come: handed to a new message, it would leave an empty answer behind.
+      const active = state.activeId;
+      const current = active ? state.messages.findLast((m) => m.id === active) : undefined;
+      if (current && current.content === "" && current.tool_calls.length === 0) {
+        return replaceMessage(state, current.id, (m) => ({ ...m, domain }));
+      }
       // A second routing in one turn hands the answer to a new message. The earlier one is
       // finished rather than left streaming, which a restore would throw away as interrupted;
       // a late result for one of its calls still finds it through the owner map.
       const s = finishActive(state, "cancelled");
-      const m = newAssistantMessage(text(ev, "domain"));
+      const m = newAssistantMessage(domain);
       return { ...s, messages: [...s.messages, m], activeId: m.id };
     }
     case "token": {
