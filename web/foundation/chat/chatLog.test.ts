@@ -86,18 +86,20 @@ describe("restoring a log", () => {
       call("run", "running"),
       call("wait", "pending"),
       call("held", "pending"),
+      call("blank", "pending"),
       call("ok", "done"),
     ];
     store("s", {
       v: 1,
       messages: [msg("user", "q"), msg("assistant", "a", { tool_calls: calls })],
-      tokens: { held: "tok", junk: 5 },
+      tokens: { held: "tok", junk: 5, blank: "" },
     });
     const s = restoreChatLog("s")!;
     expect(s.messages[1]!.tool_calls.map((c) => c.status)).toEqual([
       "cancelled",
       "cancelled",
       "pending",
+      "cancelled",
       "done",
     ]);
     expect(s.tokens).toEqual({ held: "tok" });

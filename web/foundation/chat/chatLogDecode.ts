@@ -71,10 +71,10 @@ const storedMessages = droppingBad(chatMessage);
 export const decodeChatMessages = (stored: unknown): ChatMessage[] =>
   v.parse(storedMessages, stored);
 
-/** Confirmation tokens by call id; entries that are not text are left out. */
+/** Confirmation tokens by call id; entries that are not text, or are empty, are left out. */
 export function decodeChatTokens(stored: unknown): Record<string, string> {
   const tokens: Record<string, string> = {};
   if (!isPlainObject(stored)) return tokens;
-  for (const [k, t] of Object.entries(stored)) if (typeof t === "string") tokens[k] = t;
+  for (const [k, t] of Object.entries(stored)) if (typeof t === "string" && t !== "") tokens[k] = t;
   return tokens;
 }
