@@ -1,3 +1,5 @@
+import { useSyncExternalStore } from "react";
+
 import { createStore } from "./store";
 
 /** One failing engine request, keyed by its path with the query. */
@@ -91,8 +93,19 @@ export function getToken(): string {
   return readStored(TOKEN_KEY) ?? "";
 }
 
+// Storage stays the one copy of the token; this only tells those who show it that it changed,
+// whichever part of the page stored it.
+const tokenChanges = createStore(0);
+
 export function setToken(token: string): void {
+  const before = getToken();
   writeStored(TOKEN_KEY, token.trim());
+  if (getToken() !== before) tokenChanges.update((n) => n + 1);
+}
+
+/** The stored token, followed through every `setToken`. */
+export function useToken(): string {
+  return useSyncExternalStore(tokenChanges.subscribe, getToken, getToken);
 }
 
 export function authHeaders(): Record<string, string> {

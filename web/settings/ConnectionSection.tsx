@@ -7,6 +7,7 @@ import {
   isEngineAddress,
   setApiBase,
   setToken,
+  useToken,
 } from "../foundation/connection";
 import type { EngineStatus, HealthReport } from "../foundation/records";
 import { colors, radii } from "../foundation/theme";
@@ -26,21 +27,24 @@ export interface ConnectionState {
   engine: EngineStatus | null;
   setAddress: (text: string) => void;
   setTokenText: (text: string) => void;
-  /**
-   * Another part of the page stored a new token in place of `previous`: the field takes it,
-   * unless it holds one the user typed.
-   */
-  followToken: (previous: string, next: string) => void;
   testConnection: () => Promise<void>;
 }
 
 /**
- * Held by the Settings page for its whole visit: the fields are filled once at mount and the run
- * mode is read once, whichever section is open.
+ * Held by the Settings page for its whole visit: the address field is filled once at mount, the
+ * token field follows the stored token, and the run mode is read once, whichever section is open.
  */
 export function useConnectionState(): ConnectionState {
   const [address, setAddress] = useState(getApiBase);
-  const [token, setTokenText] = useState(getToken);
+  const stored = useToken();
+  const [token, setTokenText] = useState(stored);
+  // A token stored anywhere on the page (the login dialog, a password change, the test below)
+  // replaces the one the field shows, unless the field holds one the user typed.
+  const [shownStored, setShownStored] = useState(stored);
+  if (stored !== shownStored) {
+    setShownStored(stored);
+    if (token === shownStored) setTokenText(stored);
+  }
   const [test, setTest] = useState<TestState>("idle");
   const [keptToken, setKeptToken] = useState(false);
   const [health, setHealth] = useState<HealthReport | null>(null);
@@ -83,7 +87,6 @@ export function useConnectionState(): ConnectionState {
     engine,
     setAddress,
     setTokenText,
-    followToken: (previous, next) => setTokenText((shown) => (shown === previous ? next : shown)),
     testConnection,
   };
 }

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 
 import { api } from "../foundation/api";
-import { getToken, setToken } from "../foundation/connection";
+import { setToken } from "../foundation/connection";
 import { useMe } from "../foundation/me";
 import { colors, radii } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
@@ -18,12 +18,7 @@ import {
 import { TextFieldRow } from "./TextFieldRow";
 import { outcomeOf, refusalText } from "./writeRefusal";
 
-interface TokenFollower {
-  /** Called once the new token of this device is stored in place of `previous`. */
-  onTokenStored: (previous: string, next: string) => void;
-}
-
-function PasswordCard({ onTokenStored }: TokenFollower) {
+function PasswordCard() {
   const [current, setCurrent] = useState("");
   const [next, setNext] = useState("");
   const [again, setAgain] = useState("");
@@ -54,11 +49,7 @@ function PasswordCard({ onTokenStored }: TokenFollower) {
     const reply = sent.ok ? sent.data : null;
     const token = typeof reply?.token === "string" ? reply.token.trim() : "";
     // The new token is stored even when the page has gone meanwhile: the old one is now void.
-    if (token) {
-      const previous = getToken();
-      setToken(token);
-      onTokenStored(previous, token);
-    }
+    if (token) setToken(token);
     if (!mounted.current) return;
     setBusy(false);
     if (token) {
@@ -134,11 +125,11 @@ function PasswordCard({ onTokenStored }: TokenFollower) {
   );
 }
 
-export function MiscSection({ onTokenStored }: TokenFollower) {
+export function MiscSection() {
   const me = useMe();
   return (
     <>
-      {me?.uid && <PasswordCard onTokenStored={onTokenStored} />}
+      {me?.uid && <PasswordCard />}
       <Card>
         <CardHead title="快捷键" />
         {shortcutRows.map(([label, value]) => (

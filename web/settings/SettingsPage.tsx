@@ -124,8 +124,7 @@ export function SettingsPage() {
       content = <ConnectionSection state={connection} />;
       break;
     case "misc":
-      // A password change gives this device a new token, which the connection fields then show.
-      content = <MiscSection onTokenStored={connection.followToken} />;
+      content = <MiscSection />;
       break;
   }
 

@@ -101,6 +101,25 @@ describe("connection section", () => {
     },
   );
 
+  it("shows a token the login dialog stores while the page is open", async () => {
+    localStorage.setItem("desk.token", "old-token");
+    await mountSection("conn", {
+      "GET /api/health": ok({ ...health, auth: { password: true, token: true } }),
+      "POST /api/login": ok({ token: "dialog-token" }),
+      // Refused: the dialog stays open and does not reload the page under the test.
+      "GET /api/meta": refuse(401),
+    });
+    const { LoginDialog } = await import("../foundation/layout/LoginDialog");
+    render(<LoginDialog />);
+    const field = screen.getByLabelText("访问凭据") as HTMLInputElement;
+    expect(field.value).toBe("old-token");
+    fireEvent.click(screen.getByText("用账号密码重新登录"));
+    fireEvent.change(screen.getByTestId("login.password"), { target: { value: "pw" } });
+    await click(screen.getByTestId("login.submit"));
+    await waitFor(() => expect(localStorage.getItem("desk.token")).toBe("dialog-token"));
+    expect(field.value).toBe("dialog-token");
+  });
+
   it("asks for the login dialog", async () => {
     await mountSection("conn", {});
     const seen = vi.fn();
