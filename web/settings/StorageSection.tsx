@@ -7,13 +7,13 @@ import {
   localChatBytes,
 } from "../foundation/chat/chatLog";
 import { api } from "../foundation/api";
-import { refusalText } from "../foundation/connection";
 import type { StorageUsage } from "../foundation/replies";
 import { colors, radii } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
 import { CardHead } from "./CardHead";
 import { InfoRow } from "./InfoRow";
 import { formatChatSize, readStorageUsage } from "./sectionTexts";
+import { outcomeOf } from "./writeRefusal";
 
 interface ConfirmStripProps {
   title: string;
@@ -133,17 +133,16 @@ export function StorageSection() {
   const clearServerChatSessions = async () => {
     setBusy(true);
     setError("");
-    const sent = await api.clearChatSessions();
+    const outcome = outcomeOf(await api.clearChatSessions());
     setBusy(false);
-    if (!sent.ok || sent.data?.ok === false) {
-      const why = sent.ok ? sent.data?.error?.trim() : refusalText(sent.failure);
-      setError(`清空没成功 —— ${why || "引擎没响应"}`);
+    if (!outcome.ok) {
+      setError(`清空没成功 —— ${outcome.error || "引擎没响应"}`);
       return;
     }
     setConfirm(null);
     // Taken without a count (a 204, or a reply that gives none): it cleared the list it had when
     // last read.
-    const deleted = sent.data?.deleted ?? usage?.chat_sessions ?? 0;
+    const deleted = outcome.data?.deleted ?? usage?.chat_sessions ?? 0;
     setSuccess(deleted > 0 ? `已清空引擎上的 ${deleted} 条会话清单` : "引擎上本来就没有会话清单");
     void readUsage();
     void chatSessionList.refresh();

@@ -5,6 +5,7 @@ import { useSyncExternalStore } from "react";
 import { api } from "../foundation/api";
 import { decode, isPlainObject, sentFor, writeBack } from "../foundation/decode";
 import { Prefs } from "../foundation/replies";
+import { outcomeOf } from "./writeRefusal";
 
 export interface PrefsStoreState {
   prefs: Prefs;
@@ -68,12 +69,12 @@ export async function savePrefsToEngine(prefs: Prefs): Promise<boolean> {
   set({ saving: true });
   // Fields the user left alone go back as the engine sent them, read or not.
   const body = writeBack(sentFor(state.prefs), state.prefs, prefs);
-  const sent = await api.savePrefs(body);
+  const outcome = outcomeOf(await api.savePrefs(body));
   set({ saving: false });
-  if (!sent.ok || sent.data?.ok === false) return false;
+  if (!outcome.ok) return false;
   saves += 1;
   // An answer without the stored copy still means it was stored: keep what was sent.
-  const stored = sent.data?.prefs;
+  const stored = outcome.data?.prefs;
   const kept = decode(Prefs, body);
   set({
     prefs: isPlainObject(stored) ? stored : kept.ok ? kept.value : prefs,
