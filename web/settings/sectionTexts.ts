@@ -19,33 +19,26 @@ export interface ModeRow {
   tone?: string;
 }
 
+function modeRow(health: HealthReport | null): ModeRow {
+  const label = "当前模式";
+  if (!health) return { label, value: "读取中…", tone: colors.text3 };
+  if (health.live === true) return { label, value: "实时引擎", tone: colors.ok };
+  return { label, value: "只读模式（未接实时行情）", tone: colors.text3 };
+}
+
+// A report that does not say whether the engine is healthy shows a dash, not a verdict.
+function alertEngineRow(health: HealthReport | null): ModeRow {
+  const label = "预警引擎";
+  if (!health) return { label, value: "…", tone: colors.text4 };
+  if (health.live !== true) return { label, value: "未运行", tone: colors.text4 };
+  if (health.healthy === undefined) return { label, value: "—", tone: colors.text4 };
+  if (health.healthy) return { label, value: "正常", tone: colors.ok };
+  return { label, value: "有异常", tone: colors.warn };
+}
+
 /** The rows of the run-mode card. */
 export function runModeRows(health: HealthReport | null, engine: EngineStatus | null): ModeRow[] {
-  const rows: ModeRow[] = [];
-  const live = health?.live === true;
-  rows.push({
-    label: "当前模式",
-    value: !health ? "读取中…" : live ? "实时引擎" : "只读模式（未接实时行情）",
-    tone: live ? colors.ok : colors.text3,
-  });
-  rows.push({
-    label: "预警引擎",
-    value: !health
-      ? "…"
-      : !live
-        ? "未运行"
-        : health.healthy === undefined
-          ? "—"
-          : health.healthy
-            ? "正常"
-            : "有异常",
-    tone:
-      !live || health?.healthy === undefined
-        ? colors.text4
-        : health.healthy
-          ? colors.ok
-          : colors.warn,
-  });
+  const rows: ModeRow[] = [modeRow(health), alertEngineRow(health)];
   if (health?.started_at) {
     rows.push({
       label: "引擎已运行",
