@@ -137,6 +137,76 @@ describe("SettingsPage preferences", () => {
     expect(screen.getByText("所有品种都算进未读")).toBeTruthy();
   });
 
+  it("follows another device's change in the fields left alone, so a save does not send it back", async () => {
+    vi.resetModules();
+    let engineCopy = enginePrefs;
+    const engine = stubEngine({
+      "GET /api/me": ok(baseUser),
+      "GET /api/workbench/prefs": () => ok({ prefs: engineCopy, stored: true, trading }),
+      "PUT /api/workbench/prefs": (r) => ok({ prefs: r.body }),
+    });
+    const { SettingsPage } = await import("./SettingsPage");
+    render(<SettingsPage />);
+    await screen.findByText("未读算哪些");
+    fireEvent.click(screen.getByRole("button", { name: "显示条数" }));
+    // The phone widens the scope meanwhile; the page reads it when it is shown again.
+    engineCopy = { ...enginePrefs, alert_scope: "all" };
+    vi.spyOn(document, "visibilityState", "get").mockReturnValue("visible");
+    await act(async () => {
+      document.dispatchEvent(new Event("visibilitychange"));
+      await settle();
+    });
+    vi.restoreAllMocks();
+    expect(screen.getByText("所有品种都算进未读")).toBeTruthy();
+    const bar = screen.getByTestId("settings.dirtyBar");
+    await act(async () => {
+      fireEvent.click(within(bar).getByText("保存"));
+      await settle();
+    });
+    const [put] = engine.to("PUT", "/api/workbench/prefs");
+    expect(put?.body).toMatchObject({ alert_scope: "all", badge_mode: "unread" });
+    await waitFor(() => expect(screen.queryByTestId("settings.dirtyBar")).toBeNull());
+  });
+
+  it("keeps an edit made while a save is on its way, even one back to the engine's value", async () => {
+    let answer: (a: Answer) => void = () => {};
+    await mountPage(baseUser, ok(), () => new Promise<Answer>((done) => (answer = done)));
+    await screen.findByText("未读算哪些");
+    fireEvent.click(screen.getByRole("button", { name: "全部预警" }));
+    await act(async () => {
+      fireEvent.click(within(screen.getByTestId("settings.dirtyBar")).getByText("保存"));
+      await settle();
+    });
+    fireEvent.click(screen.getByRole("button", { name: "只看重点品种" }));
+    await act(async () => {
+      answer(ok({ prefs: { ...enginePrefs, alert_scope: "all" } }));
+      await settle();
+    });
+    expect(screen.getByText("引擎此刻在盯的那些")).toBeTruthy();
+    expect(screen.getByTestId("settings.dirtyBar")).toBeTruthy();
+  });
+
+  it("stays unsaved with the edit when the engine answers a save with a copy that lacks it", async () => {
+    vi.resetModules();
+    // The engine takes the write but keeps its copy as it was.
+    stubEngine({
+      "GET /api/me": ok(baseUser),
+      "GET /api/workbench/prefs": ok({ prefs: enginePrefs, stored: true, trading }),
+      "PUT /api/workbench/prefs": ok({ prefs: enginePrefs }),
+    });
+    const { SettingsPage } = await import("./SettingsPage");
+    render(<SettingsPage />);
+    await screen.findByText("未读算哪些");
+    fireEvent.click(screen.getByRole("button", { name: "全部预警" }));
+    await act(async () => {
+      fireEvent.click(within(screen.getByTestId("settings.dirtyBar")).getByText("保存"));
+      await settle();
+    });
+    expect(screen.getByText("所有品种都算进未读")).toBeTruthy();
+    expect(screen.getByTestId("settings.dirtyBar")).toBeTruthy();
+    expect(subtitle()).toContain("有未保存的改动");
+  });
+
   it("shows only the notice while the engine's preferences were never read", async () => {
     await mountPage(baseUser, { network: true });
     expect(

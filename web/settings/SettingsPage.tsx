@@ -1,4 +1,4 @@
-import { useEffect, useState, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 
 import { api } from "../foundation/api";
 import { TopBar } from "../foundation/layout/TopBar";
@@ -14,6 +14,8 @@ import { MiscSection } from "./MiscSection";
 import {
   amountText,
   capText,
+  editedSince,
+  followEngine,
   isDirty,
   readSizing,
   settingsSubtitle,
@@ -21,7 +23,7 @@ import {
   type SettingsSection,
   type TradingSizing,
 } from "./prefsForm";
-import { reloadPrefs, savePrefsToEngine, usePrefs } from "./prefsStore";
+import { getPrefsState, reloadPrefs, savePrefsToEngine, usePrefs } from "./prefsStore";
 import { StorageSection } from "./StorageSection";
 import { TradeSection } from "./TradeSection";
 
@@ -33,6 +35,11 @@ export function SettingsPage() {
   const sections = visibleSections(isAdmin);
   const [active, setActive] = useState<SettingsSection["id"]>("alert");
   const [working, setWorking] = useState<Prefs | null>(null);
+  // Fields the user has changed and not yet had saved: a later load of the engine's copy leaves
+  // them as they are. Kept beside the working copy for the handlers and the effect below.
+  const edited = useRef<ReadonlySet<string>>(new Set());
+  const workingNow = useRef(working);
+  workingNow.current = working;
   const [saveError, setSaveError] = useState("");
   const [saving, setSaving] = useState(false);
   const [savedAt, setSavedAt] = useState(0);
@@ -54,9 +61,13 @@ export function SettingsPage() {
     };
   }, [active, store.prefs, sizingRefresh]);
 
-  // The working copy is taken once; later loads never overwrite the user's edits.
+  // The working copy is taken once. A later load (another device's save) reaches only the fields
+  // the user has not edited: it never overwrites an edit, and a save never sends the other
+  // device's change back as it was.
   useEffect(() => {
-    if (store.known && working === null) setWorking(structuredClone(store.prefs));
+    if (!store.known) return;
+    if (working === null) setWorking(structuredClone(store.prefs));
+    else setWorking((w) => w && followEngine(w, store.prefs, edited.current));
   }, [store.known, store.prefs, working]);
 
   const orderAmount = working?.order_amount ?? null;
@@ -67,11 +78,13 @@ export function SettingsPage() {
   const dirty = isDirty(working, store.prefs);
 
   const edit = (patch: Partial<Prefs>) => {
+    edited.current = new Set([...edited.current, ...Object.keys(patch)]);
     setWorking((w) => (w ? { ...w, ...patch } : w));
     setSaveError("");
   };
 
   const discard = () => {
+    edited.current = new Set();
     setWorking(structuredClone(store.prefs));
     setSaveError("");
   };
@@ -80,12 +93,19 @@ export function SettingsPage() {
     if (!working || saving) return;
     setSaving(true);
     setSaveError("");
-    const ok = await savePrefsToEngine(working);
+    const sent = working;
+    const ok = await savePrefsToEngine(sent);
     setSaving(false);
     if (!ok) {
       setSaveError(SAVE_FAILED);
       return;
     }
+    // What the engine stored as sent is its own now; an edit it did not keep, or one made while
+    // the save was on its way, stays the user's.
+    const stored = getPrefsState().prefs;
+    const now = workingNow.current;
+    if (now) edited.current = editedSince(edited.current, sent, stored, now);
+    setWorking((w) => w && followEngine(w, stored, edited.current));
     setSavedAt(Date.now());
     void reloadPrefs();
   };

@@ -83,6 +83,40 @@ export const isDirty = (working: Prefs | null, stored: Prefs): boolean =>
     { ...stored, alert_levels: levelSet(stored.alert_levels) },
   );
 
+/**
+ * The working copy over a newer copy of the engine's (another device saved meanwhile): a field
+ * the user has not edited takes the newer value; an edited one stays. The same object when
+ * nothing changes.
+ */
+export function followEngine(working: Prefs, latest: Prefs, edited: ReadonlySet<string>): Prefs {
+  const next: Record<string, unknown> = { ...working };
+  let changed = false;
+  for (const [key, value] of Object.entries(latest)) {
+    if (edited.has(key) || sameValue(next[key], value)) continue;
+    next[key] = value;
+    changed = true;
+  }
+  return changed ? (next as Prefs) : working;
+}
+
+/**
+ * The fields still edited once `sent` was saved and the engine answered with `stored`: those
+ * changed again since, and those the engine did not store as sent.
+ */
+export function editedSince(
+  edited: ReadonlySet<string>,
+  sent: Prefs,
+  stored: Prefs,
+  working: Prefs,
+): Set<string> {
+  const was: Record<string, unknown> = sent;
+  const kept: Record<string, unknown> = stored;
+  const now: Record<string, unknown> = working;
+  return new Set(
+    [...edited].filter((key) => !sameValue(now[key], was[key]) || !sameValue(kept[key], was[key])),
+  );
+}
+
 // Leading zeros go as typed ("05" is 5), so that a field holding only "0" stands for 0 itself.
 const digitsOnly = (text: string, max: number): string =>
   text
