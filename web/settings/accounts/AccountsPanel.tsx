@@ -37,6 +37,8 @@ function useMessageSlot() {
 export function AccountsPanel() {
   const me = useMe();
   const [users, setUsers] = useState<Account[] | null>(null);
+  // The latest read failed: with no list shown yet, that is said, not drawn as an empty list.
+  const [readFailed, setReadFailed] = useState(false);
   // The draft keeps the row it was opened from: the delete dialog is for that row, even when the
   // engine lists another one under the same uid.
   const [drawer, setDrawer] = useState<AccountDraft | null>(null);
@@ -47,15 +49,16 @@ export function AccountsPanel() {
 
   const latestRead = useRef(0);
 
-  // A read that fails after the list was shown keeps it: its empty stand-in would read as
-  // "no accounts" right under the change that was just saved. Only the latest read counts: an
+  // A read that fails never shows its empty stand-in, which would read as "no accounts" (right
+  // under a change that was just saved, when the list was shown). Only the latest read counts: an
   // earlier one answered late holds the list from before the change.
   const reload = useCallback(async () => {
     const read = ++latestRead.current;
     const reply = await api.accounts();
     if (!mounted.current || read !== latestRead.current) return;
     const failed = failureOf(reply) !== null;
-    setUsers((shown) => (failed && shown !== null ? shown : reply.users));
+    setReadFailed(failed);
+    if (!failed) setUsers(reply.users);
   }, []);
 
   useEffect(() => {
@@ -121,7 +124,7 @@ export function AccountsPanel() {
             操作
           </div>
         </div>
-        {users === null && <Empty text="正在加载…" />}
+        {users === null && <Empty text={readFailed ? "没读到账号 —— 引擎没响应" : "正在加载…"} />}
         {users?.length === 0 && <Empty text="还没有账号" />}
         {users?.map((row, i) => {
           const [bookTop, bookSub] = bookLines(row);
