@@ -46,6 +46,23 @@ export const instant = v.pipe(
 /** Text, or "" for anything else. */
 export const text = v.fallback(v.string(), "");
 
+/**
+ * An identifier (an id, a uid, a code, a symbol): text as sent, or a whole number the engine sent
+ * for one, in decimal. A fraction, a number too large to be held exactly (it would name another
+ * entry) and anything else fail.
+ */
+export const identifier = v.union([
+  v.string(),
+  v.pipe(
+    v.number(),
+    v.safeInteger(),
+    v.transform((n) => String(n)),
+  ),
+]);
+
+/** An identifier, or "" for anything else. */
+export const identifierText = v.fallback(identifier, "");
+
 /** Text or null (null also for anything that is not text). */
 export const textOrNull = v.fallback(v.nullable(v.string()), null);
 

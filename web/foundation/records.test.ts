@@ -1,12 +1,26 @@
 import * as v from "valibot";
 import { describe, expect, it } from "vitest";
 import {
+  BarsResponse,
   BookSummary,
+  BriefIssue,
   chainPhaseLabel,
   cooldownLeft,
+  CurrentUser,
   NewsCluster,
+  NewsItem,
   NewsSource,
+  PendingLine,
+  Position,
+  RuleChain,
+  ScreenFilter,
+  ScreenRow,
+  Signal,
   SignalPage,
+  SilentRule,
+  Subscription,
+  SymbolHealth,
+  SymbolInfo,
 } from "./records";
 import { sampleChains, sampleNow } from "./sampleData";
 
@@ -80,5 +94,50 @@ describe("counts the engine may send unreadable", () => {
       ...Object.fromEntries(names.map((n) => [n, sent])),
     }) as Record<string, unknown>;
     expect(names.map((n) => record[n])).toEqual(names.map(() => want));
+  });
+});
+
+describe("identifiers the engine may send as numbers", () => {
+  const dropped = Symbol("dropped");
+  const sent = ["u7", "", 42, 0, -3, 1.5, NaN, 2 ** 53, {}, null] as const;
+  // What each sent value reads as, with `bad` for one that is no usable identifier.
+  const reads = (bad: unknown) => ["u7", "", "42", "0", "-3", bad, bad, bad, bad, bad];
+  /** The field as the record reads it, with the rest of the record as given. */
+  const field =
+    (schema: v.GenericSchema, rest: object, name: string) =>
+    (x: unknown): unknown => {
+      const r = v.safeParse(schema, { ...rest, [name]: x });
+      return r.success ? (r.output as Record<string, unknown>)[name] : dropped;
+    };
+  const position = { symbol: "SC", qty: 1, avg_price: 500 };
+  // [field, its reading, what an unusable value reads as]
+  const fields: [string, (x: unknown) => unknown, unknown][] = [
+    ["CurrentUser.uid", field(CurrentUser, {}, "uid"), null],
+    ["SymbolHealth.symbol", field(SymbolHealth, {}, "symbol"), dropped],
+    ["SilentRule.rule_id", field(SilentRule, {}, "rule_id"), dropped],
+    ["SilentRule.symbol", field(SilentRule, { rule_id: "r" }, "symbol"), ""],
+    ["RuleChain.symbol", field(RuleChain, { rule_id: "r" }, "symbol"), dropped],
+    ["RuleChain.rule_id", field(RuleChain, { symbol: "SC" }, "rule_id"), dropped],
+    ["Signal.symbol", field(Signal, { fired_at: 1, dedup_key: "k" }, "symbol"), dropped],
+    ["Signal.dedup_key", field(Signal, { fired_at: 1, symbol: "SC" }, "dedup_key"), dropped],
+    ["Signal.rule_id", field(Signal, { fired_at: 1, symbol: "SC", dedup_key: "k" }, "rule_id"), ""],
+    ["SymbolInfo.uid", field(SymbolInfo, { code: "sc" }, "uid"), dropped],
+    ["SymbolInfo.code", field(SymbolInfo, { uid: "CN.INE.sc" }, "code"), dropped],
+    ["Position.symbol", field(Position, position, "symbol"), dropped],
+    ["Position.code", field(Position, position, "code"), undefined],
+    ["Position.rule_id", field(Position, position, "rule_id"), undefined],
+    ["PendingLine.code", field(PendingLine, { line: 1, state: "pullback" }, "code"), dropped],
+    ["NewsItem.id", field(NewsItem, {}, "id"), dropped],
+    ["Subscription.id", field(Subscription, {}, "id"), dropped],
+    ["BriefIssue.symbol", field(BriefIssue, {}, "symbol"), undefined],
+    ["BriefIssue.rule_id", field(BriefIssue, {}, "rule_id"), undefined],
+    ["ScreenFilter.id", field(ScreenFilter, {}, "id"), dropped],
+    ["ScreenRow.symbol", field(ScreenRow, {}, "symbol"), dropped],
+    ["ScreenRow.filter_id", field(ScreenRow, { symbol: "SC" }, "filter_id"), ""],
+    ["BarsResponse.symbol", field(BarsResponse, {}, "symbol"), ""],
+  ];
+
+  it.each(fields)("%s", (_, read, bad) => {
+    expect(sent.map(read)).toEqual(reads(bad));
   });
 });

@@ -9,6 +9,8 @@ import {
   dict,
   finite,
   flag,
+  identifier,
+  identifierText,
   instant,
   isPlainObject,
   list,
@@ -50,7 +52,7 @@ export const BookSummary = record({
 export type BookSummary = v.InferOutput<typeof BookSummary>;
 
 export const CurrentUser = record({
-  uid: textOrNull,
+  uid: v.fallback(v.nullable(identifier), null),
   username: text,
   role: text,
   is_admin: flag,
@@ -71,7 +73,7 @@ export const FeedHealth = record({
 export type FeedHealth = v.InferOutput<typeof FeedHealth>;
 
 export const SymbolHealth = record({
-  symbol: v.string(),
+  symbol: identifier,
   last_close_ts: time,
   lag_s: num,
   bars_seen: count,
@@ -114,8 +116,8 @@ export const HealthReport = record({
 export type HealthReport = v.InferOutput<typeof HealthReport>;
 
 export const SilentRule = record({
-  rule_id: v.string(),
-  symbol: text,
+  rule_id: identifier,
+  symbol: identifierText,
   last_fired_at: time,
   quiet_h: num,
   note: text,
@@ -150,8 +152,8 @@ export const ChainStep = record({
 export type ChainStep = v.InferOutput<typeof ChainStep>;
 
 export const RuleChain = record({
-  symbol: v.string(),
-  rule_id: v.string(),
+  symbol: identifier,
+  rule_id: identifier,
   /** Usually a `ChainPhase`; the engine may add phases this page does not know. */
   phase: text,
   stage: upTo(1000),
@@ -195,13 +197,13 @@ export function cooldownLeft(
 }
 
 export const Signal = record({
-  rule_id: text,
-  symbol: v.string(),
+  rule_id: identifierText,
+  symbol: identifier,
   direction: text,
   timeframe: text,
   fired_at: instant,
   trigger_price: num,
-  dedup_key: v.string(),
+  dedup_key: identifier,
   context: dict(num),
   role_bars: opt(dict(instant)),
   tentative: opt(v.boolean()),
@@ -239,8 +241,8 @@ export interface SignalFilters {
 // Market data
 
 export const SymbolInfo = record({
-  uid: v.string(),
-  code: v.string(),
+  uid: identifier,
+  code: identifier,
   name: text,
   py: text,
   exchange: text,
@@ -282,7 +284,7 @@ const keepPlaces = <T>(values: T[], kept: readonly boolean[]): T[] =>
 
 export const BarsResponse = v.pipe(
   record({
-    symbol: text,
+    symbol: identifierText,
     timeframe: text,
     total: count,
     bars: v.fallback(v.array(v.unknown()), () => []),
@@ -348,7 +350,7 @@ const TargetLine = record({ price: finite, ratio: opt(finite), armed: opt(v.bool
  */
 export const Position = remembered(
   record({
-    symbol: v.string(),
+    symbol: identifier,
     name: text,
     direction: text,
     qty: finite,
@@ -356,7 +358,7 @@ export const Position = remembered(
     last_price: num,
     unrealized_pnl: num,
     unrealized_pct: num,
-    code: opt(v.string()),
+    code: opt(identifier),
     instrument: opt(v.string()),
     is_call: opt(v.boolean()),
     strike: opt(finite),
@@ -376,7 +378,7 @@ export const Position = remembered(
     targets: optList(TargetLine),
     locked: opt(v.boolean()),
     pick_note: opt(v.string()),
-    rule_id: opt(v.string()),
+    rule_id: opt(identifier),
     spikes_blocked: opt(finite),
   }),
 );
@@ -398,7 +400,7 @@ export function unreadTargets(p: Position): unknown[] {
   return Array.isArray(targets) ? targets.filter((x) => !v.is(TargetLine, x)) : [];
 }
 
-const waitingEntries = { code: v.string(), line: finite };
+const waitingEntries = { code: identifier, line: finite };
 
 /**
  * A line the engine waits on before it acts, as its text needs it: a pierced line with its label
@@ -447,7 +449,7 @@ export type TradeSnapshot = v.InferOutput<typeof TradeSnapshot>;
 export type NewsCategory = "energy" | "metals" | "macro" | "tech" | "finance" | "general";
 
 export const NewsItem = record({
-  id: v.string(),
+  id: identifier,
   title: text,
   source: text,
   channel: text,
@@ -499,7 +501,7 @@ export const NewsDigest = record({
 export type NewsDigest = v.InferOutput<typeof NewsDigest>;
 
 export const Subscription = record({
-  id: v.string(),
+  id: identifier,
   label: text,
   kind: text,
   enabled: flag,
@@ -510,8 +512,8 @@ export type Subscription = v.InferOutput<typeof Subscription>;
 export const BriefIssue = record({
   code: text,
   text: text,
-  symbol: opt(v.string()),
-  rule_id: opt(v.string()),
+  symbol: opt(identifier),
+  rule_id: opt(identifier),
   feed: opt(v.string()),
   lag_s: opt(finite),
   age_s: opt(finite),
@@ -550,7 +552,7 @@ export const ScreenCondition = record({
 export type ScreenCondition = v.InferOutput<typeof ScreenCondition>;
 
 export const ScreenFilter = record({
-  id: v.string(),
+  id: identifier,
   name: text,
   builtin: flag,
   enabled: flag,
@@ -561,13 +563,13 @@ export type ScreenFilter = v.InferOutput<typeof ScreenFilter>;
 
 /** Keeps its further columns, which particular screener views read. */
 export const ScreenRow = looseRecord({
-  symbol: v.string(),
+  symbol: identifier,
   name: text,
   direction: text,
   metric: text,
   metric_pct: opt(finite),
   reason: text,
-  filter_id: text,
+  filter_id: identifierText,
   trading_day: text,
   kind: opt(v.string()),
 });

@@ -1,9 +1,34 @@
+import * as v from "valibot";
 import { describe, expect, it } from "vitest";
 import { json } from "../e2e/fakeEngine/server";
 import { fakeEngineForEdgeTests } from "../e2e/fakeEngine/unitEdge";
 import { api } from "./api";
 import { apiErrors, getApiErrors } from "./connection";
 import { sentFor } from "./decode";
+import {
+  Account,
+  AshareSector,
+  AshareStocksReply,
+  ChatSessionInfo,
+  CloseAllResult,
+  CommoditySector,
+  CompanyFinancials,
+  CompanyLookupItem,
+  Fill,
+  FillMarker,
+  IntradayResponse,
+  LedgerCheck,
+  MarkerSet,
+  RuleStats,
+  SignalMarker,
+  SpreadBoard,
+  SpreadDef,
+  SpreadPair,
+  SymbolStats,
+  TradeLogEntry,
+  TradeSpan,
+  WatchEntry,
+} from "./replies";
 
 const engine = await fakeEngineForEdgeTests();
 
@@ -50,7 +75,7 @@ const cases: Case[] = [
     op: "me",
     call: () => api.me(),
     route: "/api/me",
-    reply: { uid: 7, username: {}, is_admin: "true", perms: { paper: 1, ai: "1" } },
+    reply: { uid: 7.5, username: {}, is_admin: "true", perms: { paper: 1, ai: "1" } },
     want: {
       uid: null,
       username: "",
@@ -277,7 +302,7 @@ const cases: Case[] = [
     route: "/api/meta",
     reply: {
       now_ts: FAR,
-      symbols: [null, { uid: "u", code: 5 }, { uid: "v", code: "SC", name: null }],
+      symbols: [null, { uid: "u", code: 5.5 }, { uid: "v", code: "SC", name: null }],
       timeframes: ["1m", null],
     },
     want: { now_ts: null, symbols: [{ uid: "v", code: "SC", name: "" }], timeframes: ["1m"] },
@@ -518,7 +543,7 @@ describe("records sent back whole keep the keys this page does not know", () => 
 
 describe("a list sent back whole remembers the entries this page cannot read", () => {
   it("the spread definitions", async () => {
-    const defs = [null, { id: 5, name: "数字" }, { id: "d", a: "SC" }, "x", [{ id: "e" }]];
+    const defs = [null, { id: 5.5, name: "数字" }, { id: "d", a: "SC" }, "x", [{ id: "e" }]];
     engine.on("GET", "/api/workbench/spreads", () => json({ pairs: [], defs }));
     const read = (await api.spreads())?.defs;
     expect(read).toEqual([expect.objectContaining({ id: "d", a: "SC" })]);
@@ -565,5 +590,113 @@ describe("every read decodes its reply into what its readers can show", () => {
       expect(await c.call()).toEqual(fallback);
       expect(getApiErrors().map((e) => e.message)).toEqual(["回复格式不符"]);
     }
+  });
+});
+
+describe("identifiers the engine may send as numbers", () => {
+  const dropped = Symbol("dropped");
+  const sent = ["u7", "", 42, 0, -3, 1.5, NaN, 2 ** 53, {}, null] as const;
+  // What each sent value reads as, with `bad` for one that is no usable identifier.
+  const reads = (bad: unknown) => ["u7", "", "42", "0", "-3", bad, bad, bad, bad, bad];
+  /** The field at `path` as the reply that `reply` builds around the value reads it. */
+  const field =
+    (schema: v.GenericSchema, reply: (x: unknown) => object, ...path: (string | number)[]) =>
+    (x: unknown): unknown => {
+      const r = v.safeParse(schema, reply(x));
+      if (!r.success) return dropped;
+      let out: unknown = r.output;
+      for (const step of path) {
+        // An item left out of its list is dropped too.
+        if (typeof step === "number" && !(Array.isArray(out) && step < out.length)) return dropped;
+        out = (out as Record<string | number, unknown>)[step];
+      }
+      return out;
+    };
+  /** A field of the record itself. */
+  const own = (schema: v.GenericSchema, rest: object, name: string) =>
+    field(schema, (x) => ({ ...rest, [name]: x }), name);
+  const point = { bucket_ts: 1, price: 1 };
+  // [field, its reading, what an unusable value reads as]
+  const fields: [string, (x: unknown) => unknown, unknown][] = [
+    ["Account.uid", own(Account, {}, "uid"), dropped],
+    ["WatchEntry.symbol", own(WatchEntry, {}, "symbol"), dropped],
+    ["WatchEntry.dedup_key", own(WatchEntry, { symbol: "SC" }, "dedup_key"), undefined],
+    ["WatchEntry.rule_id", own(WatchEntry, { symbol: "SC" }, "rule_id"), undefined],
+    ["IntradayResponse.symbol", own(IntradayResponse, {}, "symbol"), ""],
+    ["MarkerSet.symbol", own(MarkerSet, {}, "symbol"), ""],
+    [
+      "SignalMarker.dedup_key",
+      own(SignalMarker, { bucket_ts: 1, trigger_price: 1 }, "dedup_key"),
+      "",
+    ],
+    [
+      "SignalMarker.members[].dedup_key",
+      field(
+        SignalMarker,
+        (x) => ({ bucket_ts: 1, trigger_price: 1, members: [{ dedup_key: x, trigger_price: 1 }] }),
+        "members",
+        0,
+        "dedup_key",
+      ),
+      "",
+    ],
+    ["FillMarker.signal_key", own(FillMarker, point, "signal_key"), ""],
+    ["TradeSpan.signal_key", own(TradeSpan, { entry: point }, "signal_key"), ""],
+    [
+      "CloseAllResult.results[].code",
+      field(CloseAllResult, (x) => ({ results: [{ code: x }] }), "results", 0, "code"),
+      "",
+    ],
+    ["Fill.symbol", own(Fill, { id: 1 }, "symbol"), ""],
+    ["Fill.rule_id", own(Fill, { id: 1 }, "rule_id"), undefined],
+    ["Fill.signal_key", own(Fill, { id: 1 }, "signal_key"), undefined],
+    ["RuleStats.key", own(RuleStats, {}, "key"), ""],
+    ["RuleStats.rule_id", own(RuleStats, {}, "rule_id"), ""],
+    ["SymbolStats.symbol", own(SymbolStats, {}, "symbol"), ""],
+    [
+      "LedgerCheck.missing_closes[].symbol",
+      field(
+        LedgerCheck,
+        (x) => ({ missing_closes: [{ symbol: x }] }),
+        "missing_closes",
+        0,
+        "symbol",
+      ),
+      "",
+    ],
+    [
+      "LedgerCheck.short_positions[].symbol",
+      field(
+        LedgerCheck,
+        (x) => ({ short_positions: [{ symbol: x }] }),
+        "short_positions",
+        0,
+        "symbol",
+      ),
+      "",
+    ],
+    ["TradeLogEntry.symbol", own(TradeLogEntry, { id: 1 }, "symbol"), ""],
+    ["TradeLogEntry.code", own(TradeLogEntry, { id: 1 }, "code"), ""],
+    ["ChatSessionInfo.id", own(ChatSessionInfo, {}, "id"), dropped],
+    ["CompanyLookupItem.code", own(CompanyLookupItem, {}, "code"), ""],
+    ["CompanyFinancials.code", own(CompanyFinancials, {}, "code"), ""],
+    ["CommoditySector.id", own(CommoditySector, {}, "id"), dropped],
+    ["AshareSector.code", own(AshareSector, {}, "code"), dropped],
+    [
+      "AshareStocksReply.stocks[].code",
+      field(AshareStocksReply, (x) => ({ stocks: [{ code: x }] }), "stocks", 0, "code"),
+      dropped,
+    ],
+    ["SpreadDef.id", own(SpreadDef, {}, "id"), dropped],
+    ["SpreadPair.id", own(SpreadPair, {}, "id"), dropped],
+    [
+      "SpreadBoard.skipped[].id",
+      field(SpreadBoard, (x) => ({ skipped: [{ id: x }] }), "skipped", 0, "id"),
+      "",
+    ],
+  ];
+
+  it.each(fields)("%s", (_, read, bad) => {
+    expect(sent.map(read)).toEqual(reads(bad));
   });
 });

@@ -8,6 +8,8 @@ import {
   dict,
   finite,
   flag,
+  identifier,
+  identifierText,
   instant,
   list,
   listOf,
@@ -68,7 +70,7 @@ const ok = flag;
 // remembered for the fields the drawer could not read.
 export const Account = remembered(
   record({
-    uid: v.string(),
+    uid: identifier,
     username: text,
     is_admin: flag,
     disabled: flag,
@@ -118,13 +120,13 @@ export type ArchivesReply = v.InferOutput<typeof ArchivesReply>;
 // Watch grid and chart
 
 export const WatchEntry = record({
-  symbol: v.string(),
-  dedup_key: opt(v.string()),
+  symbol: identifier,
+  dedup_key: opt(identifier),
   direction: text,
   pinned: flag,
   known: flag,
   watched: flag,
-  rule_id: opt(v.string()),
+  rule_id: opt(identifier),
   fired_at: time,
 });
 export type WatchEntry = v.InferOutput<typeof WatchEntry>;
@@ -151,7 +153,7 @@ export const IntradayPoint = record({ ts: instant, price: finite, avg: num });
 export type IntradayPoint = v.InferOutput<typeof IntradayPoint>;
 
 export const IntradayResponse = record({
-  symbol: text,
+  symbol: identifierText,
   trading_day: textOrNull,
   multiplier: v.fallback(v.pipe(finite, v.gtValue(0)), 1),
   points: list(IntradayPoint),
@@ -162,9 +164,9 @@ export const SignalMarker = record({
   bucket_ts: instant,
   trigger_price: finite,
   direction: text,
-  dedup_key: text,
+  dedup_key: identifierText,
   count: opt(finite),
-  members: opt(list(record({ dedup_key: text, trigger_price: finite }))),
+  members: opt(list(record({ dedup_key: identifierText, trigger_price: finite }))),
   box: opt(record({ high: finite, low: finite, from_ts: instant, to_ts: instant })),
 });
 export type SignalMarker = v.InferOutput<typeof SignalMarker>;
@@ -173,7 +175,7 @@ export const FillMarker = record({
   kind: text,
   bucket_ts: instant,
   price: finite,
-  signal_key: text,
+  signal_key: identifierText,
 });
 export type FillMarker = v.InferOutput<typeof FillMarker>;
 
@@ -184,13 +186,13 @@ export const TradeSpan = record({
   entry: TradePoint,
   exit: maybe(TradePoint),
   pnl_pct: num,
-  signal_key: text,
+  signal_key: identifierText,
   open: flag,
 });
 export type TradeSpan = v.InferOutput<typeof TradeSpan>;
 
 export const MarkerSet = record({
-  symbol: text,
+  symbol: identifierText,
   timeframe: text,
   signals: count,
   markers: list(SignalMarker),
@@ -224,7 +226,7 @@ export const CloseAllResult = record({
   trade: opt(TradeSnapshot),
   closed: count,
   skipped: list(v.unknown()),
-  results: list(record({ ok, code: text, error: opt(v.string()) })),
+  results: list(record({ ok, code: identifierText, error: opt(v.string()) })),
   error: opt(v.string()),
 });
 export type CloseAllResult = v.InferOutput<typeof CloseAllResult>;
@@ -234,7 +236,7 @@ const recordId = v.union([v.string(), finite]);
 export const Fill = record({
   id: recordId,
   ts: time,
-  symbol: text,
+  symbol: identifierText,
   instrument: text,
   kind: text,
   side: text,
@@ -243,8 +245,8 @@ export const Fill = record({
   price_basis: opt(v.string()),
   fee: num,
   realized: num,
-  rule_id: opt(v.string()),
-  signal_key: opt(v.string()),
+  rule_id: opt(identifier),
+  signal_key: opt(identifier),
 });
 export type Fill = v.InferOutput<typeof Fill>;
 
@@ -295,8 +297,8 @@ export type PaperStats = v.InferOutput<typeof PaperStats>;
 export const emptyPaperStats = (): PaperStats => v.parse(PaperStats, {});
 
 export const RuleStats = record({
-  key: text,
-  rule_id: text,
+  key: identifierText,
+  rule_id: identifierText,
   thin: flag,
   closed_trades: count,
   win_rate: num,
@@ -307,7 +309,7 @@ export const RuleStats = record({
 export type RuleStats = v.InferOutput<typeof RuleStats>;
 
 export const SymbolStats = record({
-  symbol: text,
+  symbol: identifierText,
   instrument: text,
   closed_trades: count,
   wins: count,
@@ -322,9 +324,9 @@ export type SymbolStats = v.InferOutput<typeof SymbolStats>;
 
 export const LedgerCheck = record({
   suspicious: flag,
-  missing_closes: list(record({ symbol: text })),
+  missing_closes: list(record({ symbol: identifierText })),
   short_positions: list(
-    record({ symbol: text, missing_qty: num, opened: num, closed: num, held: num }),
+    record({ symbol: identifierText, missing_qty: num, opened: num, closed: num, held: num }),
   ),
   account_realized: num,
   flow_realized: num,
@@ -369,8 +371,8 @@ export const TradeLogEntry = record({
   /** "red", "amber", "gray" or "green". */
   tone: text,
   kind_label: text,
-  symbol: text,
-  code: text,
+  symbol: identifierText,
+  code: identifierText,
   source: text,
   reason: text,
   reason_label: text,
@@ -515,7 +517,7 @@ export const StorageUsage = record({
 export type StorageUsage = v.InferOutput<typeof StorageUsage>;
 
 export const ChatSessionInfo = record({
-  id: v.string(),
+  id: identifier,
   title: text,
   updated_at: time,
   msg_count: count,
@@ -544,7 +546,7 @@ export const CompanyLookupItem = record({
   query: text,
   ok,
   name: text,
-  code: text,
+  code: identifierText,
   market: opt(v.string()),
   note: opt(v.string()),
 });
@@ -556,7 +558,7 @@ export type CompanyLookup = v.InferOutput<typeof CompanyLookup>;
 export const CompanyFinancials = record({
   name: text,
   // The figures make the column: a company sent without its code is still compared, under its name.
-  code: text,
+  code: identifierText,
   market: text,
   currency: text,
   valuation: opt(
@@ -622,7 +624,7 @@ export type MacroBarsReply = v.InferOutput<typeof MacroBarsReply>;
 
 /** Keeps its further fields, which the momentum view reads. */
 export const CommoditySector = looseRecord({
-  id: v.string(),
+  id: identifier,
   name: text,
   // A curve is drawn point by point against the sector's dates: a bad point is a gap in its place.
   members: list(record({ key: text, name: text, chg20: num, curve: series })),
@@ -633,7 +635,7 @@ export const SectorBoard = record({ sectors: list(CommoditySector), error: opt(v
 export type SectorBoard = v.InferOutput<typeof SectorBoard>;
 
 export const AshareSector = record({
-  code: v.string(),
+  code: identifier,
   name: text,
   chg: num,
   main_in: num,
@@ -669,7 +671,7 @@ export const AshareStocksReply = record({
   ok,
   error: opt(v.string()),
   total: countOrNull,
-  stocks: list(record({ code: v.string(), name: text, price: num, chg: num, main_in: num })),
+  stocks: list(record({ code: identifier, name: text, price: num, chg: num, main_in: num })),
   source: text,
 });
 export type AshareStocksReply = v.InferOutput<typeof AshareStocksReply>;
@@ -678,7 +680,7 @@ const spreadKind = oneOf(["ratio", "spread"], "spread");
 
 export const SpreadDef = remembered(
   looseRecord({
-    id: v.string(),
+    id: identifier,
     name: text,
     a: text,
     b: text,
@@ -706,7 +708,7 @@ export type SpreadStats = v.InferOutput<typeof SpreadStats>;
 
 export const SpreadPair = v.pipe(
   record({
-    id: v.string(),
+    id: identifier,
     name: text,
     aname: text,
     bname: text,
@@ -721,7 +723,7 @@ export type SpreadPair = v.InferOutput<typeof SpreadPair>;
 
 export const SpreadBoard = record({
   pairs: list(SpreadPair),
-  skipped: list(record({ id: text, name: text, why: text })),
+  skipped: list(record({ id: identifierText, name: text, why: text })),
   /**
    * Missing when the engine could not read its stored list: not the same as an empty list. It
    * goes back whole, so the entries this page could not read are remembered with it.

@@ -259,9 +259,9 @@ describe("a save when the engine sent fields the editor cannot read", () => {
 });
 
 describe("a save when the engine sent definitions the editor cannot read", () => {
-  // An id that is not text, and entries that are no record: the editor cannot draw them, but
-  // they are the engine's and stay where it had them.
-  const numbered = { id: 7, name: "七", a: "XAU", b: "COPPER", kind: "ratio" };
+  // An id that names nothing (a fraction), and entries that are no record: the editor cannot draw
+  // them, but they are the engine's and stay where it had them.
+  const numbered = { id: 7.5, name: "七", a: "XAU", b: "COPPER", kind: "ratio" };
   const stored = [numbered, def("a"), "坏的", def("b"), null];
   const row = (id: string) => rows().find((r) => nameField(r).value === id)!;
 
