@@ -57,12 +57,15 @@ describe("formatters", () => {
     ["formatDuration 0", () => formatDuration(0), "0 分"],
     ["formatDuration -5", () => formatDuration(-5), "0 分"],
     ["formatDuration null", () => formatDuration(null), "0 分"],
+    ["formatDuration 1e25", () => formatDuration(1e25), "--"],
 
     ["formatMs 320", () => formatMs(320), "320ms"],
     ["formatMs 999.6", () => formatMs(999.6), "1000ms"],
     ["formatMs 1000", () => formatMs(1000), "1.0s"],
     ["formatMs 5000", () => formatMs(5000), "5.0s"],
     ["formatMs 12345", () => formatMs(12_345), "12.3s"],
+    ["formatMs 1e25", () => formatMs(1e25), "--"],
+    ["formatMs -1e21", () => formatMs(-1e21), "--"],
 
     ["formatNumber default digits", () => formatNumber(78_240.5), "78,240.50"],
     ["formatNumber 0 digits", () => formatNumber(78_240.5, 0), "78,241"],
@@ -78,6 +81,13 @@ describe("formatters", () => {
     ["formatSignedPercent suffix", () => formatSignedPercent(0.5, " pt"), "+0.50 pt"],
     ["formatSignedPercent NaN", () => formatSignedPercent(NaN), "--"],
     ["formatSignedPercent infinite", () => formatSignedPercent(Infinity), "--"],
+    [
+      "formatSignedPercent just below 1e21",
+      () => formatSignedPercent(1e20),
+      "+100000000000000000000.00%",
+    ],
+    ["formatSignedPercent 1e21", () => formatSignedPercent(1e21), "--"],
+    ["formatSignedPercent -3e25", () => formatSignedPercent(-3e25, " pt"), "--"],
 
     ["signColor up", () => signColor(0.01), colors.up],
     ["signColor down", () => signColor(-3), colors.down],

@@ -10,6 +10,12 @@ type MaybeNumber = number | null | undefined;
 
 const isNumber = (v: MaybeNumber): v is number => typeof v === "number" && Number.isFinite(v);
 
+/**
+ * From 1e21 on, a number prints in exponent form ("1e+21"), which no reader takes for a figure:
+ * the formatters that print numbers that way show such a one as missing.
+ */
+const printable = (v: MaybeNumber): v is number => isNumber(v) && Math.abs(v) < 1e21;
+
 export const pad2 = (n: number): string => String(n).padStart(2, "0");
 
 /** The market-clock moment of Unix seconds, to be read only through its UTC getters. */
@@ -42,6 +48,7 @@ export function formatAgo(ts: MaybeNumber, now: number = Date.now() / 1000): str
 
 export function formatDuration(seconds: MaybeNumber): string {
   if (!isNumber(seconds) || seconds <= 0) return "0 分";
+  if (!printable(seconds)) return missing;
   const h = Math.floor(seconds / 3600);
   const m = Math.floor((seconds - h * 3600) / 60);
   if (h > 0) return `${h} 小时 ${m} 分`;
@@ -50,7 +57,7 @@ export function formatDuration(seconds: MaybeNumber): string {
 }
 
 export function formatMs(ms: MaybeNumber): string {
-  if (!isNumber(ms)) return missing;
+  if (!printable(ms)) return missing;
   return ms < 1000 ? `${Math.round(ms)}ms` : `${(ms / 1000).toFixed(1)}s`;
 }
 
@@ -90,7 +97,7 @@ function roundDecimal(value: number, digits: number): [string, string] {
 }
 
 export function formatSignedPercent(value: MaybeNumber, suffix = "%"): string {
-  if (!isNumber(value)) return missing;
+  if (!printable(value)) return missing;
   return `${value > 0 ? "+" : ""}${value.toFixed(2)}${suffix}`;
 }
 
