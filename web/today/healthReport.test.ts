@@ -94,7 +94,9 @@ describe("deriveEngineHealth heartbeat", () => {
     ["120 s old still alive", status(NOW - 120), false, 120],
     ["121 s old is lost", status(NOW - 121), true, 121],
     ["a beat with a part second, in whole seconds", status(NOW - 21.88), false, 21],
-    ["a part second past 120 is lost", status(NOW - 120.5), true, 120],
+    // Judged on the age it shows: "120 秒前" is alive, "121 秒前" lost.
+    ["a part second past 120, shown as 120, is alive", status(NOW - 120.9), false, 120],
+    ["a part second past 121 is lost", status(NOW - 121.2), true, 121],
     ["a beat from the future counts as 0", status(NOW + 30), false, 0],
     ["no status at all", null, true, 0],
     ["a status without a heartbeat time is lost", status(null), true, 0],

@@ -79,9 +79,10 @@ export function deriveEngineHealth(
   // A status without a heartbeat time is a lost heartbeat, not a fresh one.
   const lastBeat = beat?.last_beat ?? null;
   const age = lastBeat === null ? 0 : Math.max(0, Math.floor(nowSeconds) - lastBeat);
-  const heartbeatLost = lastBeat === null || age > heartbeatLimitSeconds;
-  // Shown in whole seconds: an engine may stamp its beat with a part second.
+  // Shown in whole seconds: an engine may stamp its beat with a part second. The verdict goes by
+  // the age shown, so a beat that reads "120 秒前" is never called lost.
   const beatAge = Math.floor(age);
+  const heartbeatLost = lastBeat === null || beatAge > heartbeatLimitSeconds;
   const summary = [
     `数据链路 ${connected}/${feeds.length} 正常`,
     heartbeatLost ? "预警引擎无心跳" : "预警引擎心跳正常",
