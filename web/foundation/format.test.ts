@@ -106,6 +106,7 @@ describe("formatters", () => {
     ["closeFractionLabel 0.999", () => closeFractionLabel(0.999), "全平"],
     ["closeFractionLabel 1", () => closeFractionLabel(1), "全平"],
     ["closeFractionLabel missing", () => closeFractionLabel(null), "全平"],
+    ["closeFractionLabel -1e30", () => closeFractionLabel(-1e30), "平--"],
   ])("%s", (_, format, want) => {
     expect(format()).toBe(want);
   });

@@ -119,5 +119,6 @@ const namedFractions: Readonly<Record<number, string>> = {
 export function closeFractionLabel(ratio: MaybeNumber): string {
   if (!isNumber(ratio) || ratio >= 0.999) return "全平";
   const percent = Math.round(ratio * 100);
+  if (!printable(percent)) return `平${missing}`;
   return `平${namedFractions[percent] ?? `${percent}%`}`;
 }
