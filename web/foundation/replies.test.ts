@@ -18,6 +18,7 @@ import {
   FillMarker,
   IntradayResponse,
   LedgerCheck,
+  MacroAsset,
   MarkerSet,
   RuleStats,
   SignalMarker,
@@ -681,6 +682,7 @@ describe("identifiers the engine may send as numbers", () => {
     ["CompanyLookupItem.code", own(CompanyLookupItem, {}, "code"), ""],
     ["CompanyFinancials.code", own(CompanyFinancials, {}, "code"), ""],
     ["CommoditySector.id", own(CommoditySector, {}, "id"), dropped],
+    ["MacroAsset.key", own(MacroAsset, {}, "key"), dropped],
     ["AshareSector.code", own(AshareSector, {}, "code"), dropped],
     [
       "AshareStocksReply.stocks[].code",

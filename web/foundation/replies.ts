@@ -589,7 +589,7 @@ export type FinancialComparison = v.InferOutput<typeof FinancialComparison>;
 
 export const MacroAsset = v.pipe(
   record({
-    key: v.string(),
+    key: identifier,
     name: text,
     group: text,
     src: text,
