@@ -434,10 +434,27 @@ const cases: Case[] = [
     reply: {
       assets: [
         null,
-        { key: "gold", last: "x", bars: [day("a"), { o: 1 }, day("c")], ma5: [1, 2, 3] },
+        {
+          key: "gold",
+          last: "x",
+          bars: [day("a"), { o: 1 }, day("c")],
+          ma5: [1, 2, 3],
+          // A sparkline is drawn by position: a bad point is a gap in its place.
+          spark: [1, null, "x", 4],
+        },
       ],
     },
-    want: { assets: [{ key: "gold", last: null, bars: [day("a"), day("c")], ma5: [1, 3] }] },
+    want: {
+      assets: [
+        {
+          key: "gold",
+          last: null,
+          bars: [day("a"), day("c")],
+          ma5: [1, 3],
+          spark: [1, null, null, 4],
+        },
+      ],
+    },
   },
   {
     op: "vix",

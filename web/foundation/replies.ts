@@ -604,7 +604,8 @@ export const MacroAsset = v.pipe(
     ytd_from: text,
     ytd_partial: flag,
     asof: text,
-    spark: list(finite),
+    // Drawn by position: a bad point is a gap in its place, not a day taken out.
+    spark: series,
     ...dailyBars,
   }),
   v.transform(alignDaily),
