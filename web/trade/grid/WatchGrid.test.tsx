@@ -88,3 +88,25 @@ it("leaves no market tab of an earlier list behind when the engine lists a marke
   await act(async () => rerender(<WatchGrid live={pulse(1)} {...props} />));
   expect(screen.getAllByTestId("grid.market").map((t) => t.textContent)).toEqual(["US"]);
 });
+
+it("shows each market's own cards when the engine lists a market key twice", async () => {
+  const twice: Watchlist = {
+    slots: 9,
+    markets: [
+      watchlist(false, ["CN.INE.sc2612"]).markets[0]!,
+      { ...watchlist(false, ["CN.SHFE.au2612", "CN.SHFE.ag2612"]).markets[0]!, label: "国内二" },
+    ],
+  };
+  // Only the second market has signals not yet opened.
+  for (const e of twice.markets[1]!.entries) e.dedup_key = `${e.symbol}@1`;
+  api.watchlist.mockResolvedValue(twice);
+  render(<WatchGrid live={noPulse} {...props} />);
+  await act(async () => {});
+  const cards = () => screen.getAllByTestId("pin").map((b) => b.getAttribute("data-symbol"));
+  expect(cards()).toEqual(["CN.INE.sc2612"]);
+  const badges = screen.getAllByTestId("grid.market").map((t) => t.textContent);
+  expect(badges).toEqual(["国内", "国内二2"]);
+  fireEvent.click(screen.getByText("国内二"));
+  expect(cards()).toEqual(["CN.SHFE.au2612", "CN.SHFE.ag2612"]);
+  expect(screen.getByTestId("grid.subtitle").textContent).toContain("国内二预警组 2/9 格");
+});

@@ -37,7 +37,9 @@ const marketHints: Readonly<Record<string, string>> = {
 
 export function WatchGrid({ onOpenSymbol, live, posMarks, onExitGrid }: WatchGridProps) {
   const [watchlist, setWatchlist] = useState<Watchlist>({ slots: 9, markets: [] });
-  const [marketKey, setMarketKey] = useState("CN");
+  // The chosen tab by its own key (listKeys) and by the market's: a market key the engine lists
+  // twice names two markets, each with its own cards.
+  const [chosen, setChosen] = useState({ tab: "CN", key: "CN" });
   const [timeframe, setTimeframe] = useState<string>("5m");
   const [pinning, setPinning] = useState<string | null>(null);
   const [message, setMessage] = useState<string | null>(null);
@@ -135,7 +137,9 @@ export function WatchGrid({ onOpenSymbol, live, posMarks, onExitGrid }: WatchGri
     watchlist.markets.length > 0 ? watchlist.markets : defaultWatchMarkets;
   // A market the engine lists twice is keyed apart, so that no tab of an earlier list stays.
   const marketKeys = listKeys(markets.map((m) => m.key));
-  const market = watchlist.markets.find((m) => m.key === marketKey);
+  const listed = (i: number): WatchMarket | undefined => (i < 0 ? undefined : watchlist.markets[i]);
+  const market = listed(marketKeys.indexOf(chosen.tab));
+  const marketKey = market?.key ?? chosen.key;
   const entries = market?.entries ?? [];
   // A symbol the engine lists twice is keyed apart, so that no card of an earlier list stays.
   const cardKeys = listKeys(entries.map((e) => e.symbol));
@@ -149,17 +153,17 @@ export function WatchGrid({ onOpenSymbol, live, posMarks, onExitGrid }: WatchGri
     >
       <div style={{ display: "flex", alignItems: "center", gap: 6, height: 32 }}>
         {markets.map((m, i) => {
-          const full = watchlist.markets.find((w) => w.key === m.key);
-          const unseen = (full?.entries ?? []).filter(
+          const unseen = (listed(i)?.entries ?? []).filter(
             (e) => e.dedup_key && !seen.has(e.dedup_key),
           ).length;
-          const on = m.key === marketKey;
+          const tab = marketKeys[i]!;
+          const on = tab === chosen.tab;
           return (
             <button
-              key={marketKeys[i]}
+              key={tab}
               type="button"
               data-testid="grid.market"
-              onClick={() => setMarketKey(m.key)}
+              onClick={() => setChosen({ tab, key: m.key })}
               style={{
                 height: 26,
                 padding: "0 10px",
