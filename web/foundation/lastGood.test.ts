@@ -1,5 +1,12 @@
 import { forgetSamples, markFallback, markSample, samplesShown } from "./connection";
-import { keepLastGood, keepLastReply, staleSince, type Held } from "./lastGood";
+import {
+  keepLastGood,
+  keepLastGoodFor,
+  keepLastReply,
+  staleSince,
+  type Held,
+  type HeldFor,
+} from "./lastGood";
 
 const down = { kind: "down", message: "Failed to fetch", status: null } as const;
 const fromEngine = { positions: ["real"] };
@@ -34,6 +41,35 @@ describe("keepLastGood", () => {
     ],
   ])("%s", (_, held, next, want) => {
     expect(keepLastGood(held, next(), 5)).toEqual(want);
+  });
+});
+
+describe("keepLastGoodFor, for reads whose query changes", () => {
+  const shown: HeldFor<object> = {
+    query: "days=1",
+    held: { value: fromEngine, stale: false, at: 2 },
+  };
+  it.each<[string, string, () => object, HeldFor<object>]>([
+    [
+      "a failed re-read of the same query keeps its answer",
+      "days=1",
+      standIn,
+      { query: "days=1", held: { value: fromEngine, stale: true, at: 2 } },
+    ],
+    [
+      "a failed read of another query shows its stand-in",
+      "days=7",
+      standIn,
+      { query: "days=7", held: { value: { positions: ["sample"] }, stale: true, at: null } },
+    ],
+    [
+      "an answer for another query is fresh",
+      "days=7",
+      () => ({ positions: [] }),
+      { query: "days=7", held: { value: { positions: [] }, stale: false, at: 5 } },
+    ],
+  ])("%s", (_, query, next, want) => {
+    expect(keepLastGoodFor(shown, query, next(), 5)).toEqual(want);
   });
 });
 

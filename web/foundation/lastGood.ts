@@ -28,6 +28,26 @@ export function keepLastGood<T>(held: Held<T> | null, next: T, now = Date.now())
   return hold(held, next, failed, now);
 }
 
+/** What a page holds of a read whose query (filters, say) the user changes: with that query. */
+export interface HeldFor<T> {
+  query: string;
+  held: Held<T>;
+}
+
+/**
+ * `keepLastGood` for one query among several. A failed re-read of the same query keeps what was
+ * shown; an answer read for another query is not this one's, so a failed read for a new query
+ * shows its stand-in instead.
+ */
+export function keepLastGoodFor<T>(
+  before: HeldFor<T> | null,
+  query: string,
+  next: T,
+  now = Date.now(),
+): HeldFor<T> {
+  return { query, held: keepLastGood(before?.query === query ? before.held : null, next, now) };
+}
+
 /** The same for the reads that answer null when they fail. */
 export function keepLastReply<T>(
   held: Held<T | null> | null,

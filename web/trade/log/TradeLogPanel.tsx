@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useState } from "react";
 
 import { api } from "../../foundation/api";
-import { keepLastGood, type Held } from "../../foundation/lastGood";
+import { keepLastGoodFor, type HeldFor } from "../../foundation/lastGood";
 import type { TradeLogEntry, TradeLogPage } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
 import { Card } from "../../foundation/ui/Card";
@@ -56,7 +56,7 @@ export function TradeLogPanel({ active }: { active: boolean }) {
   const [symbolText, setSymbolText] = useState("");
   const [symbol, setSymbol] = useState("");
   // The last answer with the filters it was read for.
-  const [read, setRead] = useState<{ query: string; held: Held<TradeLogPage> } | null>(null);
+  const [read, setRead] = useState<HeldFor<TradeLogPage> | null>(null);
   const held = read?.held ?? null;
   const reply = held?.value ?? null;
   const [loading, setLoading] = useState(true);
@@ -78,10 +78,7 @@ export function TradeLogPanel({ active }: { active: boolean }) {
         if (!current) return;
         // A failed re-read keeps the log that was on screen; rows read for other filters are not
         // this filter's log, so a failed read for new filters shows the failure instead.
-        setRead((before) => ({
-          query: key,
-          held: keepLastGood(before?.query === key ? before.held : null, next),
-        }));
+        setRead((before) => keepLastGoodFor(before, key, next));
         setLoading(false);
       });
     setLoading(true);

@@ -1,7 +1,7 @@
 import { useEffect, useRef, useState } from "react";
 
 import { api } from "../../foundation/api";
-import { keepLastGood, type Held } from "../../foundation/lastGood";
+import { keepLastGoodFor, type HeldFor } from "../../foundation/lastGood";
 import { onPageReturn } from "../../foundation/pageReturn";
 import type { RuleChain, TradeSnapshot } from "../../foundation/records";
 import type { PaperReport } from "../../foundation/replies";
@@ -44,7 +44,7 @@ export function PaperAccountTab(props: PaperAccountTabProps) {
   const { active, snapshot, pulse } = props;
   const [filters, setFilters] = useState<PaperFilters>(initialFilters);
   // The last report with the query it was read for.
-  const [read, setRead] = useState<{ query: string; held: Held<PaperReport> } | null>(null);
+  const [read, setRead] = useState<HeldFor<PaperReport> | null>(null);
   const held = read?.held ?? null;
   const report = held?.value ?? null;
   const [loading, setLoading] = useState(false);
@@ -88,10 +88,7 @@ export function PaperAccountTab(props: PaperAccountTabProps) {
       if (!current) return;
       // A failed re-read keeps the statistics, curve and fills that were on screen; those of
       // other filters are not this query's report, so a failed read for new filters shows none.
-      setRead((before) => ({
-        query: key,
-        held: keepLastGood(before?.query === key ? before.held : null, next),
-      }));
+      setRead((before) => keepLastGoodFor(before, key, next));
       setLoading(false);
     });
     return () => {
