@@ -218,10 +218,14 @@ describe("drawing a line", () => {
     expect(state.draw).toBe(false);
   });
 
-  it("a failed create keeps draw mode and does not reload", async () => {
-    const { edits, state } = setup([position()], null);
+  // Without an answer the line may be set all the same: the account is read again.
+  it.each<[string, PositionActionResult | null, string, number]>([
+    ["refused", { ok: false, error: "止损在错误一侧" }, "止损在错误一侧", 0],
+    ["not answered", null, "设线失败", 1],
+  ])("a create the engine %s keeps draw mode", async (_name, reply, error, reloads) => {
+    const { edits, state } = setup([position()], reply);
     await edits.onPosLineCreate(570);
-    expect(state).toMatchObject({ error: "设线失败", draw: true, reloads: 0 });
+    expect(state).toMatchObject({ error, draw: true, reloads });
   });
 
   it("without an option position on the symbol draw mode ends", async () => {

@@ -9,6 +9,7 @@ export type LinesBody = { stop: number | null } | { targets: unknown[] };
 export interface LineEditContext {
   snapshot: () => TradeSnapshot | null | undefined;
   shownSymbol: () => string;
+  /** The engine's reply; null when none came that could be read: the edit may have been done. */
   send: (symbol: string, body: LinesBody) => Promise<PositionActionResult | null>;
   /** Reads the account again; resolves once the read has answered. */
   reload: () => Promise<void> | void;
@@ -209,6 +210,8 @@ export function createLineEdits(ctx: LineEditContext): LineEditHandlers {
           : await sendTargets(p, [...targetsFor(p), { price, ratio: 1 }]);
         if (failed(reply)) {
           ctx.setError(errorOf(reply, "设线失败"));
+          // Unanswered, the line may be set all the same: the chart shows what the engine holds.
+          if (reply === null) reload();
           return;
         }
         ctx.setDrawMode(false);

@@ -38,6 +38,7 @@ const snapshot = (positions: Position[], instrument = "option"): TradeSnapshot =
 type Replies = {
   close?: PositionActionResult | null;
   lock?: PositionActionResult | null;
+  lines?: PositionActionResult | null;
   add?: PositionActionResult | null;
   closeAll?: CloseAllResult | null;
 };
@@ -51,7 +52,7 @@ const sent = <T,>(reply: T | null | undefined): Outcome<T | null> =>
 function setup(replies: Replies, positions = [position()], instrument = "option") {
   const api = {
     setPositionLock: vi.fn(async () => sent(replies.lock)),
-    setPositionLines: vi.fn(async () => sent<PositionActionResult>(null)),
+    setPositionLines: vi.fn(async () => sent(replies.lines)),
     closePosition: vi.fn(async () => sent(replies.close)),
     addPosition: vi.fn(async () => sent(replies.add)),
     closeAllPositions: vi.fn(async () => sent(replies.closeAll)),
@@ -168,12 +169,38 @@ describe("position actions", () => {
       "夜盘休市，锁定稍后再试",
     ],
     ["without a reason", { ok: false }, "锁定失败"],
-    ["without a reply", null, "锁定失败"],
   ])("keeps the badge and says why when a lock is refused %s", async (_name, lock, text) => {
     const { reload } = setup({ lock });
     await act(async () => fireEvent.click(screen.getByTestId("paper.lock")));
     expect(screen.getByTestId("paper.lock").textContent).toBe("锁");
     expect(screen.getByTestId("paper.lockError").textContent).toBe(text);
+    expect(reload).not.toHaveBeenCalled();
+  });
+
+  // The engine may have locked it, or set the lines, all the same.
+  const typeStop = () => {
+    expand();
+    fireEvent.change(screen.getByLabelText("止损"), { target: { value: "570" } });
+  };
+  it.each([
+    ["a lock", () => {}, () => screen.getByTestId("paper.lock"), "锁定失败"],
+    ["a lines save", typeStop, () => screen.getByRole("button", { name: "保存" }), "设置失败"],
+  ])(
+    "reads the account again after %s the engine did not answer",
+    async (_, ready, button, text) => {
+      const { reload } = setup({ lock: null, lines: null });
+      ready();
+      await act(async () => fireEvent.click(button()));
+      expect(screen.getByText(text)).toBeTruthy();
+      expect(reload).toHaveBeenCalledTimes(1);
+    },
+  );
+
+  it("leaves the account as it was after a lines save the engine refused", async () => {
+    const { reload } = setup({ lines: { ok: false, error: "止损在错误一侧" } });
+    typeStop();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "保存" })));
+    expect(screen.getByText("止损在错误一侧")).toBeTruthy();
     expect(reload).not.toHaveBeenCalled();
   });
 

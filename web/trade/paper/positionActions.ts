@@ -62,8 +62,9 @@ const failure = (reply: PositionActionResult): ActionOutcome => ({
 
 /**
  * No answer the page could read (the engine down or slow, a reply of another shape): the action
- * may have been done all the same. A close or an add done twice is not the same as once, so after
- * one the account is read again before the user tries again.
+ * may have been done all the same. After one the account is read again, so that the page shows
+ * what the engine holds before the user tries again: a close or an add done twice is not the same
+ * as once, and a lock or a line the engine took must not look as if it were not there.
  */
 export const unanswered = (sent: Outcome<unknown>): boolean =>
   !sent.ok && sent.failure.kind === "down";
@@ -85,18 +86,22 @@ export function createPositionActions(ctx: PositionActionContext): PositionActio
 
   return {
     async onToggleLock(id, locked) {
-      const reply = actionResult(await ctx.api.setPositionLock(id, locked));
-      if (!reply.ok) return failure(reply);
+      const sent = await ctx.api.setPositionLock(id, locked);
+      const reply = actionResult(sent);
+      if (!reply.ok) {
+        if (unanswered(sent)) await ctx.reload();
+        return failure(reply);
+      }
       await takeTrade(reply.trade);
       if (reply.warning) ctx.setLineMessage(reply.warning);
       return { ok: true };
     },
     onSetLines: (symbol, lines) =>
       busyWhile(async () => {
-        const reply = actionResult(await ctx.api.setPositionLines(symbol, lines));
-        if (!reply.ok) return failure(reply);
-        await ctx.reload();
-        return { ok: true };
+        const sent = await ctx.api.setPositionLines(symbol, lines);
+        const reply = actionResult(sent);
+        if (reply.ok || unanswered(sent)) await ctx.reload();
+        return reply.ok ? { ok: true } : failure(reply);
       }),
     onClose: (symbol, ratio) =>
       busyWhile(async () => {
