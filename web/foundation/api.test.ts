@@ -963,6 +963,16 @@ describe("write replies", () => {
     await expect(api.toggleSubscription("channel:jin10", true)).resolves.toMatchObject(want);
   });
 
+  it.each<[string, unknown, boolean]>([
+    ["a fresh account without ok is done", { trade: null, warning: "临近收盘" }, true],
+    ["an empty object is done", {}, true],
+    ["ok false is refused", { ok: false }, false],
+    ["an error without ok is refused", { error: "不在交易时段" }, false],
+  ])("a position action's reply: %s", async (_, answer, done) => {
+    engine.on("POST", "/api/workbench/trade/positions/:key/close", () => json(answer));
+    await expect(api.closePosition(sc)).resolves.toMatchObject({ ok: true, data: { ok: done } });
+  });
+
   it.each<[string, () => Promise<unknown>, [string, string]]>([
     ["createAccount", () => api.createAccount({ username: "x" }), ["POST", "/api/admin/users"]],
     ["markAllNewsRead", () => api.markAllNewsRead(), ["POST", "/api/workbench/news/read"]],

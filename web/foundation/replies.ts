@@ -213,13 +213,20 @@ export type VixSeries = v.InferOutput<typeof VixSeries>;
 // ---------------------------------------------------------------------------------------------
 // Paper account
 
-export const PositionActionResult = record({
-  ok,
-  error: opt(v.string()),
-  trade: opt(TradeSnapshot),
-  warning: opt(v.string()),
-  fill: opt(record({ qty: finite, price: finite, fee: finite })),
-});
+/**
+ * Reply of a position action (lock, lines, add, close). The engine says it did not do it with `ok`
+ * false, or with an `error` and no `ok`; a reply that says neither (a fresh account, say) is done.
+ */
+export const PositionActionResult = v.pipe(
+  record({
+    ok: opt(v.boolean()),
+    error: opt(v.string()),
+    trade: opt(TradeSnapshot),
+    warning: opt(v.string()),
+    fill: opt(record({ qty: finite, price: finite, fee: finite })),
+  }),
+  v.transform(({ ok, ...rest }) => ({ ...rest, ok: ok ?? !rest.error })),
+);
 export type PositionActionResult = v.InferOutput<typeof PositionActionResult>;
 
 export const CloseAllResult = record({
