@@ -973,6 +973,13 @@ describe("write replies", () => {
     await expect(api.closePosition(sc)).resolves.toMatchObject({ ok: true, data: { ok: done } });
   });
 
+  it("a close-all's result without ok is a position closed, unless it carries an error", async () => {
+    const results = [{ code: "a" }, { code: "b", error: "不在交易时段" }, { ok: false, code: "c" }];
+    engine.on("POST", "/api/workbench/trade/positions/close-all", () => json({ results }));
+    const sent = await api.closeAllPositions();
+    expect(sent.ok && sent.data?.results.map((r) => r.ok)).toEqual([true, false, false]);
+  });
+
   it.each<[string, () => Promise<unknown>, [string, string]]>([
     ["createAccount", () => api.createAccount({ username: "x" }), ["POST", "/api/admin/users"]],
     ["markAllNewsRead", () => api.markAllNewsRead(), ["POST", "/api/workbench/news/read"]],

@@ -214,9 +214,15 @@ export type VixSeries = v.InferOutput<typeof VixSeries>;
 // Paper account
 
 /**
- * Reply of a position action (lock, lines, add, close). The engine says it did not do it with `ok`
- * false, or with an `error` and no `ok`; a reply that says neither (a fresh account, say) is done.
+ * Whether the engine did what a position action asked. It says it did not with `ok` false, or with
+ * an `error` and no `ok`; a reply that says neither (a fresh account, say) is done.
  */
+const doneUnlessSaid = <T extends { ok?: boolean | undefined; error?: string | undefined }>({
+  ok,
+  ...rest
+}: T) => ({ ...rest, ok: ok ?? !rest.error });
+
+/** Reply of a position action (lock, lines, add, close). */
 export const PositionActionResult = v.pipe(
   record({
     ok: opt(v.boolean()),
@@ -225,7 +231,7 @@ export const PositionActionResult = v.pipe(
     warning: opt(v.string()),
     fill: opt(record({ qty: finite, price: finite, fee: finite })),
   }),
-  v.transform(({ ok, ...rest }) => ({ ...rest, ok: ok ?? !rest.error })),
+  v.transform(doneUnlessSaid),
 );
 export type PositionActionResult = v.InferOutput<typeof PositionActionResult>;
 
@@ -233,7 +239,12 @@ export const CloseAllResult = record({
   trade: opt(TradeSnapshot),
   closed: count,
   skipped: list(v.unknown()),
-  results: list(record({ ok, code: identifierText, error: opt(v.string()) })),
+  results: list(
+    v.pipe(
+      record({ ok: opt(v.boolean()), code: identifierText, error: opt(v.string()) }),
+      v.transform(doneUnlessSaid),
+    ),
+  ),
   error: opt(v.string()),
 });
 export type CloseAllResult = v.InferOutput<typeof CloseAllResult>;
