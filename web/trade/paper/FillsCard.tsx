@@ -1,6 +1,7 @@
 import { useMemo } from "react";
 
 import { formatNumber, signColor } from "../../foundation/format";
+import { listKeys } from "../../foundation/listKeys";
 import type { Fill, PaperReport } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
 import { Button } from "../../foundation/ui/Button";
@@ -108,6 +109,8 @@ export function FillsCard({ report, loading, filters, onFilters }: FillsCardProp
   const fills = report?.fills ?? noFills;
   const sorted = useMemo(() => sortFills(fills), [fills]);
   const bySymbol = report?.by_symbol ?? [];
+  // A row the engine repeats is keyed apart, so that no row of an earlier report stays on screen.
+  const symbolKeys = listKeys(bySymbol.map((r) => `${r.symbol}:${r.instrument}`));
   const option = report?.stats?.instrument === "option";
   return (
     <Card>
@@ -228,8 +231,8 @@ export function FillsCard({ report, loading, filters, onFilters }: FillsCardProp
               </tr>
             </thead>
             <tbody>
-              {bySymbol.map((r) => (
-                <tr key={`${r.symbol}:${r.instrument}`}>
+              {bySymbol.map((r, i) => (
+                <tr key={symbolKeys[i]}>
                   <td style={{ fontFamily: fonts.mono }}>{r.symbol}</td>
                   <td style={{ textAlign: "right" }}>{r.closed_trades}</td>
                   <td style={{ textAlign: "right" }}>

@@ -1,4 +1,5 @@
 import { formatNumber, signColor } from "../../foundation/format";
+import { listKeys } from "../../foundation/listKeys";
 import type { PaperReport, RuleStats } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
 import { Card } from "../../foundation/ui/Card";
@@ -198,6 +199,8 @@ export function TradeStatsCard({ report, openPositions }: TradeStatsCardProps) {
 }
 
 export function RuleStatsCard({ rows, option }: { rows: readonly RuleStats[]; option: boolean }) {
+  // A key the engine repeats is numbered, so that no row of an earlier report stays on screen.
+  const keys = listKeys(rows.map((r) => r.key));
   return (
     <Card>
       <SectionHeader
@@ -223,8 +226,8 @@ export function RuleStatsCard({ rows, option }: { rows: readonly RuleStats[]; op
               </tr>
             </thead>
             <tbody>
-              {rows.map((r) => (
-                <tr key={r.key}>
+              {rows.map((r, i) => (
+                <tr key={keys[i]}>
                   <td style={{ fontFamily: fonts.mono }}>
                     {r.rule_id}{" "}
                     {r.thin && (

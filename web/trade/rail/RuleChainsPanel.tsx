@@ -1,6 +1,7 @@
 import { useMemo, useState } from "react";
 
 import { formatDuration } from "../../foundation/format";
+import { listKeys } from "../../foundation/listKeys";
 import {
   chainPhaseLabel,
   chainPhases,
@@ -28,6 +29,8 @@ export function RuleChainsPanel({ chains, onFocus }: RuleChainsPanelProps) {
   const triggers = useMemo(() => triggerSymbols(chains), [chains]);
   const cooling = useMemo(() => chains.filter(isCooling).length, [chains]);
   const rows = useMemo(() => (open ? orderChains(chains, query) : []), [chains, open, query]);
+  // A chain the engine lists twice is keyed apart, so that filtering leaves no row behind.
+  const rowKeys = listKeys(rows.map((c) => `${c.symbol}|${c.rule_id}`));
 
   return (
     <Card>
@@ -101,12 +104,12 @@ export function RuleChainsPanel({ chains, onFocus }: RuleChainsPanelProps) {
           <div
             style={{ maxHeight: 240, overflowY: "auto", display: "flex", flexDirection: "column" }}
           >
-            {rows.map((c) => {
+            {rows.map((c, i) => {
               const phase = phaseOf(c.phase);
               const left = cooldownLeft(c);
               return (
                 <div
-                  key={`${c.symbol}|${c.rule_id}`}
+                  key={rowKeys[i]}
                   style={{
                     display: "flex",
                     alignItems: "center",
