@@ -103,4 +103,14 @@ describe("Select", () => {
     unmount();
     expect(escapeHandlers).toHaveLength(0);
   });
+
+  it("lists exactly the options given when a list repeats a value", () => {
+    const select = (values: string[]) => (
+      <Select value="" options={values.map((v) => ({ value: v, label: v }))} onChange={() => {}} />
+    );
+    const { rerender } = render(select(["a", "b", "b"]));
+    fireEvent.click(trigger());
+    rerender(select(["c"]));
+    expect(screen.getAllByRole("option").map((o) => o.textContent)).toEqual(["c"]);
+  });
 });

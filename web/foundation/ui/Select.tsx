@@ -1,6 +1,7 @@
 import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
 
 import { pushEscapeHandler } from "../escape";
+import { listKeys } from "../listKeys";
 import { colors, radii } from "../theme";
 
 export interface SelectOption<T extends string = string> {
@@ -50,6 +51,8 @@ export function Select<T extends string>({
   }, [open]);
 
   const current = options.find((o) => o.value === value);
+  // Options are often built from the engine's lists, which may repeat a value.
+  const keys = listKeys(options.map((o) => o.value));
 
   return (
     <div ref={rootRef} style={{ position: "relative", display: "inline-block", width }}>
@@ -122,11 +125,11 @@ export function Select<T extends string>({
             boxShadow: "0 12px 32px rgba(0,0,0,0.45)",
           }}
         >
-          {options.map((option) => {
+          {options.map((option, i) => {
             const selected = option.value === value;
             return (
               <button
-                key={option.value}
+                key={keys[i]}
                 type="button"
                 role="option"
                 aria-selected={selected}
