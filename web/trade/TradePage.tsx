@@ -33,7 +33,7 @@ import { buildPositionLines } from "./lines/positionLines";
 import { LiveTab } from "./LiveTab";
 import { TradeLogPanel } from "./log/TradeLogPanel";
 import { PaperAccountTab } from "./paper/PaperAccountTab";
-import { actionResult, createPositionActions, unanswered } from "./paper/positionActions";
+import { createPositionActions, lineEditReply } from "./paper/positionActions";
 import { dateRangeFor } from "./rail/signalRange";
 import { signalsPageSize, useSignalRail } from "./rail/useSignalRail";
 import { noPulse, type SignalPulse } from "./signalPulse";
@@ -300,10 +300,7 @@ export function TradePage() {
       createLineEdits({
         snapshot: () => latest.current.snapshot,
         shownSymbol: () => latest.current.symbol,
-        send: (key: string, body: LinesBody) =>
-          api
-            .setPositionLines(key, body)
-            .then((sent) => (unanswered(sent) ? null : actionResult(sent))),
+        send: (key: string, body: LinesBody) => api.setPositionLines(key, body).then(lineEditReply),
         reload: reloadTrade,
         setError: setLineError,
         setMessage: setLineMessage,

@@ -4,7 +4,7 @@ import { useMemo, useState } from "react";
 import type { Outcome } from "../../foundation/connection";
 import type { Position, TradeSnapshot } from "../../foundation/records";
 import type { CloseAllResult, PositionActionResult } from "../../foundation/replies";
-import { createPositionActions, type PositionActionApi } from "./positionActions";
+import { createPositionActions, lineEditReply, type PositionActionApi } from "./positionActions";
 import { PositionsCard } from "./PositionsCard";
 
 const position = (over: Partial<Position> = {}): Position => ({
@@ -267,4 +267,21 @@ describe("close-all", () => {
     expect(screen.queryByRole("button", { name: "平仓 ▾" })).toBeNull();
     expect(screen.queryByLabelText("加仓金额")).toBeNull();
   });
+});
+
+it.each<[string, Outcome<PositionActionResult | null>, PositionActionResult | null]>([
+  [
+    "a reply is the reply",
+    sent({ ok: false, error: "止损在错误一侧" }),
+    { ok: false, error: "止损在错误一侧" },
+  ],
+  ["no body is done", { ok: true, data: null }, { ok: true }],
+  [
+    "a refusal keeps the engine's words",
+    { ok: false, failure: { kind: "refused", status: 400, message: "400", error: "越界" } },
+    { ok: false, error: "越界" },
+  ],
+  ["no answer is null: the line may be set", sent(null), null],
+])("a line edit from the chart: %s", (_, outcome, want) => {
+  expect(lineEditReply(outcome)).toEqual(want);
 });

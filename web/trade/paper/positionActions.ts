@@ -69,6 +69,11 @@ const failure = (reply: PositionActionResult): ActionOutcome => ({
 export const unanswered = (sent: Outcome<unknown>): boolean =>
   !sent.ok && sent.failure.kind === "down";
 
+/** A line edit's reply for the chart's handlers: null when no answer came that could be read. */
+export const lineEditReply = (
+  sent: Outcome<PositionActionResult | null>,
+): PositionActionResult | null => (unanswered(sent) ? null : actionResult(sent));
+
 /** The engine owns the account: after every accepted action the page shows its snapshot again. */
 export function createPositionActions(ctx: PositionActionContext): PositionActions {
   const busyWhile = async <T>(work: () => Promise<T>): Promise<T> => {
