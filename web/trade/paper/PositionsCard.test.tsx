@@ -204,6 +204,16 @@ describe("position actions", () => {
     expect(reload).not.toHaveBeenCalled();
   });
 
+  it("opens only the row clicked when the engine lists a symbol twice", () => {
+    setup({}, [position(), position({ code: "au2608C620" })]);
+    fireEvent.click(screen.getAllByTestId("paper.expand")[1]!);
+    expect(screen.getAllByTestId("paper.detail")).toHaveLength(1);
+    expect(screen.getAllByTestId("paper.expand").map((b) => b.textContent)).toEqual([
+      "详情 ▾",
+      "收起 ▴",
+    ]);
+  });
+
   it("jumps to the underlying on a row click in option mode", () => {
     const { focus } = setup({});
     fireEvent.click(within(screen.getByTestId("paper.row")).getByText("au2608C600"));

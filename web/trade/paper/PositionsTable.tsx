@@ -1,6 +1,7 @@
 import { useMemo, useState, type KeyboardEvent } from "react";
 
 import { closeFractionLabel, formatNumber } from "../../foundation/format";
+import { listKeys } from "../../foundation/listKeys";
 import type { PendingLine, Position } from "../../foundation/records";
 import { colors } from "../../foundation/theme";
 import { EmptyState } from "../../foundation/ui/EmptyState";
@@ -115,7 +116,7 @@ export function PositionsTable(props: PositionsTableProps) {
   const { positions, instrument, pending, guard, busy } = props;
   const [expanded, setExpanded] = useState<string | null>(null);
   // A refused lock changes nothing on the badge, so the engine's reason is said beside it.
-  const [lockError, setLockError] = useState<{ symbol: string; text: string } | null>(null);
+  const [lockError, setLockError] = useState<{ key: string; text: string } | null>(null);
   const optionMode = instrument === "option";
   const waiting = useMemo(() => pendingByCode(pending), [pending]);
 
@@ -131,14 +132,16 @@ export function PositionsTable(props: PositionsTableProps) {
       />
     );
   }
-  const shownExpanded = positions.some((p) => p.symbol === expanded) ? expanded : null;
-  const toggle = (symbol: string) => setExpanded((cur) => (cur === symbol ? null : symbol));
-  const toggleLock = async (p: Position) => {
+  // Rows are opened by their own key: a symbol the engine lists twice names two rows.
+  const rowKeys = listKeys(positions.map(positionKey));
+  const shownExpanded = expanded !== null && rowKeys.includes(expanded) ? expanded : null;
+  const toggle = (key: string) => setExpanded((cur) => (cur === key ? null : key));
+  const toggleLock = async (p: Position, key: string) => {
     setLockError(null);
     const outcome = await props.onToggleLock(positionId(p), !p.locked);
     if (!outcome.ok)
       setLockError({
-        symbol: p.symbol,
+        key,
         text: outcome.error || (p.locked ? "解锁失败" : "锁定失败"),
       });
   };
@@ -174,13 +177,14 @@ export function PositionsTable(props: PositionsTableProps) {
         itemKey={positionKey}
         estimateSize={rowEstimate}
         keepKeys={shownExpanded === null ? undefined : [shownExpanded]}
-        renderItem={(p) => {
+        renderItem={(p, i) => {
+          const key = rowKeys[i]!;
           const option = p.instrument === "option";
-          const open = shownExpanded === p.symbol;
+          const open = shownExpanded === key;
           const jumps = optionMode && !!p.underlying;
           const activate = () => {
             if (jumps) props.onFocusChart(p.underlying!);
-            else toggle(p.symbol);
+            else toggle(key);
           };
           const onKey = (e: KeyboardEvent) => {
             if (e.target !== e.currentTarget) return;
@@ -230,14 +234,14 @@ export function PositionsTable(props: PositionsTableProps) {
                     <span style={{ overflow: "hidden", textOverflow: "ellipsis" }}>
                       {option ? p.code || p.symbol : p.name}
                     </span>
-                    {option && <LockBadge p={p} onToggle={() => void toggleLock(p)} />}
+                    {option && <LockBadge p={p} onToggle={() => void toggleLock(p, key)} />}
                   </div>
                   <div style={{ fontSize: 10.5, color: colors.text5 }}>
                     {option
                       ? `行权 ${typeof p.strike === "number" ? formatNumber(p.strike, 0) : "--"} · 剩 ${daysToExpiry(p.expiry)} 天`
                       : p.symbol}
                   </div>
-                  {lockError?.symbol === p.symbol && (
+                  {lockError !== null && lockError.key === key && (
                     <div
                       role="alert"
                       data-testid="paper.lockError"
@@ -294,7 +298,7 @@ export function PositionsTable(props: PositionsTableProps) {
                     data-testid="paper.expand"
                     onClick={(e) => {
                       e.stopPropagation();
-                      toggle(p.symbol);
+                      toggle(key);
                     }}
                     onKeyDown={(e) => e.stopPropagation()}
                     style={{ fontSize: 11, color: colors.primarySoft }}
