@@ -45,7 +45,7 @@ describe("EngineHealthPanel notices", () => {
     const now = Math.floor(Date.now() / 1000);
     const health = report([
       sym("A", { lag_s: 600, note: { reason: "冷门合约", expires_at: 0 } }),
-      sym("B", { note: { reason: "到期移仓", expires_at: now + 5400 } }),
+      sym("B", { note: { reason: "到期移仓", expires_at: now + 7200 } }),
       sym("C", { note: { reason: "", expires_at: 0 } }),
     ]);
     render(<EngineHealthPanel health={health} beat={null} chains={[]} />);
