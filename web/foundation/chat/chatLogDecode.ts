@@ -5,7 +5,7 @@ import * as v from "valibot";
 
 import { isPlainObject } from "../decode";
 import { normalizeRisk } from "./chatReducer";
-import type { ChatMessage } from "./chatTypes";
+import { isToken, type ChatMessage } from "./chatTypes";
 
 /** A list whose unreadable items are dropped; anything but a list reads as empty. */
 const droppingBad = <T extends v.GenericSchema>(item: T) =>
@@ -75,6 +75,6 @@ export const decodeChatMessages = (stored: unknown): ChatMessage[] =>
 export function decodeChatTokens(stored: unknown): Record<string, string> {
   const tokens: Record<string, string> = {};
   if (!isPlainObject(stored)) return tokens;
-  for (const [k, t] of Object.entries(stored)) if (typeof t === "string" && t !== "") tokens[k] = t;
+  for (const [k, t] of Object.entries(stored)) if (isToken(t)) tokens[k] = t;
   return tokens;
 }

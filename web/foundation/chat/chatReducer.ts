@@ -10,7 +10,7 @@ import type {
   ToolRisk,
   ToolStatus,
 } from "./chatTypes";
-import { emptyChatState } from "./chatTypes";
+import { emptyChatState, isToken } from "./chatTypes";
 
 type Fields = { readonly [field: string]: unknown };
 
@@ -247,7 +247,7 @@ function onDone(before: ChatState, ev: Fields): ChatState {
     };
   });
   const pending = ev.pending;
-  if (isPlainObject(pending) && typeof pending.token === "string" && pending.token) {
+  if (isPlainObject(pending) && isToken(pending.token)) {
     const call = finished.find((c) => c.name === pending.tool);
     if (call) s = { ...s, tokens: { ...s.tokens, [call.id]: pending.token } };
   }
@@ -335,10 +335,10 @@ export function chatReducer(state: ChatState, event: ChatEvent): ChatState {
       }));
     case "confirmation": {
       const id = callId(ev);
-      const token = text(ev, "token");
+      const token = ev.token;
       // Without a token there is nothing to confirm with, and one held, even empty, would have
       // the call's next announcement taken as the user's go-ahead.
-      if (!token) return state;
+      if (!isToken(token)) return state;
       // A call that has run needs no confirmation: a repeat of the one that asked for it would
       // offer its action, which may not be undone, a second time.
       if (callOf(state, id)?.status === "done") return state;

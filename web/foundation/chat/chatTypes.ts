@@ -93,3 +93,7 @@ export const emptyChatState: ChatState = {
   callOwner: {},
   tokens: {},
 };
+
+/** A confirmation token the engine can take: text, and not empty. */
+export const isToken = (value: unknown): value is string =>
+  typeof value === "string" && value !== "";
