@@ -139,3 +139,34 @@ it.each(["板块动量", "价差"])(
     expect(screen.getByTestId("market.detail").textContent).toBe("取数中…");
   },
 );
+
+describe("a failed reload after an answer", () => {
+  it.each<[string, string, typeof api.sectors, unknown]>([
+    [
+      "板块动量",
+      "market.sectorRow",
+      api.sectors,
+      { sectors: [{ id: "metals", name: "有色", members: [] }] },
+    ],
+    [
+      "价差",
+      "market.pairRow",
+      api.spreads,
+      { pairs: [{ id: "gs", name: "金银比", stats: {}, bars: [] }], skipped: [] },
+    ],
+  ])(
+    "%s: the rows stay, marked stale, and no failure is claimed",
+    async (tab, row, read, reply) => {
+      read.mockResolvedValueOnce(reply).mockResolvedValue(null);
+      render(<MarketStructure />);
+      await act(async () => {});
+      fireEvent.click(screen.getByRole("button", { name: "刷新" }));
+      await act(async () => {});
+      expect(read).toHaveBeenCalledTimes(2);
+      fireEvent.click(screen.getByRole("tab", { name: tab }));
+      expect(screen.getAllByTestId(row)).toHaveLength(1);
+      expect(screen.queryAllByTestId("market.empty")).toEqual([]);
+      expect(screen.getByTestId("market.stale")).toBeTruthy();
+    },
+  );
+});
