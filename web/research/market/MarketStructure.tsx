@@ -156,7 +156,7 @@ export function MarketStructure() {
       <SectorMomentumDetail
         sector={currentSector}
         sectors={sectors}
-        failed={sectorsRead === "failed"}
+        read={sectorsRead}
         view={views.sector}
         onView={(v) => setView("sector", v)}
       />
@@ -166,7 +166,7 @@ export function MarketStructure() {
       <SpreadDetail
         pair={currentPair}
         pairs={pairs}
-        failed={spreadsRead === "failed"}
+        read={spreadsRead}
         view={views.pair}
         onView={(v) => setView("pair", v)}
         defs={saves.defs}

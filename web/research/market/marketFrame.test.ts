@@ -4,6 +4,7 @@ import {
   barCountLine,
   currentItem,
   cutError,
+  emptyBoardNote,
   groupByClass,
   peerRank,
   railAssets,
@@ -94,4 +95,17 @@ describe("frame helpers", () => {
     ["2025-01-02", "基期 01-02"],
     ["", "无基期"],
   ])("year-to-date base %s", (from, want) => expect(ytdBaseLine(from)).toBe(want));
+});
+
+describe("the note of a rail without items", () => {
+  const texts = { failed: "取不到", empty: "没有" };
+  it.each<[string, Parameters<typeof emptyBoardNote>[0], string | undefined, string | null]>([
+    ["first read", "pending", undefined, null],
+    ["failed read", "failed", undefined, "取不到"],
+    ["empty board", "answered", undefined, "没有"],
+    ["empty board with a blank reason", "answered", "", "没有"],
+    ["empty board with the engine's reason", "answered", "库未建", "库未建"],
+  ])("%s", (_name, read, error, want) => {
+    expect(emptyBoardNote(read, error, texts)).toBe(want);
+  });
 });

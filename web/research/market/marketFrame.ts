@@ -95,6 +95,20 @@ export type BoardRead = "pending" | "failed" | "answered";
 export const boardRead = (held: Held<unknown> | null): BoardRead =>
   held === null ? "pending" : held.value === null ? "failed" : "answered";
 
+/**
+ * What a rail without items says of its board: nothing while it is first read, that it could not
+ * be read, or, once answered, the engine's reason for the empty board or else the rail's own text.
+ */
+export function emptyBoardNote(
+  read: BoardRead,
+  error: string | undefined,
+  texts: { failed: string; empty: string },
+): string | null {
+  if (read === "pending") return null;
+  if (read === "failed") return texts.failed;
+  return error || texts.empty;
+}
+
 export function cutError(text: string, max = 26): string {
   return text.length > max ? `${text.slice(0, max)}…` : text;
 }

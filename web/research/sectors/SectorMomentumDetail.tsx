@@ -1,7 +1,7 @@
 import { listKeys } from "../../foundation/listKeys";
 import { colors, fonts } from "../../foundation/theme";
 import { Tag } from "../../foundation/ui/Tag";
-import type { SectorView } from "../market/marketFrame";
+import type { BoardRead, SectorView } from "../market/marketFrame";
 import { marketChangeColor, marketFormatPct } from "../market/marketFormat";
 import { chartPanel, EmptyNote, FooterCells, ViewButtons } from "../market/marketUi";
 import { legendMembers, memberLineColor, type MomentumSector } from "./momentum";
@@ -16,19 +16,19 @@ const views = [
 export function SectorMomentumDetail({
   sector,
   sectors,
-  failed,
+  read,
   view,
   onView,
 }: {
   sector: MomentumSector | null;
   sectors: readonly MomentumSector[];
-  /** The board could not be read: its absence says nothing of the local data. */
-  failed: boolean;
+  /** A board that could not be read says nothing of the local data. */
+  read: BoardRead;
   view: SectorView;
   onView: (view: SectorView) => void;
 }) {
   if (!sector) {
-    if (failed) return <EmptyNote big text="取不到板块数据" />;
+    if (read === "failed") return <EmptyNote big text="取不到板块数据" />;
     return (
       <EmptyNote big text="还没有板块数据。板块动量读的是本机落盘日线 —— 引擎没跑过就没有。" />
     );

@@ -1,6 +1,6 @@
 import { listKeys } from "../../foundation/listKeys";
 import { colors, fonts } from "../../foundation/theme";
-import type { BoardRead } from "../market/marketFrame";
+import { emptyBoardNote, type BoardRead } from "../market/marketFrame";
 import { marketChangeColor, marketFormatPct } from "../market/marketFormat";
 import { EmptyNote, ellipsis, RailGroupTitle, RailRow } from "../market/marketUi";
 import { Sparkline } from "../market/Sparkline";
@@ -22,13 +22,17 @@ export function SectorRail({
   onSelect: (key: string) => void;
 }) {
   const keys = listKeys(sectors.map((s) => s.id));
+  const note =
+    sectors.length === 0
+      ? emptyBoardNote(read, error, {
+          failed: "取不到板块数据",
+          empty: "还没有板块数据（本机库为空）",
+        })
+      : null;
   return (
     <>
       <RailGroupTitle title="商品板块" hint="20 日动量 · 可叠加" />
-      {sectors.length === 0 && read === "failed" && <EmptyNote text="取不到板块数据" />}
-      {sectors.length === 0 && read === "answered" && (
-        <EmptyNote text={error || "还没有板块数据（本机库为空）"} />
-      )}
+      {note !== null && <EmptyNote text={note} />}
       {sectors.map((s, i) => (
         <RailRow
           key={keys[i]}

@@ -29,7 +29,7 @@ const sectors = (rows: Rows) => rows.map(([id, name, chg]) => sector(id, name, c
 const board = (members: Rows) => sector("metals", "有色", 1, members);
 
 const detail = (s: MomentumSector) => (
-  <SectorMomentumDetail sector={s} sectors={[s]} failed={false} view="overlay" onView={() => {}} />
+  <SectorMomentumDetail sector={s} sectors={[s]} read="answered" view="overlay" onView={() => {}} />
 );
 const byTestId = (testId: string) => (root: HTMLElement) => [
   ...root.querySelectorAll(`[data-testid='${testId}']`),

@@ -46,7 +46,7 @@ describe("spread ranking", () => {
       <SpreadDetail
         pair={pairs[0]!}
         pairs={pairs}
-        failed={false}
+        read="answered"
         view="rank"
         onView={() => {}}
         defs={[]}

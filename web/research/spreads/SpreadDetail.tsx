@@ -5,7 +5,7 @@ import type { SpreadDef, SpreadPair } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
 import { Tag } from "../../foundation/ui/Tag";
 import { MaLegend, SvgKline } from "../kline/SvgKline";
-import type { PairView } from "../market/marketFrame";
+import type { BoardRead, PairView } from "../market/marketFrame";
 import {
   formatUnitChange,
   marketChangeColor,
@@ -23,8 +23,8 @@ import type { SpreadEdit } from "./spreadSaves";
 export interface SpreadDetailProps {
   pair: SpreadPair | null;
   pairs: readonly SpreadPair[];
-  /** The board could not be read: its absence says nothing of the list of pairs. */
-  failed: boolean;
+  /** A board that could not be read says nothing of the list of pairs. */
+  read: BoardRead;
   view: PairView;
   onView: (view: PairView) => void;
   /** The definitions with the user's unstored edits; null while the engine's list has not come. */
@@ -38,10 +38,10 @@ export interface SpreadDetailProps {
 }
 
 export function SpreadDetail(props: SpreadDetailProps) {
-  const { pair, pairs, failed, view, onView } = props;
+  const { pair, pairs, read, view, onView } = props;
   const editor = view === "config";
   if (!pair && !editor) {
-    if (failed) return <EmptyNote big text="取不到价差数据" />;
+    if (read === "failed") return <EmptyNote big text="取不到价差数据" />;
     return <EmptyNote big text="还没有可用价差。去「配置」里加一对，或点「恢复默认」。" />;
   }
   const stats = pair?.stats;

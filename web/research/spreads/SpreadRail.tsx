@@ -1,7 +1,7 @@
 import { listKeys } from "../../foundation/listKeys";
 import type { SpreadBoard, SpreadPair } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
-import type { BoardRead } from "../market/marketFrame";
+import { emptyBoardNote, type BoardRead } from "../market/marketFrame";
 import {
   formatUnitChange,
   marketChangeColor,
@@ -39,6 +39,10 @@ export function SpreadRail({
   const skipped = board?.skipped ?? [];
   const pairKeys = listKeys(pairs.map((p) => p.id));
   const skippedKeys = listKeys(skipped.map((s) => s.id));
+  const note =
+    pairs.length === 0 && skipped.length === 0
+      ? emptyBoardNote(read, board?.error, { failed: "取不到价差数据", empty: "还没有可用价差" })
+      : null;
   return (
     <>
       <RailGroupTitle title="价差" hint="比值 / 差价" />
@@ -81,12 +85,7 @@ export function SpreadRail({
           tag="跳过"
         />
       ))}
-      {pairs.length === 0 && skipped.length === 0 && read === "failed" && (
-        <EmptyNote text="取不到价差数据" />
-      )}
-      {pairs.length === 0 && skipped.length === 0 && read === "answered" && (
-        <EmptyNote text={board?.error || "还没有可用价差"} />
-      )}
+      {note !== null && <EmptyNote text={note} />}
       <div style={{ padding: "10px 12px" }}>
         <button
           type="button"

@@ -59,7 +59,7 @@ const ranking = (pairs: SpreadPair[]) => (
   <SpreadDetail
     pair={pairs[0]!}
     pairs={pairs}
-    failed={false}
+    read="answered"
     view="rank"
     onView={() => {}}
     defs={[]}
