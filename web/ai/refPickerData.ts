@@ -1,4 +1,5 @@
 import { failureOf, setAside } from "../foundation/connection";
+import { firstPerKey } from "../foundation/listKeys";
 import type { NewsDigest, TradeSnapshot } from "../foundation/records";
 import type { Watchlist } from "../foundation/replies";
 import type { RefPickerData } from "./RefPicker";
@@ -17,17 +18,6 @@ function engineOnly<T extends object>(reply: T, empty: T): T {
   if (failureOf(reply) === null) return reply;
   setAside(reply);
   return empty;
-}
-
-/** The first item of each key, in the order given. */
-function firstPerKey<T>(items: readonly T[], key: (item: T) => string): T[] {
-  const seen = new Set<string>();
-  return items.filter((item) => {
-    const k = key(item);
-    if (seen.has(k)) return false;
-    seen.add(k);
-    return true;
-  });
 }
 
 export function buildRefPickerData(

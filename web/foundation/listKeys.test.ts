@@ -1,4 +1,4 @@
-import { listKeys } from "./listKeys";
+import { firstPerKey, listKeys } from "./listKeys";
 
 it.each<[string, string[], string[]]>([
   ["distinct ids", ["a", "b"], ["a", "b"]],
@@ -8,4 +8,15 @@ it.each<[string, string[], string[]]>([
 ])("keys %s apart", (_name, ids, keys) => {
   expect(listKeys(ids)).toEqual(keys);
   expect(new Set(listKeys(ids)).size).toBe(ids.length);
+});
+
+it("keeps the first item of each key, in the order given", () => {
+  const items = [
+    { id: "b", n: 1 },
+    { id: "a", n: 2 },
+    { id: "b", n: 3 },
+    { id: "", n: 4 },
+    { id: "", n: 5 },
+  ];
+  expect(firstPerKey(items, (item) => item.id).map((item) => item.n)).toEqual([1, 2, 4]);
 });

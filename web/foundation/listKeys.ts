@@ -12,3 +12,14 @@ export function listKeys(ids: readonly string[]): string[] {
     return key;
   });
 }
+
+/** The first item of each key, in the order given. */
+export function firstPerKey<T>(items: readonly T[], key: (item: T) => string): T[] {
+  const seen = new Set<string>();
+  return items.filter((item) => {
+    const k = key(item);
+    if (seen.has(k)) return false;
+    seen.add(k);
+    return true;
+  });
+}

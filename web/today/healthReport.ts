@@ -6,6 +6,7 @@ import type {
   SymbolHealth,
 } from "../foundation/records";
 import { formatAgo, pad2 } from "../foundation/format";
+import { firstPerKey } from "../foundation/listKeys";
 
 /** The greeting for the computer's local hour (0–23). */
 export function todayGreeting(hour: number): string {
@@ -61,16 +62,14 @@ export function deriveEngineHealth(
   const lagging = symbols.filter(
     (s) => s.stale && !s.idle && !s.expired && !s.dormant && !s.note && !s.suspect,
   );
-  const seen = new Set<string>();
-  const tail = [
-    ...symbols.filter((s) => s.stale && s.expired),
-    ...symbols.filter((s) => s.stale && s.dormant),
-    ...symbols.filter((s) => s.stale && s.idle),
-  ].filter((s) => {
-    if (seen.has(s.symbol)) return false;
-    seen.add(s.symbol);
-    return true;
-  });
+  const tail = firstPerKey(
+    [
+      ...symbols.filter((s) => s.stale && s.expired),
+      ...symbols.filter((s) => s.stale && s.dormant),
+      ...symbols.filter((s) => s.stale && s.idle),
+    ],
+    (s) => s.symbol,
+  );
   const verified = symbols.filter((s) => s.stale && s.note && !s.expired);
   const suspect = symbols.filter((s) => s.suspect);
   const quarantined = symbols.filter((s) => !!s.quarantine_cut);
