@@ -32,6 +32,7 @@ async function mountPage(
   saveAnswer?: (body: unknown) => Answer | Promise<Answer>,
 ) {
   vi.resetModules();
+  // The engine's copy: what a read hands back, replaced by what the engine answers a save with.
   let stored = enginePrefs;
   const engine = stubEngine({
     "GET /api/me": ok(user),
@@ -39,13 +40,30 @@ async function mountPage(
       "network" in prefsAnswer ? prefsAnswer : ok({ prefs: stored, stored: true, trading }),
     "PUT /api/workbench/prefs": async (r) => {
       const answer = (await saveAnswer?.(r.body)) ?? ok({ prefs: r.body });
-      if (!("network" in answer) && answer.status === 200) stored = r.body as Prefs;
+      if (!("network" in answer) && answer.status === 200) {
+        stored = (answer.body as { prefs: Prefs }).prefs;
+      }
       return answer;
     },
   });
   const { SettingsPage } = await import("./SettingsPage");
   render(<SettingsPage />);
-  return engine;
+  return {
+    ...engine,
+    /** Another device saves this copy. */
+    saveElsewhere: (prefs: Prefs) => {
+      stored = prefs;
+    },
+  };
+}
+
+/** The page is shown again, and reads the engine's copy anew. */
+async function showAgain() {
+  vi.spyOn(document, "visibilityState", "get").mockReturnValue("visible");
+  await act(async () => {
+    document.dispatchEvent(new Event("visibilitychange"));
+    await settle();
+  });
 }
 
 const subtitle = () => screen.getByTestId("topbar").textContent ?? "";
@@ -55,7 +73,10 @@ const subtitle = () => screen.getByTestId("topbar").textContent ?? "";
 beforeAll(async () => {
   await import("./SettingsPage");
 });
-afterEach(() => vi.unstubAllGlobals());
+afterEach(() => {
+  vi.restoreAllMocks();
+  vi.unstubAllGlobals();
+});
 
 describe("SettingsPage preferences", () => {
   it("takes the engine's copy as a clean working copy and saves an edit", async () => {
@@ -138,25 +159,12 @@ describe("SettingsPage preferences", () => {
   });
 
   it("follows another device's change in the fields left alone, so a save does not send it back", async () => {
-    vi.resetModules();
-    let engineCopy = enginePrefs;
-    const engine = stubEngine({
-      "GET /api/me": ok(baseUser),
-      "GET /api/workbench/prefs": () => ok({ prefs: engineCopy, stored: true, trading }),
-      "PUT /api/workbench/prefs": (r) => ok({ prefs: r.body }),
-    });
-    const { SettingsPage } = await import("./SettingsPage");
-    render(<SettingsPage />);
+    const engine = await mountPage(baseUser, ok());
     await screen.findByText("未读算哪些");
     fireEvent.click(screen.getByRole("button", { name: "显示条数" }));
     // The phone widens the scope meanwhile; the page reads it when it is shown again.
-    engineCopy = { ...enginePrefs, alert_scope: "all" };
-    vi.spyOn(document, "visibilityState", "get").mockReturnValue("visible");
-    await act(async () => {
-      document.dispatchEvent(new Event("visibilitychange"));
-      await settle();
-    });
-    vi.restoreAllMocks();
+    engine.saveElsewhere({ ...enginePrefs, alert_scope: "all" });
+    await showAgain();
     expect(screen.getByText("所有品种都算进未读")).toBeTruthy();
     const bar = screen.getByTestId("settings.dirtyBar");
     await act(async () => {
@@ -166,6 +174,42 @@ describe("SettingsPage preferences", () => {
     const [put] = engine.to("PUT", "/api/workbench/prefs");
     expect(put?.body).toMatchObject({ alert_scope: "all", badge_mode: "unread" });
     await waitFor(() => expect(screen.queryByTestId("settings.dirtyBar")).toBeNull());
+  });
+
+  it("follows another device's change in a field edited and set back, and stays clean", async () => {
+    const engine = await mountPage(baseUser, ok());
+    await screen.findByText("未读算哪些");
+    fireEvent.click(screen.getByRole("button", { name: "显示条数" }));
+    fireEvent.click(screen.getByRole("button", { name: "只显示圆点" }));
+    engine.saveElsewhere({ ...enginePrefs, badge_mode: "off" });
+    await showAgain();
+    expect(screen.getByRole("button", { name: "不显示" }).getAttribute("aria-pressed")).toBe(
+      "true",
+    );
+    expect(screen.queryByTestId("settings.dirtyBar")).toBeNull();
+    expect(subtitle()).not.toContain("有未保存的改动");
+  });
+
+  it("follows another device's quiet-hours start while keeping the switch the user turned on", async () => {
+    const engine = await mountPage(baseUser, ok());
+    await screen.findByText("未读算哪些");
+    fireEvent.click(screen.getByText("启用"));
+    engine.saveElsewhere({
+      ...enginePrefs,
+      quiet_hours: { ...enginePrefs.quiet_hours, start: "21:00" },
+    });
+    await showAgain();
+    expect(screen.getByText("21:00 – 06:00")).toBeTruthy();
+    await act(async () => {
+      fireEvent.click(within(screen.getByTestId("settings.dirtyBar")).getByText("保存"));
+      await settle();
+    });
+    const [put] = engine.to("PUT", "/api/workbench/prefs");
+    expect((put?.body as Prefs).quiet_hours).toEqual({
+      enabled: true,
+      start: "21:00",
+      end: "06:00",
+    });
   });
 
   it("keeps an edit made while a save is on its way, even one back to the engine's value", async () => {
@@ -187,15 +231,8 @@ describe("SettingsPage preferences", () => {
   });
 
   it("stays unsaved with the edit when the engine answers a save with a copy that lacks it", async () => {
-    vi.resetModules();
     // The engine takes the write but keeps its copy as it was.
-    stubEngine({
-      "GET /api/me": ok(baseUser),
-      "GET /api/workbench/prefs": ok({ prefs: enginePrefs, stored: true, trading }),
-      "PUT /api/workbench/prefs": ok({ prefs: enginePrefs }),
-    });
-    const { SettingsPage } = await import("./SettingsPage");
-    render(<SettingsPage />);
+    await mountPage(baseUser, ok(), () => ok({ prefs: enginePrefs }));
     await screen.findByText("未读算哪些");
     fireEvent.click(screen.getByRole("button", { name: "全部预警" }));
     await act(async () => {

@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type ReactNode } from "react";
+import { useEffect, useState, type ReactNode } from "react";
 
 import { api } from "../foundation/api";
 import { TopBar } from "../foundation/layout/TopBar";
@@ -14,7 +14,6 @@ import { MiscSection } from "./MiscSection";
 import {
   amountText,
   capText,
-  editedSince,
   followEngine,
   isDirty,
   readSizing,
@@ -34,12 +33,10 @@ export function SettingsPage() {
   const isAdmin = useIsAdmin();
   const sections = visibleSections(isAdmin);
   const [active, setActive] = useState<SettingsSection["id"]>("alert");
-  const [working, setWorking] = useState<Prefs | null>(null);
-  // Fields the user has changed and not yet had saved: a later load of the engine's copy leaves
-  // them as they are. Kept beside the working copy for the handlers and the effect below.
-  const edited = useRef<ReadonlySet<string>>(new Set());
-  const workingNow = useRef(working);
-  workingNow.current = working;
+  // The working copy, with the engine's copy it was taken from or last followed: a field that
+  // differs from that base is the user's edit.
+  const [form, setForm] = useState<{ working: Prefs; base: Prefs } | null>(null);
+  const working = form?.working ?? null;
   const [saveError, setSaveError] = useState("");
   const [saving, setSaving] = useState(false);
   const [savedAt, setSavedAt] = useState(0);
@@ -63,12 +60,16 @@ export function SettingsPage() {
 
   // The working copy is taken once. A later load (another device's save) reaches only the fields
   // the user has not edited: it never overwrites an edit, and a save never sends the other
-  // device's change back as it was.
+  // device's change back as it was. While a save is on its way, its answer settles the copy.
   useEffect(() => {
-    if (!store.known) return;
-    if (working === null) setWorking(structuredClone(store.prefs));
-    else setWorking((w) => w && followEngine(w, store.prefs, edited.current));
-  }, [store.known, store.prefs, working]);
+    if (!store.known || saving) return;
+    const latest = store.prefs;
+    setForm((f) => {
+      if (f === null) return { working: structuredClone(latest), base: latest };
+      if (f.base === latest) return f;
+      return { working: followEngine(f.working, [f.base], latest), base: latest };
+    });
+  }, [store.known, store.prefs, saving]);
 
   const orderAmount = working?.order_amount ?? null;
   const capFraction = working?.max_total_premium_pct ?? null;
@@ -78,14 +79,12 @@ export function SettingsPage() {
   const dirty = isDirty(working, store.prefs);
 
   const edit = (patch: Partial<Prefs>) => {
-    edited.current = new Set([...edited.current, ...Object.keys(patch)]);
-    setWorking((w) => (w ? { ...w, ...patch } : w));
+    setForm((f) => f && { ...f, working: { ...f.working, ...patch } });
     setSaveError("");
   };
 
   const discard = () => {
-    edited.current = new Set();
-    setWorking(structuredClone(store.prefs));
+    setForm({ working: structuredClone(store.prefs), base: store.prefs });
     setSaveError("");
   };
 
@@ -100,12 +99,11 @@ export function SettingsPage() {
       setSaveError(SAVE_FAILED);
       return;
     }
-    // What the engine stored as sent is its own now; an edit it did not keep, or one made while
-    // the save was on its way, stays the user's.
+    // The engine's answer is the new base. A field follows it only if the user had left it alone
+    // both before the save and while it was on its way; an edit the engine did not keep, or one
+    // made meanwhile (even back to the old value), stays the user's.
     const stored = getPrefsState().prefs;
-    const now = workingNow.current;
-    if (now) edited.current = editedSince(edited.current, sent, stored, now);
-    setWorking((w) => w && followEngine(w, stored, edited.current));
+    setForm((f) => f && { working: followEngine(f.working, [f.base, sent], stored), base: stored });
     setSavedAt(Date.now());
     void reloadPrefs();
   };

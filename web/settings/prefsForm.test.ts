@@ -3,6 +3,7 @@ import {
   amountDigits,
   capDigits,
   capFromDigits,
+  followEngine,
   isDirty,
   readSizing,
   settingsSubtitle,
@@ -67,6 +68,84 @@ describe("isDirty", () => {
     ["an amount of 0 is not empty", { ...stored, order_amount: 0 }, true],
   ])("%s: %s", (_, working, want) => {
     expect(isDirty(working, stored)).toBe(want);
+  });
+});
+
+describe("followEngine", () => {
+  const base: Prefs = {
+    ...(structuredClone(defaultPrefs) as Prefs),
+    alert_levels: ["high", "low"],
+    quiet_hours: { enabled: false, start: "22:00", end: "06:00" },
+    badge_mode: "dot",
+  };
+  const quiet = (patch: Partial<Prefs["quiet_hours"]>) => ({
+    quiet_hours: { ...base.quiet_hours, ...patch },
+  });
+  it.each<[string, Partial<Prefs>, Partial<Prefs>, Partial<Prefs>]>([
+    ["a field left alone follows", {}, { badge_mode: "off" }, { badge_mode: "off" }],
+    [
+      "an edited field stays",
+      { badge_mode: "unread" },
+      { badge_mode: "off" },
+      { badge_mode: "unread" },
+    ],
+    [
+      "a field set back to its base follows",
+      { badge_mode: "dot" },
+      { badge_mode: "off" },
+      { badge_mode: "off" },
+    ],
+    [
+      "levels switched off and on again follow",
+      { alert_levels: ["low", "high"] },
+      { alert_levels: ["high"] },
+      { alert_levels: ["high"] },
+    ],
+    [
+      "a quiet time left alone follows beside the switch the user turned on",
+      quiet({ enabled: true }),
+      quiet({ start: "21:00" }),
+      quiet({ enabled: true, start: "21:00" }),
+    ],
+    [
+      "a quiet time edited stays",
+      quiet({ start: "23:00" }),
+      quiet({ start: "21:00", end: "07:00" }),
+      quiet({ start: "23:00", end: "07:00" }),
+    ],
+  ])("%s", (_, edits, change, want) => {
+    const got = followEngine({ ...base, ...edits }, [base], { ...base, ...change });
+    expect(got).toEqual({ ...base, ...want });
+  });
+
+  it("hands back the same object when nothing changes", () => {
+    const working = { ...base, badge_mode: "unread" };
+    expect(followEngine(working, [base], { ...base, badge_mode: "off" })).toBe(working);
+  });
+
+  // After a save: the bases are the copy the edit started from and the copy sent.
+  it.each<[string, Partial<Prefs>, Partial<Prefs>, Partial<Prefs>, Partial<Prefs>]>([
+    ["a field left alone takes the answer", {}, {}, { badge_mode: "off" }, { badge_mode: "off" }],
+    [
+      "an edit the engine did not keep stays",
+      { badge_mode: "unread" },
+      { badge_mode: "unread" },
+      {},
+      { badge_mode: "unread" },
+    ],
+    [
+      "an edit made while the save was on its way stays, even back to the base",
+      {},
+      { badge_mode: "unread" },
+      { badge_mode: "unread" },
+      {},
+    ],
+  ])("after a save, %s", (_, edits, sent, answer, want) => {
+    const got = followEngine({ ...base, ...edits }, [base, { ...base, ...sent }], {
+      ...base,
+      ...answer,
+    });
+    expect(got).toEqual({ ...base, ...want });
   });
 });
 

@@ -83,38 +83,54 @@ export const isDirty = (working: Prefs | null, stored: Prefs): boolean =>
     { ...stored, alert_levels: levelSet(stored.alert_levels) },
   );
 
+const isPlainObject = (v: unknown): v is Record<string, unknown> =>
+  typeof v === "object" && v !== null && !Array.isArray(v);
+
+/** One field of the preferences alike in two copies; the levels compare as a set. */
+const sameField = (key: string, a: unknown, b: unknown): boolean =>
+  key === "alert_levels" && Array.isArray(a) && Array.isArray(b)
+    ? sameValue(levelSet(a as string[]), levelSet(b as string[]))
+    : sameValue(a, b);
+
 /**
- * The working copy over a newer copy of the engine's (another device saved meanwhile): a field
- * the user has not edited takes the newer value; an edited one stays. The same object when
- * nothing changes.
+ * The working copy over a newer copy of the engine's (`latest`): a field still holding the value
+ * of every copy it started from (`bases`: the engine's copy it was taken from or last followed,
+ * and, after a save, the copy sent) takes the newer value; one the user changed stays as it is.
+ * A set of fields (the quiet hours) is followed field by field, so that a change elsewhere to one
+ * of them does not undo the user's change to another. The same object when nothing changes.
  */
-export function followEngine(working: Prefs, latest: Prefs, edited: ReadonlySet<string>): Prefs {
+export function followEngine(working: Prefs, bases: readonly Prefs[], latest: Prefs): Prefs {
+  const now: Record<string, unknown> = working;
+  const was = bases as readonly Record<string, unknown>[];
+  const untouched = (
+    key: string,
+    value: unknown,
+    baseValue: (b: Record<string, unknown>) => unknown,
+  ) => was.every((b) => sameField(key, value, baseValue(b)));
   const next: Record<string, unknown> = { ...working };
   let changed = false;
   for (const [key, value] of Object.entries(latest)) {
-    if (edited.has(key) || sameValue(next[key], value)) continue;
+    const mine = now[key];
+    if (isPlainObject(value) && isPlainObject(mine) && was.every((b) => isPlainObject(b[key]))) {
+      const inner: Record<string, unknown> = { ...mine };
+      let innerChanged = false;
+      for (const [field, v] of Object.entries(value)) {
+        const at = (b: Record<string, unknown>) => (b[key] as Record<string, unknown>)[field];
+        if (!untouched(field, mine[field], at) || sameValue(mine[field], v)) continue;
+        inner[field] = v;
+        innerChanged = true;
+      }
+      if (innerChanged) {
+        next[key] = inner;
+        changed = true;
+      }
+      continue;
+    }
+    if (!untouched(key, mine, (b) => b[key]) || sameField(key, mine, value)) continue;
     next[key] = value;
     changed = true;
   }
   return changed ? (next as Prefs) : working;
-}
-
-/**
- * The fields still edited once `sent` was saved and the engine answered with `stored`: those
- * changed again since, and those the engine did not store as sent.
- */
-export function editedSince(
-  edited: ReadonlySet<string>,
-  sent: Prefs,
-  stored: Prefs,
-  working: Prefs,
-): Set<string> {
-  const was: Record<string, unknown> = sent;
-  const kept: Record<string, unknown> = stored;
-  const now: Record<string, unknown> = working;
-  return new Set(
-    [...edited].filter((key) => !sameValue(now[key], was[key]) || !sameValue(kept[key], was[key])),
-  );
 }
 
 // Leading zeros go as typed ("05" is 5), so that a field holding only "0" stands for 0 itself.
