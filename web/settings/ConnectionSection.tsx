@@ -39,11 +39,12 @@ export function useConnectionState(): ConnectionState {
   const stored = useToken();
   const [token, setTokenText] = useState(stored);
   // A token stored anywhere on the page (the login dialog, a password change, the test below)
-  // replaces the one the field shows, unless the field holds one the user typed.
+  // replaces the one the field shows, unless the field holds one the user typed (a token stored
+  // with spaces around it counts as the stored one: they are dropped when it is stored).
   const [shownStored, setShownStored] = useState(stored);
   if (stored !== shownStored) {
     setShownStored(stored);
-    if (token === shownStored) setTokenText(stored);
+    if (token.trim() === shownStored) setTokenText(stored);
   }
   const [test, setTest] = useState<TestState>("idle");
   const [keptToken, setKeptToken] = useState(false);

@@ -101,24 +101,43 @@ describe("connection section", () => {
     },
   );
 
-  it("shows a token the login dialog stores while the page is open", async () => {
-    localStorage.setItem("desk.token", "old-token");
-    await mountSection("conn", {
-      "GET /api/health": ok({ ...health, auth: { password: true, token: true } }),
-      "POST /api/login": ok({ token: "dialog-token" }),
-      // Refused: the dialog stays open and does not reload the page under the test.
-      "GET /api/meta": refuse(401),
-    });
-    const { LoginDialog } = await import("../foundation/layout/LoginDialog");
-    render(<LoginDialog />);
-    const field = screen.getByLabelText("访问凭据") as HTMLInputElement;
-    expect(field.value).toBe("old-token");
-    fireEvent.click(screen.getByText("用账号密码重新登录"));
-    fireEvent.change(screen.getByTestId("login.password"), { target: { value: "pw" } });
-    await click(screen.getByTestId("login.submit"));
-    await waitFor(() => expect(localStorage.getItem("desk.token")).toBe("dialog-token"));
-    expect(field.value).toBe("dialog-token");
-  });
+  // The field follows the token the dialog stores unless it holds text the user typed. Text
+  // already stored counts as the stored token, however it was typed.
+  it.each([
+    ["访问凭据", "untouched", null, false, "dialog-token"],
+    ["访问凭据", "holding typed text", "mine", false, "mine"],
+    ["访问凭据", "holding a token stored with spaces around it", " t1 ", true, "dialog-token"],
+  ])(
+    "%s %s (typed %j, stored first: %s) shows %j after a login through the dialog",
+    async (label, _, typed, saved, want) => {
+      localStorage.setItem("desk.apiBase", "http://old.example");
+      localStorage.setItem("desk.token", "old-token");
+      await mountSection("conn", {
+        "GET /api/health": ok({ ...health, auth: { password: true, token: true } }),
+        "POST /api/login": ok({ token: "dialog-token" }),
+        // The dialog's token is refused: the dialog stays open and does not reload the page
+        // under the test. Any other is taken.
+        "GET /api/meta": (r) =>
+          r.headers.Authorization === "Bearer dialog-token" ? refuse(401) : ok({}),
+      });
+      const { LoginDialog } = await import("../foundation/layout/LoginDialog");
+      render(<LoginDialog />);
+      const field = screen.getByLabelText(label) as HTMLInputElement;
+      if (typed !== null) fireEvent.change(field, { target: { value: typed } });
+      if (saved) {
+        await click(screen.getByText("保存并测试"));
+        expect(screen.getByTestId("conn.result").textContent).toBe("连接正常，凭据有效");
+      }
+      fireEvent.click(screen.getByText("用账号密码重新登录"));
+      fireEvent.change(screen.getByTestId("login.address"), {
+        target: { value: "http://new.example" },
+      });
+      fireEvent.change(screen.getByTestId("login.password"), { target: { value: "pw" } });
+      await click(screen.getByTestId("login.submit"));
+      await waitFor(() => expect(localStorage.getItem("desk.token")).toBe("dialog-token"));
+      expect(field.value).toBe(want);
+    },
+  );
 
   it("asks for the login dialog", async () => {
     await mountSection("conn", {});
