@@ -85,27 +85,34 @@ export function getApiBase(): string {
   return isDesktopShell() ? SHELL_DEFAULT_BASE : "";
 }
 
+// Storage stays the one copy of the address and the token; this only tells those who show them
+// that one changed, whichever part of the page stored it (the login dialog stores both).
+const connectionChanges = createStore(0);
+
 export function setApiBase(address: string): void {
+  const before = getApiBase();
   writeStored(BASE_KEY, normalizeBaseUrl(address));
+  if (getApiBase() !== before) connectionChanges.update((n) => n + 1);
+}
+
+/** The stored engine address, followed through every `setApiBase`. */
+export function useApiBase(): string {
+  return useSyncExternalStore(connectionChanges.subscribe, getApiBase, getApiBase);
 }
 
 export function getToken(): string {
   return readStored(TOKEN_KEY) ?? "";
 }
 
-// Storage stays the one copy of the token; this only tells those who show it that it changed,
-// whichever part of the page stored it.
-const tokenChanges = createStore(0);
-
 export function setToken(token: string): void {
   const before = getToken();
   writeStored(TOKEN_KEY, token.trim());
-  if (getToken() !== before) tokenChanges.update((n) => n + 1);
+  if (getToken() !== before) connectionChanges.update((n) => n + 1);
 }
 
 /** The stored token, followed through every `setToken`. */
 export function useToken(): string {
-  return useSyncExternalStore(tokenChanges.subscribe, getToken, getToken);
+  return useSyncExternalStore(connectionChanges.subscribe, getToken, getToken);
 }
 
 export function authHeaders(): Record<string, string> {

@@ -2,11 +2,12 @@ import { useEffect, useState } from "react";
 
 import { api } from "../foundation/api";
 import {
-  getApiBase,
   getToken,
   isEngineAddress,
+  normalizeBaseUrl,
   setApiBase,
   setToken,
+  useApiBase,
   useToken,
 } from "../foundation/connection";
 import type { EngineStatus, HealthReport } from "../foundation/records";
@@ -31,21 +32,32 @@ export interface ConnectionState {
 }
 
 /**
- * Held by the Settings page for its whole visit: the address field is filled once at mount, the
- * token field follows the stored token, and the run mode is read once, whichever section is open.
+ * A field showing a stored value. A value stored anywhere on the page (the login dialog, a
+ * password change, the test below) replaces the text shown, unless the field holds text the user
+ * typed: text that would be stored as the value shown so far counts as that value.
  */
-export function useConnectionState(): ConnectionState {
-  const [address, setAddress] = useState(getApiBase);
-  const stored = useToken();
-  const [token, setTokenText] = useState(stored);
-  // A token stored anywhere on the page (the login dialog, a password change, the test below)
-  // replaces the one the field shows, unless the field holds one the user typed (a token stored
-  // with spaces around it counts as the stored one: they are dropped when it is stored).
+function useStoredField(
+  stored: string,
+  asStored: (text: string) => string,
+): [string, (text: string) => void] {
+  const [text, setText] = useState(stored);
   const [shownStored, setShownStored] = useState(stored);
   if (stored !== shownStored) {
     setShownStored(stored);
-    if (token.trim() === shownStored) setTokenText(stored);
+    if (asStored(text) === shownStored) setText(stored);
   }
+  return [text, setText];
+}
+
+const trimmed = (text: string) => text.trim();
+
+/**
+ * Held by the Settings page for its whole visit: the address and token fields follow what is
+ * stored, and the run mode is read once, whichever section is open.
+ */
+export function useConnectionState(): ConnectionState {
+  const [address, setAddress] = useStoredField(useApiBase(), normalizeBaseUrl);
+  const [token, setTokenText] = useStoredField(useToken(), trimmed);
   const [test, setTest] = useState<TestState>("idle");
   const [keptToken, setKeptToken] = useState(false);
   const [health, setHealth] = useState<HealthReport | null>(null);

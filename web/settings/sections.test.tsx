@@ -101,12 +101,15 @@ describe("connection section", () => {
     },
   );
 
-  // The field follows the token the dialog stores unless it holds text the user typed. Text
-  // already stored counts as the stored token, however it was typed.
+  // The dialog logs in at another address; a field follows what it stores unless it holds text
+  // the user typed. Text already stored counts as the stored value, however it was typed.
   it.each([
     ["访问凭据", "untouched", null, false, "dialog-token"],
     ["访问凭据", "holding typed text", "mine", false, "mine"],
     ["访问凭据", "holding a token stored with spaces around it", " t1 ", true, "dialog-token"],
+    ["引擎地址", "untouched", null, false, "http://new.example"],
+    ["引擎地址", "holding typed text", "http://mine.example", false, "http://mine.example"],
+    ["引擎地址", "holding an address stored as typed", "127.0.0.1:9/", true, "http://new.example"],
   ])(
     "%s %s (typed %j, stored first: %s) shows %j after a login through the dialog",
     async (label, _, typed, saved, want) => {
@@ -135,6 +138,7 @@ describe("connection section", () => {
       fireEvent.change(screen.getByTestId("login.password"), { target: { value: "pw" } });
       await click(screen.getByTestId("login.submit"));
       await waitFor(() => expect(localStorage.getItem("desk.token")).toBe("dialog-token"));
+      expect(localStorage.getItem("desk.apiBase")).toBe("http://new.example");
       expect(field.value).toBe(want);
     },
   );
