@@ -963,21 +963,36 @@ describe("write replies", () => {
     await expect(api.toggleSubscription("channel:jin10", true)).resolves.toMatchObject(want);
   });
 
+  // Only a reply that says ok true is done: anything else is a failure, whatever else it carries.
+  const notDone: [string, unknown][] = [
+    ["ok as text", { ok: "false" }],
+    ["ok 0", { ok: 0 }],
+    ["ok null", { ok: null }],
+    ["an empty error", { error: "" }],
+    ["another field only", { detail: "已受理" }],
+    ["an empty object", {}],
+    ["a fresh account without ok", { trade: null, warning: "临近收盘" }],
+  ];
   it.each<[string, unknown, boolean]>([
-    ["a fresh account without ok is done", { trade: null, warning: "临近收盘" }, true],
-    ["an empty object is done", {}, true],
-    ["ok false is refused", { ok: false }, false],
-    ["an error without ok is refused", { error: "不在交易时段" }, false],
+    ["ok true is done", { ok: true }, true],
+    ["ok false is refused", { ok: false, error: "不在交易时段" }, false],
+    ...notDone.map(([name, answer]): [string, unknown, boolean] => [name, answer, false]),
   ])("a position action's reply: %s", async (_, answer, done) => {
     engine.on("POST", "/api/workbench/trade/positions/:key/close", () => json(answer));
     await expect(api.closePosition(sc)).resolves.toMatchObject({ ok: true, data: { ok: done } });
   });
 
-  it("a close-all's result without ok is a position closed, unless it carries an error", async () => {
-    const results = [{ code: "a" }, { code: "b", error: "不在交易时段" }, { ok: false, code: "c" }];
+  it("a close-all counts as closed only the positions whose result says ok true", async () => {
+    const results = [
+      { ok: true, code: "a" },
+      ...notDone.map(([, r], i) => ({ code: `b${i}`, ...(r as object) })),
+    ];
     engine.on("POST", "/api/workbench/trade/positions/close-all", () => json({ results }));
     const sent = await api.closeAllPositions();
-    expect(sent.ok && sent.data?.results.map((r) => r.ok)).toEqual([true, false, false]);
+    expect(sent.ok && sent.data?.results.map((r) => r.ok)).toEqual([
+      true,
+      ...notDone.map(() => false),
+    ]);
   });
 
   it.each<[string, () => Promise<unknown>, [string, string]]>([

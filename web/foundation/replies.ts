@@ -213,38 +213,21 @@ export type VixSeries = v.InferOutput<typeof VixSeries>;
 // ---------------------------------------------------------------------------------------------
 // Paper account
 
-/**
- * Whether the engine did what a position action asked. It says it did not with `ok` false, or with
- * an `error` and no `ok`; a reply that says neither (a fresh account, say) is done.
- */
-const doneUnlessSaid = <T extends { ok?: boolean | undefined; error?: string | undefined }>({
+/** Reply of a position action (lock, lines, add, close): done only where it says `ok` true. */
+export const PositionActionResult = record({
   ok,
-  ...rest
-}: T) => ({ ...rest, ok: ok ?? !rest.error });
-
-/** Reply of a position action (lock, lines, add, close). */
-export const PositionActionResult = v.pipe(
-  record({
-    ok: opt(v.boolean()),
-    error: opt(v.string()),
-    trade: opt(TradeSnapshot),
-    warning: opt(v.string()),
-    fill: opt(record({ qty: finite, price: finite, fee: finite })),
-  }),
-  v.transform(doneUnlessSaid),
-);
+  error: opt(v.string()),
+  trade: opt(TradeSnapshot),
+  warning: opt(v.string()),
+  fill: opt(record({ qty: finite, price: finite, fee: finite })),
+});
 export type PositionActionResult = v.InferOutput<typeof PositionActionResult>;
 
 export const CloseAllResult = record({
   trade: opt(TradeSnapshot),
   closed: count,
   skipped: list(v.unknown()),
-  results: list(
-    v.pipe(
-      record({ ok: opt(v.boolean()), code: identifierText, error: opt(v.string()) }),
-      v.transform(doneUnlessSaid),
-    ),
-  ),
+  results: list(record({ ok, code: identifierText, error: opt(v.string()) })),
   error: opt(v.string()),
 });
 export type CloseAllResult = v.InferOutput<typeof CloseAllResult>;

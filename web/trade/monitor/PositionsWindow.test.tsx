@@ -1,6 +1,9 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 
+import * as v from "valibot";
+
 import type { Position, TradeSnapshot } from "../../foundation/records";
+import { PositionActionResult } from "../../foundation/replies";
 import { PositionsWindow } from "./PositionsWindow";
 
 const api = vi.hoisted(() => ({
@@ -77,13 +80,18 @@ it("leaves no card of an earlier account behind when positions share a code", as
   expect(cards().map((c) => c.textContent?.slice(0, 10))).toEqual(["sc2612P560"]);
 });
 
-it.each([
+it.each<[string, unknown, number]>([
   [
     "refused",
     { ok: false, failure: { kind: "refused", status: 409, message: "", error: "休市" } },
     1,
   ],
   ["did not answer", { ok: false, failure: { kind: "down", message: "超时", status: null } }, 2],
+  ...[{ ok: "false" }, { ok: null }, {}].map((answer): [string, unknown, number] => [
+    `answered ${JSON.stringify(answer)}`,
+    { ok: true, data: v.parse(PositionActionResult, answer) },
+    2,
+  ]),
 ])(
   "reads the account again after a close the engine %s only when it may have been done",
   async (_name, sent, reads) => {
@@ -95,6 +103,7 @@ it.each([
     fireEvent.click(screen.getByRole("button", { name: "平仓 ▾" }));
     await act(async () => fireEvent.click(screen.getByRole("menuitem", { name: /全平/ })));
     expect(screen.getByTestId("monitor.message").textContent).not.toBe("");
+    expect(screen.getByRole("menu")).toBeTruthy();
     expect(api.trade).toHaveBeenCalledTimes(reads);
   },
 );

@@ -8,7 +8,7 @@ import { ReadOrder } from "../../foundation/readOrder";
 import type { Bar, TradeSnapshot } from "../../foundation/records";
 import { colors } from "../../foundation/theme";
 import { closeBody } from "../paper/paperMath";
-import { actionResult, unanswered } from "../paper/positionActions";
+import { actionResult, mayHaveBeenDone } from "../paper/positionActions";
 import {
   loadOnTop,
   loadPositionsView,
@@ -304,9 +304,9 @@ export function PositionsWindow() {
       if (!reply.ok) {
         const error = reply.error || "平仓失败";
         setMessage(error);
-        // Without an answer the close may have been done: the cards show what the engine holds
-        // before the user tries again.
-        if (unanswered(sent)) void refresh();
+        // Without an answer, or with one that does not say ok, the close may have been done: the
+        // cards show what the engine holds before the user tries again.
+        if (mayHaveBeenDone(sent)) void refresh();
         return { ok: false, error };
       }
       void refresh();

@@ -1,9 +1,10 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 import { useMemo, useState } from "react";
+import * as v from "valibot";
 
 import type { Outcome } from "../../foundation/connection";
 import type { Position, TradeSnapshot } from "../../foundation/records";
-import type { CloseAllResult, PositionActionResult } from "../../foundation/replies";
+import { PositionActionResult, type CloseAllResult } from "../../foundation/replies";
 import { createPositionActions, lineEditReply, type PositionActionApi } from "./positionActions";
 import { PositionsCard } from "./PositionsCard";
 
@@ -35,19 +36,29 @@ const snapshot = (positions: Position[], instrument = "option"): TradeSnapshot =
   positions,
 });
 
+/** A refusal the engine answered with a 4xx status and its words. */
+type Refusal = { refused: string };
+const refused = (error: string): Refusal => ({ refused: error });
+
+type Reply = PositionActionResult | Refusal | null;
 type Replies = {
-  close?: PositionActionResult | null;
-  lock?: PositionActionResult | null;
-  lines?: PositionActionResult | null;
-  add?: PositionActionResult | null;
+  close?: Reply;
+  lock?: Reply;
+  lines?: Reply;
+  add?: Reply;
   closeAll?: CloseAllResult | null;
 };
 
 /** A reply the engine gave, or no answer at all for null. */
-const sent = <T,>(reply: T | null | undefined): Outcome<T | null> =>
-  reply == null
-    ? { ok: false, failure: { kind: "down", message: "Failed to fetch", status: null } }
-    : { ok: true, data: reply };
+const sent = <T,>(reply: T | Refusal | null | undefined): Outcome<T | null> => {
+  if (reply == null)
+    return { ok: false, failure: { kind: "down", message: "Failed to fetch", status: null } };
+  if (typeof reply === "object" && "refused" in reply) {
+    const error = reply.refused;
+    return { ok: false, failure: { kind: "refused", status: 409, message: error, error } };
+  }
+  return { ok: true, data: reply };
+};
 
 function setup(replies: Replies, positions = [position()], instrument = "option") {
   const api = {
@@ -82,6 +93,10 @@ function setup(replies: Replies, positions = [position()], instrument = "option"
 const expand = () => fireEvent.click(screen.getByTestId("paper.expand"));
 const openMenu = () => fireEvent.click(screen.getByRole("button", { name: "平仓 ▾" }));
 const item = (name: RegExp) => screen.getByRole("menuitem", { name });
+const addAmount = () => {
+  expand();
+  fireEvent.change(screen.getByLabelText("加仓金额"), { target: { value: "50000" } });
+};
 
 describe("position actions", () => {
   it("previews the lots of each close entry", () => {
@@ -108,10 +123,11 @@ describe("position actions", () => {
     expect(screen.queryByRole("menu")).toBeNull();
   });
 
-  // A close the engine did not answer may have been done: the account is read again, so that the
-  // list shows what the engine holds before the user tries again.
-  it.each([
-    [{ ok: false, error: "不在交易时段" }, "不在交易时段", 0],
+  // A close the engine did not answer, or answered without ok true, may have been done: the account
+  // is read again, so that the list shows what the engine holds before the user tries again.
+  it.each<[Reply, string, number]>([
+    [{ ok: false, error: "不在交易时段" }, "不在交易时段", 1],
+    [refused("不在交易时段"), "不在交易时段", 0],
     [null, "平仓失败", 1],
   ])(
     "shows a refused close under the button and keeps the menu open (%j)",
@@ -126,8 +142,9 @@ describe("position actions", () => {
     },
   );
 
-  it.each([
-    ["refused", { ok: false }, 0],
+  it.each<[string, Reply, number]>([
+    ["answered without ok", { ok: false }, 1],
+    ["refused", refused(""), 0],
     ["did not answer", null, 1],
   ])(
     "reports an add the engine %s with its own text when the engine gave none",
@@ -162,20 +179,25 @@ describe("position actions", () => {
     expect(reload).not.toHaveBeenCalled();
   });
 
-  it.each([
+  it.each<[string, Reply, string, number]>([
     [
       "with the engine's reason",
       { ok: false, error: "夜盘休市，锁定稍后再试" },
       "夜盘休市，锁定稍后再试",
+      1,
     ],
-    ["without a reason", { ok: false }, "锁定失败"],
-  ])("keeps the badge and says why when a lock is refused %s", async (_name, lock, text) => {
-    const { reload } = setup({ lock });
-    await act(async () => fireEvent.click(screen.getByTestId("paper.lock")));
-    expect(screen.getByTestId("paper.lock").textContent).toBe("锁");
-    expect(screen.getByTestId("paper.lockError").textContent).toBe(text);
-    expect(reload).not.toHaveBeenCalled();
-  });
+    ["without a reason", { ok: false }, "锁定失败", 1],
+    ["with a status", refused("夜盘休市，锁定稍后再试"), "夜盘休市，锁定稍后再试", 0],
+  ])(
+    "keeps the badge and says why when a lock is refused %s",
+    async (_name, lock, text, reloads) => {
+      const { reload } = setup({ lock });
+      await act(async () => fireEvent.click(screen.getByTestId("paper.lock")));
+      expect(screen.getByTestId("paper.lock").textContent).toBe("锁");
+      expect(screen.getByTestId("paper.lockError").textContent).toBe(text);
+      expect(reload).toHaveBeenCalledTimes(reloads);
+    },
+  );
 
   // The engine may have locked it, or set the lines, all the same.
   const typeStop = () => {
@@ -197,12 +219,38 @@ describe("position actions", () => {
   );
 
   it("leaves the account as it was after a lines save the engine refused", async () => {
-    const { reload } = setup({ lines: { ok: false, error: "止损在错误一侧" } });
+    const { reload } = setup({ lines: refused("止损在错误一侧") });
     typeStop();
     await act(async () => fireEvent.click(screen.getByRole("button", { name: "保存" })));
     expect(screen.getByText("止损在错误一侧")).toBeTruthy();
     expect(reload).not.toHaveBeenCalled();
   });
+
+  // A reply that does not say ok true is a failure; the engine may have done it all the same.
+  const answers: unknown[] = [{ ok: "false" }, { ok: null }, {}];
+  const presses: [string, keyof Replies, () => void, () => HTMLElement, string][] = [
+    ["close", "close", () => (expand(), openMenu()), () => item(/平 1\/3/), "平仓失败"],
+    ["add", "add", addAmount, () => screen.getByRole("button", { name: "加仓" }), "加仓失败"],
+    ["lock", "lock", () => {}, () => screen.getByTestId("paper.lock"), "锁定失败"],
+    [
+      "lines save",
+      "lines",
+      typeStop,
+      () => screen.getByRole("button", { name: "保存" }),
+      "设置失败",
+    ],
+  ];
+  it.each(presses.flatMap(([name, ...rest]) => answers.map((a) => [name, a, ...rest] as const)))(
+    "a %s answered %j says it failed and reads the account again",
+    async (_name, answer, key, ready, button, text) => {
+      const { reload } = setup({ [key]: v.parse(PositionActionResult, answer) });
+      ready();
+      await act(async () => fireEvent.click(button()));
+      expect(screen.getByText(text)).toBeTruthy();
+      expect(screen.queryByText("已加仓")).toBeNull();
+      expect(reload).toHaveBeenCalledTimes(1);
+    },
+  );
 
   it("opens only the row clicked when the engine lists a symbol twice", () => {
     setup({}, [position(), position({ code: "au2608C620" })]);

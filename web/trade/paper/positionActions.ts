@@ -69,6 +69,14 @@ const failure = (reply: PositionActionResult): ActionOutcome => ({
 export const unanswered = (sent: Outcome<unknown>): boolean =>
   !sent.ok && sent.failure.kind === "down";
 
+/**
+ * Whether the engine may have done the action although the page counts it as failed: no answer
+ * (see `unanswered`), or a 2xx reply that does not say `ok` true. Either way the account is read
+ * again; only a refusal the engine answered with its status leaves the account as it was.
+ */
+export const mayHaveBeenDone = (sent: Outcome<PositionActionResult | null>): boolean =>
+  sent.ok ? sent.data !== null && !sent.data.ok : unanswered(sent);
+
 /** A line edit's reply for the chart's handlers: null when no answer came that could be read. */
 export const lineEditReply = (
   sent: Outcome<PositionActionResult | null>,
@@ -94,7 +102,7 @@ export function createPositionActions(ctx: PositionActionContext): PositionActio
       const sent = await ctx.api.setPositionLock(id, locked);
       const reply = actionResult(sent);
       if (!reply.ok) {
-        if (unanswered(sent)) await ctx.reload();
+        if (mayHaveBeenDone(sent)) await ctx.reload();
         return failure(reply);
       }
       await takeTrade(reply.trade);
@@ -105,21 +113,21 @@ export function createPositionActions(ctx: PositionActionContext): PositionActio
       busyWhile(async () => {
         const sent = await ctx.api.setPositionLines(symbol, lines);
         const reply = actionResult(sent);
-        if (reply.ok || unanswered(sent)) await ctx.reload();
+        if (reply.ok || mayHaveBeenDone(sent)) await ctx.reload();
         return reply.ok ? { ok: true } : failure(reply);
       }),
     onClose: (symbol, ratio) =>
       busyWhile(async () => {
         const sent = await ctx.api.closePosition(symbol, closeBody(ratio));
         const reply = actionResult(sent);
-        if (reply.ok || unanswered(sent)) await ctx.reload();
+        if (reply.ok || mayHaveBeenDone(sent)) await ctx.reload();
         return reply.ok ? { ok: true } : failure(reply);
       }),
     onAdd: (symbol, amount) =>
       busyWhile(async () => {
         const sent = await ctx.api.addPosition(symbol, amount);
         const reply = actionResult(sent);
-        if (reply.ok || unanswered(sent)) await ctx.reload();
+        if (reply.ok || mayHaveBeenDone(sent)) await ctx.reload();
         if (!reply.ok) return { ok: false, error: reply.error || "加仓失败" };
         return { ok: true, fill: reply.fill ?? null };
       }),
