@@ -110,3 +110,34 @@ it("shows each market's own cards when the engine lists a market key twice", asy
   expect(cards()).toEqual(["CN.SHFE.au2612", "CN.SHFE.ag2612"]);
   expect(screen.getByTestId("grid.subtitle").textContent).toContain("国内二预警组 2/9 格");
 });
+
+// The second of two markets under one key is chosen, then the engine lists fewer markets.
+it.each<[string, string, string[]]>([
+  ["CN once", "CN", ["CN.SHFE.cu2612"]],
+  ["another market only", "US", ["CN.SHFE.cu2612"]],
+])(
+  "shows the first market left under the chosen key, else the first tab, when the engine lists %s",
+  async (_, key, symbols) => {
+    const market = (k: string, label: string, entries: string[]) => ({
+      ...watchlist(false, entries).markets[0]!,
+      key: k,
+      label,
+    });
+    api.watchlist
+      .mockResolvedValueOnce({
+        slots: 9,
+        markets: [
+          market("CN", "国内", ["CN.INE.sc2612"]),
+          market("CN", "国内二", ["CN.SHFE.au2612"]),
+        ],
+      })
+      .mockResolvedValue({ slots: 9, markets: [market(key, "剩下的", symbols)] });
+    const { rerender } = render(<WatchGrid live={noPulse} {...props} />);
+    await act(async () => {});
+    fireEvent.click(screen.getByText("国内二"));
+    await act(async () => rerender(<WatchGrid live={pulse(1)} {...props} />));
+    const cards = screen.getAllByTestId("pin").map((b) => b.getAttribute("data-symbol"));
+    expect(cards).toEqual(symbols);
+    expect(screen.getByTestId("grid.market").style.fontWeight).toBe("700");
+  },
+);

@@ -138,8 +138,12 @@ export function WatchGrid({ onOpenSymbol, live, posMarks, onExitGrid }: WatchGri
   // A market the engine lists twice is keyed apart, so that no tab of an earlier list stays.
   const marketKeys = listKeys(markets.map((m) => m.key));
   const listed = (i: number): WatchMarket | undefined => (i < 0 ? undefined : watchlist.markets[i]);
-  const market = listed(marketKeys.indexOf(chosen.tab));
-  const marketKey = market?.key ?? chosen.key;
+  // The tab chosen may be gone from a later list (a market listed twice, then once): the first
+  // market under the chosen market's key takes its place, else the first tab.
+  const byTab = marketKeys.indexOf(chosen.tab);
+  const shown = Math.max(0, byTab < 0 ? markets.findIndex((m) => m.key === chosen.key) : byTab);
+  const market = listed(shown);
+  const marketKey = markets[shown]?.key ?? chosen.key;
   const entries = market?.entries ?? [];
   // A symbol the engine lists twice is keyed apart, so that no card of an earlier list stays.
   const cardKeys = listKeys(entries.map((e) => e.symbol));
@@ -157,7 +161,7 @@ export function WatchGrid({ onOpenSymbol, live, posMarks, onExitGrid }: WatchGri
             (e) => e.dedup_key && !seen.has(e.dedup_key),
           ).length;
           const tab = marketKeys[i]!;
-          const on = tab === chosen.tab;
+          const on = i === shown;
           return (
             <button
               key={tab}
