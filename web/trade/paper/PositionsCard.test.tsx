@@ -262,6 +262,26 @@ describe("position actions", () => {
     ]);
   });
 
+  // Twins under one symbol, told apart by their contract codes.
+  const twins = (pnl600: number, pnl620: number) => [
+    position({ unrealized_pnl: pnl600 }),
+    position({ code: "au2608C620", unrealized_pnl: pnl620 }),
+  ];
+  const rowOf = (el: HTMLElement) => el.closest<HTMLElement>("[data-testid='paper.row']")!;
+
+  it("keeps a twin's open detail and its typing on its own row when a reload reorders them", async () => {
+    const { api } = setup({}, twins(100, 50));
+    fireEvent.click(screen.getAllByTestId("paper.expand")[1]!);
+    fireEvent.change(screen.getByLabelText("止损"), { target: { value: "570" } });
+    api.setPositionLock.mockResolvedValue(sent({ ok: true, trade: snapshot(twins(10, 50)) }));
+    await act(async () => fireEvent.click(screen.getAllByTestId("paper.lock")[0]!));
+    const rows = screen.getAllByTestId("paper.row");
+    expect(rows[0]!.textContent).toContain("au2608C620");
+    const detail = screen.getByTestId("paper.detail");
+    expect(rowOf(detail)).toBe(rows[0]);
+    expect((within(detail).getByLabelText("止损") as HTMLInputElement).value).toBe("570");
+  });
+
   it("jumps to the underlying on a row click in option mode", () => {
     const { focus } = setup({});
     fireEvent.click(within(screen.getByTestId("paper.row")).getByText("au2608C600"));

@@ -27,7 +27,6 @@ export interface PositionsTableProps {
   onFocusChart: (underlying: string) => void;
 }
 
-const positionKey = (p: Position) => p.symbol;
 /** A row with a stop and one target line; the list measures each row it shows. */
 const rowEstimate = 62;
 
@@ -132,8 +131,10 @@ export function PositionsTable(props: PositionsTableProps) {
       />
     );
   }
-  // Rows are opened by their own key: a symbol the engine lists twice names two rows.
-  const rowKeys = listKeys(positions.map(positionKey));
+  // Rows are keyed, and opened, by the position itself (its code, else its symbol), not by its
+  // place in a list sorted by P&L: twins under one symbol keep their own rows, open detail and
+  // editors across reloads. Only a key the engine lists twice is numbered.
+  const rowKeys = listKeys(positions.map(positionId));
   const shownExpanded = expanded !== null && rowKeys.includes(expanded) ? expanded : null;
   const toggle = (key: string) => setExpanded((cur) => (cur === key ? null : key));
   const toggleLock = async (p: Position, key: string) => {
@@ -174,7 +175,7 @@ export function PositionsTable(props: PositionsTableProps) {
       </div>
       <WindowedList
         items={positions}
-        itemKey={positionKey}
+        itemKey={positionId}
         estimateSize={rowEstimate}
         keepKeys={shownExpanded === null ? undefined : [shownExpanded]}
         renderItem={(p, i) => {
