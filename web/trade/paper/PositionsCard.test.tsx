@@ -282,6 +282,14 @@ describe("position actions", () => {
     expect((within(detail).getByLabelText("止损") as HTMLInputElement).value).toBe("570");
   });
 
+  it("says a refused lock's reason beside the badge pressed when a symbol is listed twice", async () => {
+    setup({ lock: refused("夜盘休市，锁定稍后再试") }, twins(100, 50));
+    await act(async () => fireEvent.click(screen.getAllByTestId("paper.lock")[1]!));
+    const said = screen.getAllByTestId("paper.lockError");
+    expect(said).toHaveLength(1);
+    expect(rowOf(said[0]!)).toBe(screen.getAllByTestId("paper.row")[1]);
+  });
+
   it("jumps to the underlying on a row click in option mode", () => {
     const { focus } = setup({});
     fireEvent.click(within(screen.getByTestId("paper.row")).getByText("au2608C600"));
