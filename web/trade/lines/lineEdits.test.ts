@@ -1,7 +1,7 @@
 import { decode } from "../../foundation/decode";
 import { Position, type TradeSnapshot } from "../../foundation/records";
 import type { PositionActionResult } from "../../foundation/replies";
-import { createLineEdits, type LinesBody } from "./lineEdits";
+import { createLineEdits, type LineEditReply, type LinesBody } from "./lineEdits";
 
 const position = (over: Partial<Position> = {}): Position => ({
   symbol: "OPT1",
@@ -26,7 +26,7 @@ const position = (over: Partial<Position> = {}): Position => ({
   ...over,
 });
 
-function setup(positions: Position[], reply: PositionActionResult | null = { ok: true }) {
+function setup(positions: Position[], reply: LineEditReply = { ok: true }) {
   const sent: [string, LinesBody][] = [];
   const state = { error: "", message: "", draw: true, reloads: 0 };
   const edits = createLineEdits({
@@ -218,9 +218,16 @@ describe("drawing a line", () => {
     expect(state.draw).toBe(false);
   });
 
-  // Without an answer the line may be set all the same: the account is read again.
-  it.each<[string, PositionActionResult | null, string, number]>([
+  // Without an answer, or with one that does not say ok, the line may be set all the same: the
+  // account is read again.
+  it.each<[string, LineEditReply, string, number]>([
     ["refused", { ok: false, error: "止损在错误一侧" }, "止损在错误一侧", 0],
+    [
+      "answered without ok",
+      { ok: false, error: "止损在错误一侧", unsure: true },
+      "止损在错误一侧",
+      1,
+    ],
     ["not answered", null, "设线失败", 1],
   ])("a create the engine %s keeps draw mode", async (_name, reply, error, reloads) => {
     const { edits, state } = setup([position()], reply);

@@ -6,11 +6,16 @@ import { targetsOf, type PositionLineKind } from "./positionLines";
 /** A list of targets goes whole, with the targets the page could not read as the engine sent them. */
 export type LinesBody = { stop: number | null } | { targets: unknown[] };
 
+/**
+ * The engine's reply to a line edit; null when none came that could be read. Then, or when the
+ * reply is `unsure` (it came but does not say ok), the edit may have been done all the same.
+ */
+export type LineEditReply = (PositionActionResult & { unsure?: boolean }) | null;
+
 export interface LineEditContext {
   snapshot: () => TradeSnapshot | null | undefined;
   shownSymbol: () => string;
-  /** The engine's reply; null when none came that could be read: the edit may have been done. */
-  send: (symbol: string, body: LinesBody) => Promise<PositionActionResult | null>;
+  send: (symbol: string, body: LinesBody) => Promise<LineEditReply>;
   /** Reads the account again; resolves once the read has answered. */
   reload: () => Promise<void> | void;
   setError: (text: string) => void;
@@ -51,9 +56,8 @@ const positive = (v: number | null | undefined): number | null =>
 
 export function createLineEdits(ctx: LineEditContext): LineEditHandlers {
   const positionOf = (symbol: string) => ctx.snapshot()?.positions.find((p) => p.symbol === symbol);
-  const failed = (reply: PositionActionResult | null) => !reply?.ok;
-  const errorOf = (reply: PositionActionResult | null, fallback: string) =>
-    reply?.error || fallback;
+  const failed = (reply: LineEditReply) => !reply?.ok;
+  const errorOf = (reply: LineEditReply, fallback: string) => reply?.error || fallback;
 
   // Edits go to the engine one at a time, and a target edit sends the whole list: one made before
   // the account shows the last accepted edit builds on the targets that edit stored, not on the
@@ -121,7 +125,7 @@ export function createLineEdits(ctx: LineEditContext): LineEditHandlers {
       const pick = pickTarget(symbol, index);
       return inTurn(async () => {
         ctx.setError("");
-        let reply: PositionActionResult | null;
+        let reply: LineEditReply;
         if (kind === "target" && index !== null) {
           const edit = targetToEdit(symbol, pick, "找不到这笔持仓，线没改成 —— 刷新一下再试");
           if (!edit) return;
@@ -210,8 +214,8 @@ export function createLineEdits(ctx: LineEditContext): LineEditHandlers {
           : await sendTargets(p, [...targetsFor(p), { price, ratio: 1 }]);
         if (failed(reply)) {
           ctx.setError(errorOf(reply, "设线失败"));
-          // Unanswered, the line may be set all the same: the chart shows what the engine holds.
-          if (reply === null) reload();
+          // The line may be set all the same: the chart shows what the engine holds.
+          if (reply === null || reply.unsure) reload();
           return;
         }
         ctx.setDrawMode(false);

@@ -5,6 +5,7 @@ import * as v from "valibot";
 import type { Outcome } from "../../foundation/connection";
 import type { Position, TradeSnapshot } from "../../foundation/records";
 import { PositionActionResult, type CloseAllResult } from "../../foundation/replies";
+import type { LineEditReply } from "../lines/lineEdits";
 import { createPositionActions, lineEditReply, type PositionActionApi } from "./positionActions";
 import { PositionsCard } from "./PositionsCard";
 
@@ -355,11 +356,21 @@ describe("close-all", () => {
   });
 });
 
-it.each<[string, Outcome<PositionActionResult | null>, PositionActionResult | null]>([
+it.each<[string, Outcome<PositionActionResult | null>, LineEditReply]>([
   [
-    "a reply is the reply",
+    "ok true is the reply",
+    sent({ ok: true, warning: "临近收盘" }),
+    { ok: true, warning: "临近收盘" },
+  ],
+  [
+    "a reply without ok true may have been done",
     sent({ ok: false, error: "止损在错误一侧" }),
-    { ok: false, error: "止损在错误一侧" },
+    { ok: false, error: "止损在错误一侧", unsure: true },
+  ],
+  [
+    "so may one whose ok is not a yes/no",
+    sent(v.parse(PositionActionResult, { ok: "false" })),
+    { ok: false, unsure: true },
   ],
   ["no body is done", { ok: true, data: null }, { ok: true }],
   [

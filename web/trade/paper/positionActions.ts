@@ -1,6 +1,7 @@
 import { refusalText, type Outcome } from "../../foundation/connection";
 import type { TradeSnapshot } from "../../foundation/records";
 import type { CloseAllResult, PositionActionResult } from "../../foundation/replies";
+import type { LineEditReply } from "../lines/lineEdits";
 import { closeBody } from "./paperMath";
 
 export type ActionOutcome = { ok: true } | { ok: false; error: string };
@@ -77,10 +78,12 @@ export const unanswered = (sent: Outcome<unknown>): boolean =>
 export const mayHaveBeenDone = (sent: Outcome<PositionActionResult | null>): boolean =>
   sent.ok ? sent.data !== null && !sent.data.ok : unanswered(sent);
 
-/** A line edit's reply for the chart's handlers: null when no answer came that could be read. */
-export const lineEditReply = (
-  sent: Outcome<PositionActionResult | null>,
-): PositionActionResult | null => (unanswered(sent) ? null : actionResult(sent));
+/** A line edit's reply for the chart's handlers (see `LineEditReply`). */
+export function lineEditReply(sent: Outcome<PositionActionResult | null>): LineEditReply {
+  if (unanswered(sent)) return null;
+  const reply = actionResult(sent);
+  return mayHaveBeenDone(sent) ? { ...reply, unsure: true } : reply;
+}
 
 /** The engine owns the account: after every accepted action the page shows its snapshot again. */
 export function createPositionActions(ctx: PositionActionContext): PositionActions {
