@@ -371,7 +371,8 @@ export const api = {
       }),
       { sample: always },
     ),
-  markSignalsRead: (keys: readonly string[]) =>
+  // Ids in a body go as the engine sent them (`sentId`): a number stays a number.
+  markSignalsRead: (keys: readonly (string | number)[]) =>
     writeExpecting("/api/workbench/signals/read", withJson("POST", { keys }), anyReply),
   markAllSignalsRead: () =>
     writeExpecting("/api/workbench/signals/read", withJson("POST", { all: true }), anyReply),
@@ -405,7 +406,7 @@ export const api = {
       slots: 9,
       markets: [],
     })),
-  pin: (symbol: string) =>
+  pin: (symbol: string | number) =>
     writeExpecting("/api/watchlist/pin", withJson("POST", { symbol }), PinReply),
   unpin: (symbol: string) =>
     writeExpecting(
@@ -536,7 +537,7 @@ export const api = {
       () => sample((s) => s.sampleSubscriptions),
       { sample: always },
     ),
-  toggleSubscription: (id: string, enabled: boolean) =>
+  toggleSubscription: (id: string | number, enabled: boolean) =>
     writeExpecting(
       "/api/workbench/news/subscriptions/toggle",
       withJson("POST", { id, enabled }),

@@ -114,6 +114,33 @@ export const remembered = <S extends v.GenericSchema<unknown, object>>(schema: S
 /** What the engine sent for a record decoded with `remembered`; undefined for any other. */
 export const sentFor = (decoded: object): unknown => sentCopies.get(decoded);
 
+/**
+ * A copy of a record decoded with `remembered`, with the given fields changed, that remembers
+ * what the engine sent for the record it was made from.
+ */
+export function changedCopy<T extends object>(decoded: T, change: Partial<T>): T {
+  const copy = { ...decoded, ...change };
+  const sent = sentCopies.get(decoded);
+  if (sent !== undefined) sentCopies.set(copy, sent);
+  return copy;
+}
+
+/**
+ * An identifier of a record decoded with `remembered`, as it goes back to the engine in a request
+ * body: a whole number the engine sent for it (read and drawn as its digits) goes back as that
+ * number, for an engine that keeps it as a number would not match its digits; anything else as
+ * the page reads it.
+ */
+export function sentId<K extends string>(
+  decoded: Readonly<Record<K, string>>,
+  key: K,
+): string | number {
+  const shown = decoded[key];
+  const sent = sentCopies.get(decoded);
+  const raw = isPlainObject(sent) ? sent[key] : undefined;
+  return typeof raw === "number" && String(raw) === shown ? raw : shown;
+}
+
 const sameJson = (a: unknown, b: unknown) => JSON.stringify(a) === JSON.stringify(b);
 
 /**

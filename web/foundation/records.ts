@@ -196,22 +196,25 @@ export function cooldownLeft(
   return Math.max(0, Math.ceil(until - nowSeconds));
 }
 
-export const Signal = record({
-  rule_id: identifierText,
-  symbol: identifier,
-  direction: text,
-  timeframe: text,
-  fired_at: instant,
-  trigger_price: num,
-  dedup_key: identifier,
-  context: dict(num),
-  role_bars: opt(dict(instant)),
-  tentative: opt(v.boolean()),
-  priority: text,
-  trading_day: opt(v.string()),
-  /** Absent means unread. */
-  read: opt(v.boolean()),
-});
+/** Remembers what the engine sent, for its `dedup_key` as it goes back in a read mark (`sentId`). */
+export const Signal = remembered(
+  record({
+    rule_id: identifierText,
+    symbol: identifier,
+    direction: text,
+    timeframe: text,
+    fired_at: instant,
+    trigger_price: num,
+    dedup_key: identifier,
+    context: dict(num),
+    role_bars: opt(dict(instant)),
+    tentative: opt(v.boolean()),
+    priority: text,
+    trading_day: opt(v.string()),
+    /** Absent means unread. */
+    read: opt(v.boolean()),
+  }),
+);
 export type Signal = v.InferOutput<typeof Signal>;
 
 export const SignalPage = record({
@@ -500,13 +503,16 @@ export const NewsDigest = record({
 });
 export type NewsDigest = v.InferOutput<typeof NewsDigest>;
 
-export const Subscription = record({
-  id: identifier,
-  label: text,
-  kind: text,
-  enabled: flag,
-  unread: count,
-});
+/** Remembers what the engine sent, for its `id` as it goes back in a toggle (`sentId`). */
+export const Subscription = remembered(
+  record({
+    id: identifier,
+    label: text,
+    kind: text,
+    enabled: flag,
+    unread: count,
+  }),
+);
 export type Subscription = v.InferOutput<typeof Subscription>;
 
 export const BriefIssue = record({

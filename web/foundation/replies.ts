@@ -119,16 +119,19 @@ export type ArchivesReply = v.InferOutput<typeof ArchivesReply>;
 // ---------------------------------------------------------------------------------------------
 // Watch grid and chart
 
-export const WatchEntry = record({
-  symbol: identifier,
-  dedup_key: opt(identifier),
-  direction: text,
-  pinned: flag,
-  known: flag,
-  watched: flag,
-  rule_id: opt(identifier),
-  fired_at: time,
-});
+/** Remembers what the engine sent, for its `symbol` as it goes back in a pin (`sentId`). */
+export const WatchEntry = remembered(
+  record({
+    symbol: identifier,
+    dedup_key: opt(identifier),
+    direction: text,
+    pinned: flag,
+    known: flag,
+    watched: flag,
+    rule_id: opt(identifier),
+    fired_at: time,
+  }),
+);
 export type WatchEntry = v.InferOutput<typeof WatchEntry>;
 
 export const WatchMarket = record({

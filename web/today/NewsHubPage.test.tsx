@@ -1,7 +1,13 @@
 import { act, fireEvent, render, screen, within } from "@testing-library/react";
 
 import { markFallback, type Outcome } from "../foundation/connection";
-import type { NewsCluster, NewsDigest, NewsItem, Subscription } from "../foundation/records";
+import { decode, listOf } from "../foundation/decode";
+import {
+  Subscription,
+  type NewsCluster,
+  type NewsDigest,
+  type NewsItem,
+} from "../foundation/records";
 import { colors } from "../foundation/theme";
 import { NewsHubPage } from "./NewsHubPage";
 
@@ -110,6 +116,28 @@ describe("toggling a subscription", () => {
     expect(box("金十").getAttribute("aria-checked")).toBe("true");
     expect(api.digest).toHaveBeenCalledTimes(2);
   });
+
+  it.each([
+    [123, 123],
+    ["category:energy", "category:energy"],
+  ])(
+    "names a subscription the engine sent with id %j by that id, again after a flip",
+    async (id, want) => {
+      const read = decode(listOf(Subscription), [
+        { id, label: "能源", kind: "category", enabled: true, unread: 5 },
+      ]);
+      api.subscriptions.mockResolvedValue(read.ok ? read.value : []);
+      await openPage();
+      // Taken without the list: the second click starts from the box as flipped.
+      api.toggleSubscription.mockResolvedValue({ ok: true, data: null });
+      await act(async () => fireEvent.click(box("能源")));
+      await act(async () => fireEvent.click(box("能源")));
+      expect(api.toggleSubscription.mock.calls).toEqual([
+        [want, false],
+        [want, true],
+      ]);
+    },
+  );
 
   it.each([
     ["a failed request", null],

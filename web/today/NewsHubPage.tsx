@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState, type ReactNode } from "react"
 
 import { api } from "../foundation/api";
 import { failureOf, setAside } from "../foundation/connection";
+import { changedCopy, sentId } from "../foundation/decode";
 import { PageLoading } from "../foundation/layout/PageLoading";
 import { TopBar } from "../foundation/layout/TopBar";
 import { keepLastGood, type Held } from "../foundation/lastGood";
@@ -155,7 +156,8 @@ export function NewsHubPage() {
       const kept = subscriptions;
       const flipped = flipSubscription(kept, id);
       setSubscriptions(flipped.list);
-      const sent = await api.toggleSubscription(id, flipped.enabled);
+      const row = kept.find((s) => s.id === id);
+      const sent = await api.toggleSubscription(row ? sentId(row, "id") : id, flipped.enabled);
       const answer = sent.ok ? sent.data : null;
       toggling.current = null;
       toggles.current++;
@@ -167,7 +169,7 @@ export function NewsHubPage() {
         const was = kept.find((s) => s.id === id);
         if (was) {
           setSubscriptions((shown) =>
-            shown.map((s) => (s.id === id ? { ...s, enabled: was.enabled } : s)),
+            shown.map((s) => (s.id === id ? changedCopy(s, { enabled: was.enabled }) : s)),
           );
         }
         return;
@@ -176,7 +178,9 @@ export function NewsHubPage() {
         // Only the box is news: the counts shown are newer than the answer's.
         const now = answer.find((s) => s.id === id);
         const enabled = now ? now.enabled : flipped.enabled;
-        setSubscriptions((shown) => shown.map((s) => (s.id === id ? { ...s, enabled } : s)));
+        setSubscriptions((shown) =>
+          shown.map((s) => (s.id === id ? changedCopy(s, { enabled }) : s)),
+        );
       } else if (answer) {
         subscriptionReads.take(asked);
         setSubscriptions(answer);

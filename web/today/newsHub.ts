@@ -1,3 +1,4 @@
+import { changedCopy } from "../foundation/decode";
 import type { CalendarEvent } from "../foundation/replies";
 import type { NewsCluster, NewsDigest, NewsItem, Subscription } from "../foundation/records";
 import { colors, type Tone } from "../foundation/theme";
@@ -128,7 +129,7 @@ export function flipSubscription(
 ): { list: Subscription[]; enabled: boolean } {
   const current = list.find((s) => s.id === id);
   const enabled = !current?.enabled;
-  return { list: list.map((s) => (s.id === id ? { ...s, enabled } : s)), enabled };
+  return { list: list.map((s) => (s.id === id ? changedCopy(s, { enabled }) : s)), enabled };
 }
 
 /** A list read from the engine with each subscription's box as shown. */
@@ -139,7 +140,7 @@ export function keepBoxes(
   const boxes = new Map(shown.map((s) => [s.id, s.enabled]));
   return read.map((s) => {
     const enabled = boxes.get(s.id);
-    return enabled === undefined || enabled === s.enabled ? s : { ...s, enabled };
+    return enabled === undefined || enabled === s.enabled ? s : changedCopy(s, { enabled });
   });
 }
 

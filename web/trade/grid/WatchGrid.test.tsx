@@ -1,6 +1,7 @@
 import { act, fireEvent, render, screen } from "@testing-library/react";
 
-import type { Watchlist, WatchEntry } from "../../foundation/replies";
+import { decode } from "../../foundation/decode";
+import { Watchlist, type WatchEntry } from "../../foundation/replies";
 import { noPulse } from "../signalPulse";
 import { WatchGrid } from "./WatchGrid";
 
@@ -141,3 +142,19 @@ it.each<[string, string, string[]]>([
     expect(screen.getByTestId("grid.market").style.fontWeight).toBe("700");
   },
 );
+
+it.each([
+  [600519, 600519],
+  ["CN.INE.sc2612", "CN.INE.sc2612"],
+])("pins an entry the engine sent with symbol %j by that symbol", async (symbol, want) => {
+  const read = decode(Watchlist, {
+    slots: 9,
+    markets: [{ key: "CN", label: "国内", entries: [{ symbol, direction: "long" }] }],
+  });
+  api.watchlist.mockResolvedValue(read.ok ? read.value : null);
+  api.pin.mockResolvedValue({ ok: true, data: { watched: true } });
+  render(<WatchGrid live={noPulse} {...props} />);
+  await act(async () => {});
+  await act(async () => fireEvent.click(screen.getByTestId("pin")));
+  expect(api.pin).toHaveBeenLastCalledWith(want);
+});

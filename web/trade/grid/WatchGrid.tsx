@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 
 import { api } from "../../foundation/api";
 import { refusalText } from "../../foundation/connection";
+import { sentId } from "../../foundation/decode";
 import { listKeys } from "../../foundation/listKeys";
 import { ReadOrder } from "../../foundation/readOrder";
 import type { Watchlist, WatchEntry, WatchMarket } from "../../foundation/replies";
@@ -98,7 +99,9 @@ export function WatchGrid({ onOpenSymbol, live, posMarks, onExitGrid }: WatchGri
       pinningRef.current = true;
       setPinning(entry.symbol);
       setMessage(null);
-      const sent = entry.pinned ? await api.unpin(entry.symbol) : await api.pin(entry.symbol);
+      const sent = entry.pinned
+        ? await api.unpin(entry.symbol)
+        : await api.pin(sentId(entry, "symbol"));
       pinningRef.current = false;
       setPinning(null);
       if (!sent.ok) {

@@ -1,7 +1,8 @@
 import { act, renderHook } from "@testing-library/react";
 
 import { api } from "../../foundation/api";
-import type { Signal, SignalPage } from "../../foundation/records";
+import { decode } from "../../foundation/decode";
+import { SignalPage, type Signal } from "../../foundation/records";
 import { markReadLocally, mergeOlderPage, useSignalRail } from "./useSignalRail";
 
 const signal = (dedup_key: string, read?: boolean) => ({ dedup_key, read }) as Signal;
@@ -100,6 +101,18 @@ describe("useSignalRail", () => {
       expect(result.current.page?.unread).toBe(wantUnread);
     },
   );
+
+  it.each([
+    [123, 123],
+    ["k1", "k1"],
+  ])("marks a signal the engine sent with key %j read under that key", async (key, want) => {
+    const read = decode(SignalPage, { signals: [{ dedup_key: key, symbol: "X", fired_at: 1 }] });
+    vi.spyOn(api, "markSignalsRead").mockResolvedValue({ ok: true, data: null });
+    const { result } = renderHook(() => useSignalRail());
+    act(() => result.current.setPage(read.ok ? read.value : page([])));
+    await act(async () => result.current.markRead(result.current.page!.signals[0]!));
+    expect(api.markSignalsRead).toHaveBeenLastCalledWith([want]);
+  });
 
   it.each([
     ["before", true],

@@ -2,6 +2,7 @@ import { useCallback, useEffect, useRef, useState } from "react";
 
 import { api } from "../../foundation/api";
 import { failureOf, setAside } from "../../foundation/connection";
+import { sentId } from "../../foundation/decode";
 import type { Signal, SignalPage } from "../../foundation/records";
 import { dateRangeFor } from "./signalRange";
 
@@ -209,7 +210,7 @@ export function useSignalRail(): SignalRail {
     pageRef.current = next;
     setPageState(next);
     // A mark the engine refused is not kept: the next read shows the signal as the engine has it.
-    void api.markSignalsRead([signal.dedup_key]).then((sent) => {
+    void api.markSignalsRead([sentId(signal, "dedup_key")]).then((sent) => {
       if (!sent.ok) openedHere.current.delete(signal.dedup_key);
     });
   }, []);
