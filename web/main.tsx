@@ -4,6 +4,7 @@ import "./styles.css";
 import { lazy, StrictMode, Suspense } from "react";
 import { createRoot } from "react-dom/client";
 
+import { afterFirstPaint } from "./foundation/firstPaint";
 import { installHotkeys } from "./foundation/layout/hotkeys";
 import { MainLayout } from "./foundation/layout/MainLayout";
 import { PageErrorBoundary } from "./foundation/layout/PageErrorBoundary";
@@ -11,9 +12,11 @@ import { preloadCurrentPage, RoutedPage } from "./routes";
 import { scheduleUpdateChecks } from "./settings/updateFlow";
 import { isPositionsWindow } from "./trade/monitor/monitorStorage";
 
-// Off the first frame's path: it shows only once an update has been found.
+// Fetched after the first paint, off its path: it shows only once an update has been found.
 const UpdateToast = lazy(() =>
-  import("./settings/UpdateToast").then((m) => ({ default: m.UpdateToast })),
+  afterFirstPaint
+    .then(() => import("./settings/UpdateToast"))
+    .then((m) => ({ default: m.UpdateToast })),
 );
 
 function startMainWindow(root: HTMLElement): void {

@@ -1,5 +1,6 @@
 import { lazy, Suspense, type ReactNode } from "react";
 
+import { afterFirstPaint } from "../firstPaint";
 import { palette } from "../palette";
 import { colors } from "../theme";
 import { ConnectionBanner } from "./ConnectionBanner";
@@ -62,7 +63,9 @@ export function MainLayout({ page, overlays }: MainLayoutProps) {
 // Loaded right after the first paint rather than before it: nothing of it shows until Ctrl+K,
 // and an opening asked for earlier is kept in the palette store until it arrives.
 const CommandPalette = lazy(() =>
-  import("./CommandPalette").then((m) => ({ default: m.CommandPalette })),
+  afterFirstPaint
+    .then(() => import("./CommandPalette"))
+    .then((m) => ({ default: m.CommandPalette })),
 );
 
 /** Each opening of the palette tries it afresh, after one that failed. */
