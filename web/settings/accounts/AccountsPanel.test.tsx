@@ -358,14 +358,15 @@ describe("an account whose fields the engine sent unreadable", () => {
 
 describe("a list read that fails at first", () => {
   it.each([
-    ["refused", refuse(500)],
-    ["unreachable", { network: true } as const],
-  ])("says the list was not read instead of showing it empty (%s)", async (_, failure) => {
+    ["failing", refuse(500), "引擎没响应"],
+    ["unreachable", { network: true } as const, "引擎没响应"],
+    ["refusing, in its words", refuse(403), "refused"],
+  ])("says the list was not read instead of showing it empty (%s)", async (_, failure, why) => {
     vi.resetModules();
     stubEngine({ "GET /api/me": ok(baseUser), "GET /api/admin/users": failure });
     const { AccountsPanel } = await import("./AccountsPanel");
     render(<AccountsPanel />);
-    expect(await screen.findByText("没读到账号 —— 引擎没响应")).toBeTruthy();
+    expect(await screen.findByText(`没读到账号 —— ${why}`)).toBeTruthy();
     expect(screen.queryByText("还没有账号")).toBeNull();
   });
 });

@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 
 import { api } from "../../foundation/api";
-import { failureOf } from "../../foundation/connection";
+import { failureOf, type Failure } from "../../foundation/connection";
 import { listKeys } from "../../foundation/listKeys";
 import { rereadMe, useMe } from "../../foundation/me";
 import type { Account } from "../../foundation/replies";
@@ -37,8 +37,8 @@ function useMessageSlot() {
 export function AccountsPanel() {
   const me = useMe();
   const [users, setUsers] = useState<Account[] | null>(null);
-  // The latest read failed: with no list shown yet, that is said, not drawn as an empty list.
-  const [readFailed, setReadFailed] = useState(false);
+  // The latest read's failure: with no list shown yet, that is said, not drawn as an empty list.
+  const [readFailure, setReadFailure] = useState<Failure | null>(null);
   // The draft keeps the row it was opened from: the delete dialog is for that row, even when the
   // engine lists another one under the same uid.
   const [drawer, setDrawer] = useState<AccountDraft | null>(null);
@@ -56,9 +56,9 @@ export function AccountsPanel() {
     const read = ++latestRead.current;
     const reply = await api.accounts();
     if (!mounted.current || read !== latestRead.current) return;
-    const failed = failureOf(reply) !== null;
-    setReadFailed(failed);
-    if (!failed) setUsers(reply.users);
+    const failure = failureOf(reply);
+    setReadFailure(failure);
+    if (!failure) setUsers(reply.users);
   }, []);
 
   useEffect(() => {
@@ -124,7 +124,9 @@ export function AccountsPanel() {
             操作
           </div>
         </div>
-        {users === null && <Empty text={readFailed ? "没读到账号 —— 引擎没响应" : "正在加载…"} />}
+        {users === null && (
+          <Empty text={readFailure ? `没读到账号 —— ${whyUnread(readFailure)}` : "正在加载…"} />
+        )}
         {users?.length === 0 && <Empty text="还没有账号" />}
         {users?.map((row, i) => {
           const [bookTop, bookSub] = bookLines(row);
@@ -257,4 +259,11 @@ function SmallButton({ children, onClick }: { children: string; onClick: () => v
       {children}
     </button>
   );
+}
+
+/** Why the list was not read: the engine's own words when it refused, else that it is down. */
+function whyUnread(failure: Failure): string {
+  if (failure.kind === "down") return "引擎没响应";
+  if (failure.kind === "refused") return failure.error ?? failure.message;
+  return failure.message;
 }
