@@ -387,6 +387,9 @@ export const Position = remembered(
 );
 export type Position = v.InferOutput<typeof Position>;
 
+/** A position's identity: its contract code, else its symbol. */
+export const positionKey = (p: Position): string => p.code || p.symbol;
+
 /** The stop as the engine sent it, one the page reads as none included; null when it sent none. */
 export function sentStop(p: Position): unknown {
   const sent = sentFor(p);

@@ -1,7 +1,7 @@
 import { useEffect, useLayoutEffect, useRef, useState, type MouseEvent } from "react";
 
 import { useCloseOnPressOutside } from "../../foundation/pressOutside";
-import type { Bar, Position } from "../../foundation/records";
+import { positionKey, type Bar, type Position } from "../../foundation/records";
 import { chartColors, colors } from "../../foundation/theme";
 import { lotsForFraction } from "../paper/paperMath";
 import { targetsOf } from "../lines/positionLines";
@@ -14,7 +14,6 @@ import {
   lineProgress,
   movingAverage,
   percentile,
-  positionKey,
 } from "./monitorMath";
 
 export type CloseReply = { ok: true } | { ok: false; error: string };

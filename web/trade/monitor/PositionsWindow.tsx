@@ -5,7 +5,7 @@ import { failureOf, isDesktopShell, setAside } from "../../foundation/connection
 import { formatNumber, pad2 } from "../../foundation/format";
 import { listKeys } from "../../foundation/listKeys";
 import { ReadOrder } from "../../foundation/readOrder";
-import type { Bar, TradeSnapshot } from "../../foundation/records";
+import { positionKey, type Bar, type TradeSnapshot } from "../../foundation/records";
 import { colors } from "../../foundation/theme";
 import { closeBody } from "../paper/paperMath";
 import { actionResult, mayHaveBeenDone } from "../paper/positionActions";
@@ -30,7 +30,6 @@ import {
   clampPage,
   nearStop,
   pageCount,
-  positionKey,
   positionsGridLayout,
   positionsPerPage,
   positionsPollMs,

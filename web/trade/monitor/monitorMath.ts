@@ -29,8 +29,6 @@ export const isOption = (p: Position): boolean => p.instrument === "option";
 /** Options chart their underlying, so two options on one future share its bars. */
 export const barKey = (p: Position): string => (isOption(p) ? (p.underlying ?? "") : p.symbol);
 
-export const positionKey = (p: Position): string => p.code || p.symbol;
-
 export function barSymbols(positions: readonly Position[]): string[] {
   return [...new Set(positions.map(barKey).filter((k) => k !== ""))].sort();
 }

@@ -2,7 +2,7 @@ import { useMemo, useState, type KeyboardEvent } from "react";
 
 import { closeFractionLabel, formatNumber } from "../../foundation/format";
 import { listKeys } from "../../foundation/listKeys";
-import type { PendingLine, Position } from "../../foundation/records";
+import { positionKey, type PendingLine, type Position } from "../../foundation/records";
 import { colors } from "../../foundation/theme";
 import { EmptyState } from "../../foundation/ui/EmptyState";
 import { Tag } from "../../foundation/ui/Tag";
@@ -11,7 +11,7 @@ import { LineStatus } from "../lines/LineStatus";
 import { lineBasePrice, pendingByCode, pendingFor, type LineGuard } from "../lines/linesEditorMath";
 import { targetsOf } from "../lines/positionLines";
 import type { ActionOutcome, AddOutcome } from "./positionActions";
-import { contractCode, daysToExpiry, positionId } from "./paperMath";
+import { contractCode, daysToExpiry } from "./paperMath";
 import { PositionDetail } from "./PositionDetail";
 
 export interface PositionsTableProps {
@@ -134,12 +134,12 @@ export function PositionsTable(props: PositionsTableProps) {
   // Rows are keyed, and opened, by the position itself (its code, else its symbol), not by its
   // place in a list sorted by P&L: twins under one symbol keep their own rows, open detail and
   // editors across reloads. Only a key the engine lists twice is numbered.
-  const rowKeys = listKeys(positions.map(positionId));
+  const rowKeys = listKeys(positions.map(positionKey));
   const shownExpanded = expanded !== null && rowKeys.includes(expanded) ? expanded : null;
   const toggle = (key: string) => setExpanded((cur) => (cur === key ? null : key));
   const toggleLock = async (p: Position, key: string) => {
     setLockError(null);
-    const outcome = await props.onToggleLock(positionId(p), !p.locked);
+    const outcome = await props.onToggleLock(positionKey(p), !p.locked);
     if (!outcome.ok)
       setLockError({
         key,
@@ -175,7 +175,7 @@ export function PositionsTable(props: PositionsTableProps) {
       </div>
       <WindowedList
         items={positions}
-        itemKey={positionId}
+        itemKey={positionKey}
         estimateSize={rowEstimate}
         keepKeys={shownExpanded === null ? undefined : [shownExpanded]}
         renderItem={(p, i) => {

@@ -159,5 +159,3 @@ export function closeAllNotice(reply: CloseAllResult | null): CloseAllNotice {
     };
   return { tone: "up", text: `一笔都没平掉：${joined}` };
 }
-
-export const positionId = (p: Position): string => p.code || p.symbol;
