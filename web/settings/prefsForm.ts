@@ -1,5 +1,6 @@
 // Pure pieces of the preference sections: option tables, the section list, field filters and the
 // texts built from the engine's current sizing.
+import { isPlainObject } from "../foundation/decode";
 import type { Prefs } from "../foundation/replies";
 
 export interface SettingsSection {
@@ -82,9 +83,6 @@ export const isDirty = (working: Prefs | null, stored: Prefs): boolean =>
     { ...working, alert_levels: levelSet(working.alert_levels) },
     { ...stored, alert_levels: levelSet(stored.alert_levels) },
   );
-
-const isPlainObject = (v: unknown): v is Record<string, unknown> =>
-  typeof v === "object" && v !== null && !Array.isArray(v);
 
 /** One field of the preferences alike in two copies; the levels compare as a set. */
 const sameField = (key: string, a: unknown, b: unknown): boolean =>
