@@ -198,6 +198,17 @@ describe("closeAllNotice", () => {
       "up",
       "一笔都没平掉：a：休市；b：无报价",
     ],
+    [
+      "refused without a reason",
+      reply({
+        results: [
+          { ok: false, code: "a" },
+          { ok: false, code: "b", error: "休市" },
+        ],
+      }),
+      "up",
+      "一笔都没平掉：a；b：休市",
+    ],
   ])("%s", (_name, r, tone, text) => {
     expect(closeAllNotice(r)).toEqual({ tone, text });
   });

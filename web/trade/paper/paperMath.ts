@@ -140,7 +140,8 @@ export interface CloseAllNotice {
 
 export function closeAllNotice(reply: CloseAllResult | null): CloseAllNotice {
   const failures = (reply?.results ?? []).filter((r) => !r.ok);
-  const joined = failures.map((r) => `${r.code}：${r.error ?? ""}`).join("；");
+  // A position refused without a reason is named alone, not followed by an empty one.
+  const joined = failures.map((r) => (r.error ? `${r.code}：${r.error}` : r.code)).join("；");
   const closed = reply?.closed ?? 0;
   const skipped = Array.isArray(reply?.skipped) ? reply.skipped.length : 0;
   if (failures.length === 0) {
