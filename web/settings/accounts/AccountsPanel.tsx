@@ -1,7 +1,7 @@
 import { useCallback, useEffect, useRef, useState } from "react";
 
 import { api } from "../../foundation/api";
-import { failureOf, type Failure } from "../../foundation/connection";
+import { failureOf, refusalText, type Failure } from "../../foundation/connection";
 import { listKeys } from "../../foundation/listKeys";
 import { rereadMe, useMe } from "../../foundation/me";
 import type { Account } from "../../foundation/replies";
@@ -264,6 +264,5 @@ function SmallButton({ children, onClick }: { children: string; onClick: () => v
 /** Why the list was not read: the engine's own words when it refused, else that it is down. */
 function whyUnread(failure: Failure): string {
   if (failure.kind === "down") return "引擎没响应";
-  if (failure.kind === "refused") return failure.error ?? failure.message;
-  return failure.message;
+  return refusalText(failure) ?? failure.message.trim();
 }
