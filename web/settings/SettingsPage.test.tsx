@@ -66,6 +66,16 @@ async function showAgain() {
   });
 }
 
+/** Presses 保存 on the bar of unsaved edits; hands back the bar. */
+async function pressSave(): Promise<HTMLElement> {
+  const bar = screen.getByTestId("settings.dirtyBar");
+  await act(async () => {
+    fireEvent.click(within(bar).getByText("保存"));
+    await settle();
+  });
+  return bar;
+}
+
 const subtitle = () => screen.getByTestId("topbar").textContent ?? "";
 
 // Transforming the page's modules is the file's setup, not a test's work: do it once here. Each
@@ -91,11 +101,7 @@ describe("SettingsPage preferences", () => {
     fireEvent.click(screen.getByRole("button", { name: "低" }));
     expect(high.disabled).toBe(false);
     expect(subtitle()).toContain("有未保存的改动");
-    const bar = screen.getByTestId("settings.dirtyBar");
-    await act(async () => {
-      fireEvent.click(within(bar).getByText("保存"));
-      await settle();
-    });
+    await pressSave();
     const [put] = engine.to("PUT", "/api/workbench/prefs");
     expect((put?.body as Prefs).alert_levels).toEqual(["high", "low"]);
     await waitFor(() => expect(screen.queryByTestId("settings.dirtyBar")).toBeNull());
@@ -125,11 +131,7 @@ describe("SettingsPage preferences", () => {
     await mountPage(baseUser, ok(), () => refuse(500));
     await screen.findByText("未读算哪些");
     fireEvent.click(screen.getByRole("button", { name: "全部预警" }));
-    const bar = screen.getByTestId("settings.dirtyBar");
-    await act(async () => {
-      fireEvent.click(within(bar).getByText("保存"));
-      await settle();
-    });
+    const bar = await pressSave();
     expect(bar.textContent).toContain("没存上 —— 引擎没响应，改动还在，可以再试一次");
     expect(screen.getByText("所有品种都算进未读")).toBeTruthy();
     fireEvent.click(within(bar).getByText("放弃"));
@@ -142,11 +144,7 @@ describe("SettingsPage preferences", () => {
     await mountPage(baseUser, ok(), () => new Promise<Answer>((done) => (answer = done)));
     await screen.findByText("未读算哪些");
     fireEvent.click(screen.getByRole("button", { name: "全部预警" }));
-    const bar = screen.getByTestId("settings.dirtyBar");
-    await act(async () => {
-      fireEvent.click(within(bar).getByText("保存"));
-      await settle();
-    });
+    const bar = await pressSave();
     expect(within(bar).getByText("保存中…")).toBeTruthy();
     fireEvent.click(within(bar).getByText("放弃"));
     await act(async () => {
@@ -166,11 +164,7 @@ describe("SettingsPage preferences", () => {
     engine.saveElsewhere({ ...enginePrefs, alert_scope: "all" });
     await showAgain();
     expect(screen.getByText("所有品种都算进未读")).toBeTruthy();
-    const bar = screen.getByTestId("settings.dirtyBar");
-    await act(async () => {
-      fireEvent.click(within(bar).getByText("保存"));
-      await settle();
-    });
+    await pressSave();
     const [put] = engine.to("PUT", "/api/workbench/prefs");
     expect(put?.body).toMatchObject({ alert_scope: "all", badge_mode: "unread" });
     await waitFor(() => expect(screen.queryByTestId("settings.dirtyBar")).toBeNull());
@@ -200,10 +194,7 @@ describe("SettingsPage preferences", () => {
     });
     await showAgain();
     expect(screen.getByText("21:00 – 06:00")).toBeTruthy();
-    await act(async () => {
-      fireEvent.click(within(screen.getByTestId("settings.dirtyBar")).getByText("保存"));
-      await settle();
-    });
+    await pressSave();
     const [put] = engine.to("PUT", "/api/workbench/prefs");
     expect((put?.body as Prefs).quiet_hours).toEqual({
       enabled: true,
@@ -217,10 +208,7 @@ describe("SettingsPage preferences", () => {
     await mountPage(baseUser, ok(), () => new Promise<Answer>((done) => (answer = done)));
     await screen.findByText("未读算哪些");
     fireEvent.click(screen.getByRole("button", { name: "全部预警" }));
-    await act(async () => {
-      fireEvent.click(within(screen.getByTestId("settings.dirtyBar")).getByText("保存"));
-      await settle();
-    });
+    await pressSave();
     fireEvent.click(screen.getByRole("button", { name: "只看重点品种" }));
     await act(async () => {
       answer(ok({ prefs: { ...enginePrefs, alert_scope: "all" } }));
@@ -235,10 +223,7 @@ describe("SettingsPage preferences", () => {
     await mountPage(baseUser, ok(), () => ok({ prefs: enginePrefs }));
     await screen.findByText("未读算哪些");
     fireEvent.click(screen.getByRole("button", { name: "全部预警" }));
-    await act(async () => {
-      fireEvent.click(within(screen.getByTestId("settings.dirtyBar")).getByText("保存"));
-      await settle();
-    });
+    await pressSave();
     expect(screen.getByText("所有品种都算进未读")).toBeTruthy();
     expect(screen.getByTestId("settings.dirtyBar")).toBeTruthy();
     expect(subtitle()).toContain("有未保存的改动");
