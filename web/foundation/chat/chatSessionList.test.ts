@@ -128,17 +128,23 @@ describe("ChatSessionList", () => {
   });
   const deleted: Outcome<null> = { ok: true, data: null };
 
-  it("a delete that fails after a refresh has landed keeps that refresh and puts the row back", async () => {
+  /** "x" and "y" listed, then a refresh and a delete of "x" both on their way, unanswered. */
+  async function refreshWhileDeleting() {
     localStorage.setItem(chatLogKey("x"), logOf("q"));
     engine.chatSessions.mockResolvedValue(listing("x", "y"));
     const list = new ChatSessionList();
     await list.refresh();
-    let listed!: (reply: null) => void;
+    let listed!: (reply: ChatSessionsReply | null) => void;
     engine.chatSessions.mockReturnValue(new Promise((r) => (listed = r)));
     const refreshing = list.refresh();
     let answer!: (sent: Outcome<null>) => void;
     engine.deleteChatSession.mockReturnValue(new Promise((r) => (answer = r)));
     const removing = list.remove("x");
+    return { list, listed, refreshing, answer, removing };
+  }
+
+  it("a delete that fails after a refresh has landed keeps that refresh and puts the row back", async () => {
+    const { list, listed, refreshing, answer, removing } = await refreshWhileDeleting();
     listed(null);
     await refreshing;
     answer(noAnswer);
@@ -153,16 +159,7 @@ describe("ChatSessionList", () => {
   ])(
     "a list read before a delete went through, landing $name, does not bring the row back",
     async ({ landsFirst }) => {
-      localStorage.setItem(chatLogKey("x"), logOf("q"));
-      engine.chatSessions.mockResolvedValue(listing("x", "y"));
-      const list = new ChatSessionList();
-      await list.refresh();
-      let listed!: (reply: ChatSessionsReply) => void;
-      engine.chatSessions.mockReturnValue(new Promise((r) => (listed = r)));
-      const refreshing = list.refresh();
-      let answer!: (sent: Outcome<null>) => void;
-      engine.deleteChatSession.mockReturnValue(new Promise((r) => (answer = r)));
-      const removing = list.remove("x");
+      const { list, listed, refreshing, answer, removing } = await refreshWhileDeleting();
       if (landsFirst) {
         listed(listing("x", "y"));
         await refreshing;
