@@ -79,6 +79,23 @@ const sent = <T,>(reply: T | null): Outcome<T | null> =>
 
 const box = (label: string) => screen.getByRole("checkbox", { name: label });
 
+/** Clicks a subscription's box with the engine's answer held back, to be settled by hand. */
+function toggleHeld(label: string) {
+  const answer = deferred<Outcome<Subscription[] | null>>();
+  api.toggleSubscription.mockReturnValue(answer.promise);
+  fireEvent.click(box(label));
+  return answer;
+}
+
+/** Presses 全部标记已读, which the engine takes; the list read after it answers `after`. */
+async function markAllRead(after: Subscription[] | Promise<Subscription[]>) {
+  api.markAllNewsRead.mockResolvedValue(sent({ ok: true }));
+  api.subscriptions.mockReturnValue(Promise.resolve(after));
+  await act(async () => {
+    fireEvent.click(screen.getByTestId("news.markAll"));
+  });
+}
+
 beforeEach(() => {
   vi.resetAllMocks();
   api.digest.mockResolvedValue(digest());
@@ -95,9 +112,7 @@ beforeEach(() => {
 describe("toggling a subscription", () => {
   it("flips at once, then keeps the engine's list and reloads the digest", async () => {
     await openPage();
-    const answer = deferred<Outcome<Subscription[] | null>>();
-    api.toggleSubscription.mockReturnValue(answer.promise);
-    fireEvent.click(box("金十"));
+    const answer = toggleHeld("金十");
     expect(box("金十").getAttribute("aria-checked")).toBe("true");
     expect(api.toggleSubscription).toHaveBeenCalledWith("channel:jin10", true);
 
@@ -144,9 +159,7 @@ describe("toggling a subscription", () => {
     ["an empty list", []],
   ])("puts the box back after %s, without reading the digest again", async (_, reply) => {
     await openPage();
-    const answer = deferred<Outcome<Subscription[] | null>>();
-    api.toggleSubscription.mockReturnValue(answer.promise);
-    fireEvent.click(box("能源"));
+    const answer = toggleHeld("能源");
     expect(box("能源").getAttribute("aria-checked")).toBe("false");
     await act(async () => answer.settle(sent(reply)));
     expect(box("能源").getAttribute("aria-checked")).toBe("true");
@@ -155,17 +168,11 @@ describe("toggling a subscription", () => {
 
   it("puts back only the box after a failure, keeping what was read meanwhile", async () => {
     await openPage();
-    const answer = deferred<Outcome<Subscription[] | null>>();
-    api.toggleSubscription.mockReturnValue(answer.promise);
-    fireEvent.click(box("金十"));
+    const answer = toggleHeld("金十");
     expect(screen.getByRole("tab", { name: "未读 5" })).toBeTruthy();
 
     // Marked read while the toggle waits: the list read after it has nothing unread.
-    api.markAllNewsRead.mockResolvedValue(sent({ ok: true }));
-    api.subscriptions.mockResolvedValue(subs().map((s) => ({ ...s, unread: 0 })));
-    await act(async () => {
-      fireEvent.click(screen.getByTestId("news.markAll"));
-    });
+    await markAllRead(subs().map((s) => ({ ...s, unread: 0 })));
     expect(screen.getByRole("tab", { name: "未读 0" })).toBeTruthy();
 
     await act(async () => answer.settle(sent(null)));
@@ -175,16 +182,10 @@ describe("toggling a subscription", () => {
 
   it("keeps the counts read after marking all read when the toggle's answer comes in last", async () => {
     await openPage();
-    const answer = deferred<Outcome<Subscription[] | null>>();
-    api.toggleSubscription.mockReturnValue(answer.promise);
-    fireEvent.click(box("金十"));
+    const answer = toggleHeld("金十");
 
     // The list read after the mark answers first, from before the engine took the toggle.
-    api.markAllNewsRead.mockResolvedValue(sent({ ok: true }));
-    api.subscriptions.mockResolvedValue(subs().map((s) => ({ ...s, unread: 0 })));
-    await act(async () => {
-      fireEvent.click(screen.getByTestId("news.markAll"));
-    });
+    await markAllRead(subs().map((s) => ({ ...s, unread: 0 })));
     expect(screen.getByRole("tab", { name: "未读 0" })).toBeTruthy();
 
     // The toggle's answer was made before the mark.
@@ -196,16 +197,10 @@ describe("toggling a subscription", () => {
 
   it("takes the counts of the list read after marking all read when the toggle answers first", async () => {
     await openPage();
-    const answer = deferred<Outcome<Subscription[] | null>>();
-    api.toggleSubscription.mockReturnValue(answer.promise);
-    fireEvent.click(box("金十"));
+    const answer = toggleHeld("金十");
 
-    api.markAllNewsRead.mockResolvedValue(sent({ ok: true }));
     const read = deferred<Subscription[]>();
-    api.subscriptions.mockReturnValue(read.promise);
-    await act(async () => {
-      fireEvent.click(screen.getByTestId("news.markAll"));
-    });
+    await markAllRead(read.promise);
 
     // The toggle's answer, made before the mark, comes while the list after the mark is on its
     // way; that list was read before the engine took the toggle.
@@ -217,9 +212,7 @@ describe("toggling a subscription", () => {
 
   it("ignores clicks while a toggle is in flight", async () => {
     await openPage();
-    const answer = deferred<Outcome<Subscription[] | null>>();
-    api.toggleSubscription.mockReturnValue(answer.promise);
-    fireEvent.click(box("能源"));
+    const answer = toggleHeld("能源");
     fireEvent.click(box("金十"));
     fireEvent.click(box("能源"));
     expect(api.toggleSubscription).toHaveBeenCalledOnce();
