@@ -719,3 +719,20 @@ describe("identifiers the engine may send as numbers", () => {
     expect(sent.map(read)).toEqual(reads(bad));
   });
 });
+
+describe("a close-all reply's count of closed positions", () => {
+  const results = [
+    { ok: true, code: "a" },
+    { ok: false, code: "b", error: "锁定" },
+    { ok: true, code: "c" },
+  ];
+  it.each([
+    ["missing: the results that closed", { results }, 2],
+    ["unreadable: the results that closed", { closed: "3", results }, 2],
+    ["null and no results: none", { closed: null }, 0],
+    ["sent: as sent", { closed: 5, results }, 5],
+    ["sent as 0: as sent", { closed: 0, results }, 0],
+  ])("%s", (_, reply, closed) => {
+    expect(v.parse(CloseAllResult, reply).closed).toBe(closed);
+  });
+});

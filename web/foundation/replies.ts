@@ -226,13 +226,23 @@ export const PositionActionResult = record({
 });
 export type PositionActionResult = v.InferOutput<typeof PositionActionResult>;
 
-export const CloseAllResult = record({
-  trade: opt(TradeSnapshot),
-  closed: count,
-  skipped: list(v.unknown()),
-  results: list(record({ ok, code: identifierText, error: opt(v.string()) })),
-  error: opt(v.string()),
-});
+/**
+ * A reply without a readable `closed` counts the positions its results say were closed, rather
+ * than reading as none closed.
+ */
+export const CloseAllResult = v.pipe(
+  record({
+    trade: opt(TradeSnapshot),
+    closed: countOrNull,
+    skipped: list(v.unknown()),
+    results: list(record({ ok, code: identifierText, error: opt(v.string()) })),
+    error: opt(v.string()),
+  }),
+  v.transform((reply) => ({
+    ...reply,
+    closed: reply.closed ?? reply.results.filter((r) => r.ok).length,
+  })),
+);
 export type CloseAllResult = v.InferOutput<typeof CloseAllResult>;
 
 const recordId = v.union([v.string(), finite]);
