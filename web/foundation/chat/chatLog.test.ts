@@ -12,7 +12,9 @@ import {
   restoreChatLog,
   saveChatLog,
 } from "./chatLog";
+import { chatReducer } from "./chatReducer";
 import type { ChatMessage, ChatState, ToolCall } from "./chatTypes";
+import { emptyChatState } from "./chatTypes";
 
 const msg = (
   role: ChatMessage["role"],
@@ -103,6 +105,29 @@ describe("restoring a log", () => {
       "done",
     ]);
     expect(s.tokens).toEqual({ held: "tok" });
+  });
+
+  it("calls the engine announced without an id come back as the cards they were", () => {
+    const answered = [
+      { type: "user_said", text: "q", refs: [] },
+      { type: "tool_call", name: "quote", risk: "read" },
+      { type: "tool_call", name: "news", risk: "read" },
+      { type: "tool_result", ok: true, data: "X" },
+      { type: "done", answer: "a", invocations: [{ tool: "quote", ok: true, data: "A" }] },
+    ].reduce(chatReducer, emptyChatState);
+    saveChatLog("s", answered);
+    const restored = restoreChatLog("s")!;
+    expect(restored.messages[1]!.tool_calls).toEqual(answered.messages[1]!.tool_calls);
+    expect(restored.messages[1]!.tool_calls.map((c) => [c.name, c.status, c.result])).toEqual([
+      ["quote", "done", "A"],
+      ["news", "cancelled", undefined],
+    ]);
+    // The page's ids of those calls, sent back by an engine, still name none of them.
+    const late = restored.messages[1]!.tool_calls.reduce(
+      (s, c) => chatReducer(s, { type: "tool_result", id: c.id, ok: false, error: "x" }),
+      restored,
+    );
+    expect(late).toEqual(restored);
   });
 });
 

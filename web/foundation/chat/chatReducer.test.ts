@@ -440,6 +440,90 @@ describe("tool calls", () => {
     expect(callOf(s, "c1")).not.toHaveProperty("error");
   });
 
+  describe("calls the engine announces without an id", () => {
+    const unnamed = (name: string, fields: Record<string, unknown>): ChatEvent => ({
+      type: "tool_call",
+      name,
+      risk: "read",
+      args: {},
+      ...fields,
+    });
+
+    it.each<[string, Record<string, unknown>]>([
+      ["no id", {}],
+      ["a null id", { id: null }],
+      ["an empty id", { id: "" }],
+      ["an id too large to be held exactly", { id: 2 ** 60 }],
+    ])("with %s get a card each, finished by the answer's invocations", (_, fields) => {
+      const s = run([
+        { type: "routed", domain: "trading" },
+        unnamed("quote", fields),
+        unnamed("news", fields),
+        unnamed("quote", fields),
+        {
+          type: "done",
+          answer: "答",
+          invocations: [
+            { tool: "quote", ok: true, data: "A" },
+            { tool: "news", ok: true, data: "N" },
+            { tool: "quote", ok: false, error: "超时" },
+          ],
+        },
+      ]);
+      const calls = last(s).tool_calls;
+      expect(calls.map((c) => [c.name, c.status, c.result, c.error])).toEqual([
+        ["quote", "done", "A", undefined],
+        ["news", "done", "N", undefined],
+        ["quote", "failed", undefined, "超时"],
+      ]);
+      expect(new Set(calls.map((c) => c.id)).size).toBe(3);
+      expect(s.callOwner).toEqual({});
+    });
+
+    const twoAnswers = (): ChatState =>
+      run([
+        { type: "routed", domain: "cross" },
+        unnamed("notify", { risk: "external" }),
+        { type: "done", answer: "要发送吗？", invocations: [] },
+        { type: "routed", domain: "trading" },
+        { type: "tool_call", id: "c1", name: "quote", risk: "read", args: {} },
+        unnamed("news", {}),
+      ]);
+
+    it.each<[string, ChatEvent]>([
+      ["a result without an id", { type: "tool_result", ok: true, data: "X" }],
+      ["a result with an empty id", { type: "tool_result", id: "", ok: false, error: "超时" }],
+      ["a blocking without an id", { type: "blocked", id: null, reason: "风控" }],
+      ["a confirmation without an id", { type: "confirmation", token: "T" }],
+      ["a confirmation with an empty id", { type: "confirmation", id: "", token: "T" }],
+      ["a refusal without an id", { type: "local_reject", id: "" }],
+    ])("%s changes no call", (_, ev) => {
+      const before = twoAnswers();
+      expect(run([ev], before)).toEqual(before);
+    });
+
+    it.each<[string, (id: string) => ChatEvent]>([
+      ["result", (id) => ({ type: "tool_result", id, ok: true, data: "X" })],
+      ["confirmation", (id) => ({ type: "confirmation", id, token: "T" })],
+    ])("the page's id of such a call names none of them in an engine's %s", (_, event) => {
+      const before = twoAnswers();
+      const ids = before.messages.flatMap((m) => m.tool_calls.map((c) => c.id));
+      ids.splice(ids.indexOf("c1"), 1);
+      expect(ids.reduce((acc, id) => chatReducer(acc, event(id)), before)).toEqual(before);
+    });
+
+    it("a refusal of one waiting for confirmation refuses that one alone", () => {
+      const asked = run([
+        unnamed("notify", { risk: "external" }),
+        unnamed("notify", { risk: "external" }),
+      ]);
+      const [first, second] = last(asked).tool_calls;
+      const s = run([{ type: "local_reject", id: second!.id }], asked);
+      expect(last(s).tool_calls.map((c) => c.status)).toEqual(["pending", "rejected"]);
+      expect(first!.id).not.toBe(second!.id);
+    });
+  });
+
   it("an event for an unknown call leaves the state as it is", () => {
     const before = activeWith([call({ id: "c1" })]);
     expect(run([{ type: "tool_result", id: "zz", ok: true }], before)).toBe(before);

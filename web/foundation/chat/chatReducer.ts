@@ -1,4 +1,6 @@
-import { isPlainObject } from "../decode";
+import * as v from "valibot";
+
+import { identifierText, isPlainObject } from "../decode";
 import { newMessageId, nowSeconds } from "./chatIds";
 import { interruptedNote } from "./chatLog";
 import type {
@@ -15,14 +17,23 @@ import { emptyChatState, isToken } from "./chatTypes";
 type Fields = { readonly [field: string]: unknown };
 
 const text = (ev: Fields, key: string): string => {
-  const v = ev[key];
-  return typeof v === "string" ? v : "";
+  const value = ev[key];
+  return typeof value === "string" ? value : "";
 };
 
-/** A call's id; one the engine numbers is read as the number's text. */
+/**
+ * The ids the page gives the calls the engine announces without one begin with this. The engine
+ * can name none of them: an id of its own in this form reads as no id.
+ */
+const unnamedCallPrefix = "~unnamed:";
+
+/**
+ * The engine's id of a call, or "" when it sends none that names one call: an id missing, empty,
+ * or not text or a whole number (one the engine numbers is read as the number's digits).
+ */
 const callId = (ev: Fields): string => {
-  const id = ev.id;
-  return typeof id === "number" && Number.isFinite(id) ? String(id) : text(ev, "id");
+  const id = v.parse(identifierText, ev.id);
+  return id.startsWith(unnamedCallPrefix) ? "" : id;
 };
 
 const errorWithoutReason = "处理中断";
@@ -168,8 +179,30 @@ function ownerOf(state: ChatState, id: string, held: boolean): string | undefine
   return state.messages.findLast((m) => m.tool_calls.some((c) => c.id === id))?.id;
 }
 
+/**
+ * A call announced without an id is one call of its own: nothing the engine sends later can name
+ * it, so it has no owner entry, and the answer's invocations finish it. Its id, made of its
+ * message's and its place there, keeps it apart from every other call, in a restored log too.
+ */
+function onUnnamedToolCall(state: ChatState, ev: Fields): ChatState {
+  const [s, activeId] = withActiveMessage(state);
+  const risk = normalizeRisk(ev.risk);
+  return replaceMessage(s, activeId, (m) => {
+    const call: ToolCall = {
+      id: `${unnamedCallPrefix}${m.id}:${m.tool_calls.length}`,
+      name: text(ev, "name"),
+      risk,
+      args: isPlainObject(ev.args) ? ev.args : {},
+      status: risk === "external" ? "pending" : "running",
+      approved: false,
+    };
+    return { ...m, tool_calls: [...m.tool_calls, call] };
+  });
+}
+
 function onToolCall(state: ChatState, ev: Fields): ChatState {
   const id = callId(ev);
+  if (!id) return onUnnamedToolCall(state, ev);
   const held = id in state.tokens;
   const owner = ownerOf(state, id, held);
   // With no turn under way and no question waiting, a call that an answer already holds is a
@@ -269,7 +302,9 @@ export function chatReducer(state: ChatState, event: ChatEvent): ChatState {
       return { ...state, messages: [...state.messages, m] };
     }
     case "local_reject": {
-      const id = callId(ev);
+      // The page's own id of the card, one it gave a call the engine did not name included.
+      const id = text(ev, "id");
+      if (!id) return state;
       const s = updateToolCall(state, id, (c) => ({
         ...c,
         status: "rejected",
@@ -322,19 +357,25 @@ export function chatReducer(state: ChatState, event: ChatEvent): ChatState {
       return onToolCall(state, ev);
     case "tool_result": {
       const id = callId(ev);
+      if (!id) return state;
       return withoutToken(
         updateToolCall(state, id, (c) => withOutcome(c, ev, "data")),
         id,
       );
     }
-    case "blocked":
-      return updateToolCall(state, callId(ev), (c) => ({
+    case "blocked": {
+      const id = callId(ev);
+      if (!id) return state;
+      return updateToolCall(state, id, (c) => ({
         ...c,
         status: "rejected",
         error: text(ev, "reason"),
       }));
+    }
     case "confirmation": {
       const id = callId(ev);
+      // With no id there is no telling which call the token is for.
+      if (!id) return state;
       const token = ev.token;
       // Without a token there is nothing to confirm with, and one held, even empty, would have
       // the call's next announcement taken as the user's go-ahead.
