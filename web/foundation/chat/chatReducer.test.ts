@@ -592,6 +592,48 @@ describe("done", () => {
     expect(s.callOwner).toEqual(before.callOwner);
   });
 
+  it.each<[string, ChatEvent, Record<string, unknown>[], [string, unknown, unknown][]]>([
+    [
+      "lists every call, the first reported ran",
+      { type: "tool_result", id: "q1", ok: true, data: "A" },
+      [
+        { tool: "quote", ok: true, data: "A" },
+        { tool: "quote", ok: false, error: "超时" },
+      ],
+      [
+        ["done", "A", undefined],
+        ["failed", undefined, "超时"],
+      ],
+    ],
+    [
+      "lists every call, the first reported failed",
+      { type: "tool_result", id: "q1", ok: false, error: "超时" },
+      [
+        { tool: "quote", ok: false, error: "超时" },
+        { tool: "quote", ok: true, data: "B" },
+      ],
+      [
+        ["failed", undefined, "超时"],
+        ["done", "B", undefined],
+      ],
+    ],
+    [
+      "lists only the call not reported",
+      { type: "tool_result", id: "q1", ok: true, data: "A" },
+      [{ tool: "quote", ok: true, data: "B" }],
+      [
+        ["done", "A", undefined],
+        ["done", "B", undefined],
+      ],
+    ],
+  ])("a done that %s gives each call of that name its own invocation", (_, result, invs, want) => {
+    const s = run(
+      [result, { type: "done", answer: "", invocations: invs }],
+      activeWith([call({ id: "q1" }), call({ id: "q2" })]),
+    );
+    expect(s.messages[0]!.tool_calls.map((c) => [c.status, c.result, c.error])).toEqual(want);
+  });
+
   it("stores the pending token under the first call with the pending tool's name", () => {
     const before = activeWith([
       call({ id: "q1", name: "quote" }),

@@ -263,9 +263,19 @@ function onDone(before: ChatState, ev: Fields): ChatState {
   const used = new Set<number>();
   let finished: ToolCall[] = [];
   let s = replaceMessage(state, activeId, (m) => {
+    // Invocations that number every call of their name, the calls already reported among them,
+    // are the calls' own in order: the entry of a reported call is not the outcome of the next.
+    const listsEvery = (name: string) =>
+      invocations.filter((inv) => inv.tool === name).length ===
+      m.tool_calls.filter((c) => c.name === name).length;
     const calls = m.tool_calls.map((c) => {
-      if (isSettled(c.status)) return c;
+      const settled = isSettled(c.status);
+      if (settled && !listsEvery(c.name)) return c;
       const i = invocations.findIndex((inv, k) => !used.has(k) && inv.tool === c.name);
+      if (settled) {
+        if (i >= 0) used.add(i);
+        return c;
+      }
       if (i < 0) return { ...c, status: "cancelled" as const };
       used.add(i);
       return withOutcome(c, invocations[i]!, "data");
