@@ -241,6 +241,21 @@ describe("tool calls", () => {
     expect(confirmed.tokens).toEqual({});
   });
 
+  it.each<[string, (s: ChatState) => ChatState]>([
+    ["a reconnection", (s) => chatReducer(s, { type: "ready", history: 2 })],
+    ["a reload", (s) => ({ ...s, callOwner: {} })],
+  ])("a call refused after %s reads as refused, its bar gone", (_, between) => {
+    const asked = run([
+      { type: "routed", domain: "cross" },
+      { type: "tool_call", id: "c1", name: "notify", risk: "external", args: {} },
+      { type: "done", answer: "要发送吗？", invocations: [] },
+      { type: "confirmation", id: "c1", token: "tok" },
+    ]);
+    const s = run([{ type: "local_reject", id: "c1" }], between(asked));
+    expect(callOf(s, "c1")).toMatchObject({ status: "rejected", approved: false });
+    expect(s.tokens).toEqual({});
+  });
+
   it.each<[string, string, ChatEvent[]]>([
     ["a call that ran", "read", [{ type: "tool_result", id: "c1", ok: true, data: "A" }]],
     ["a call that failed", "read", [{ type: "tool_result", id: "c1", ok: false, error: "超时" }]],

@@ -127,8 +127,12 @@ function withActiveMessage(state: ChatState): [ChatState, string] {
   return [{ ...state, messages: [...state.messages, m], activeId: m.id }, m.id];
 }
 
-function updateToolCall(state: ChatState, id: string, fn: (c: ToolCall) => ToolCall): ChatState {
-  const owner = state.callOwner[id] ?? state.activeId;
+function updateToolCall(
+  state: ChatState,
+  id: string,
+  fn: (c: ToolCall) => ToolCall,
+  owner: string | null | undefined = state.callOwner[id] ?? state.activeId,
+): ChatState {
   if (!owner) return state;
   return replaceMessage(state, owner, (m) => {
     const i = m.tool_calls.findIndex((c) => c.id === id);
@@ -315,12 +319,20 @@ export function chatReducer(state: ChatState, event: ChatEvent): ChatState {
       // The page's own id of the card, one it gave a call the engine did not name included.
       const id = text(ev, "id");
       if (!id) return state;
-      const s = updateToolCall(state, id, (c) => ({
-        ...c,
-        status: "rejected",
-        approved: false,
-        error: "你选择了不执行这次对外动作。",
-      }));
+      // A card the user refuses after a reconnection or a reload is found as one confirmed then
+      // is: the owners are forgotten, and the refusal must not leave its bar up without a token.
+      const owner = ownerOf(state, id, true);
+      const s = updateToolCall(
+        state,
+        id,
+        (c) => ({
+          ...c,
+          status: "rejected",
+          approved: false,
+          error: "你选择了不执行这次对外动作。",
+        }),
+        owner,
+      );
       return withoutToken(s, id);
     }
     case "ready": {
