@@ -324,6 +324,20 @@ describe("tool calls", () => {
   });
 
   it.each<[string, ChatEvent[]]>([
+    ["in the turn that ran it", []],
+    ["after that turn", [{ type: "done", answer: "已发送。", invocations: [] }]],
+  ])("a blocking for a call that ran %s does not call it not run", (_, after) => {
+    const ran = run([
+      { type: "routed", domain: "cross" },
+      { type: "tool_call", id: "c1", name: "notify", risk: "write", args: {} },
+      { type: "tool_result", id: "c1", ok: true, data: "sent" },
+      ...after,
+    ]);
+    const s = run([{ type: "blocked", id: "c1", reason: "风控" }], ran);
+    expect(s).toEqual(ran);
+  });
+
+  it.each<[string, ChatEvent[]]>([
     ["after a routing", [{ type: "routed", domain: "trading" }]],
     ["as the first frame of the answer", []],
     ["after a reconnection", [{ type: "ready", history: 2 }]],

@@ -388,6 +388,8 @@ export function chatReducer(state: ChatState, event: ChatEvent): ChatState {
     case "blocked": {
       const id = callId(ev);
       if (!id) return state;
+      // A call that has run stays run: shown as not run, it may be asked for a second time.
+      if (callOf(state, id)?.status === "done") return state;
       return updateToolCall(state, id, (c) => ({
         ...c,
         status: "rejected",
