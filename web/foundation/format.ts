@@ -12,9 +12,10 @@ const isNumber = (v: MaybeNumber): v is number => typeof v === "number" && Numbe
 
 /**
  * From 1e21 on, a number prints in exponent form ("1e+21"), which no reader takes for a figure:
- * the formatters that print numbers that way show such a one as missing.
+ * the formatters that print numbers that way show such a one as missing, and so does any page
+ * that prints a figure with `toFixed` itself.
  */
-const printable = (v: MaybeNumber): v is number => isNumber(v) && Math.abs(v) < 1e21;
+export const printable = (v: MaybeNumber): v is number => isNumber(v) && Math.abs(v) < 1e21;
 
 export const pad2 = (n: number): string => String(n).padStart(2, "0");
 

@@ -20,9 +20,14 @@ describe("market number formats", () => {
     ["zero percent has no sign", marketFormatPct(0), "0.00%"],
     ["missing percent", marketFormatPct(undefined), "--"],
     ["NaN percent", marketFormatPct(NaN), "--"],
+    ["percent just below 1e21", marketFormatPct(-1e20, 0), "-100000000000000000000%"],
+    ["percent of 1e21", marketFormatPct(1e21), "--"],
+    ["percent of -1e300", marketFormatPct(-1e300, 1), "--"],
     ["percent change", formatUnitChange(1.234, "%"), "+1.23%"],
     ["amount change", formatUnitChange(-35.4, "元"), "-35 元"],
     ["amount change with suffix", formatUnitChange(-35.4, "", " 元/吨"), "-35 元/吨"],
+    ["amount change of 1e21", formatUnitChange(1e21, "元"), "--"],
+    ["percent change of -1e25", formatUnitChange(-1e25, "%"), "--"],
   ])("%s", (_name, got, want) => expect(got).toBe(want));
 
   it.each<[number | null | undefined, string]>([

@@ -1,4 +1,4 @@
-import { formatNumber } from "../../foundation/format";
+import { formatNumber, printable } from "../../foundation/format";
 import { colors } from "../../foundation/theme";
 
 type Maybe = number | null | undefined;
@@ -14,7 +14,7 @@ export function marketFormatNumber(value: Maybe, digits = 2): string {
 }
 
 export function marketFormatPct(value: Maybe, digits = 2): string {
-  if (!isFiniteNumber(value)) return "--";
+  if (!printable(value)) return "--";
   return `${value > 0 ? "+" : ""}${value.toFixed(digits)}%`;
 }
 
@@ -47,5 +47,5 @@ export function scaleOf(values: readonly Maybe[]): number {
 /** A change that is either a percentage or an amount in yuan, as spreads report it. */
 export function formatUnitChange(value: Maybe, unit: string, amountSuffix = " 元"): string {
   if (unit === "%") return marketFormatPct(value);
-  return isFiniteNumber(value) ? `${value.toFixed(0)}${amountSuffix}` : "--";
+  return printable(value) ? `${value.toFixed(0)}${amountSuffix}` : "--";
 }
