@@ -61,6 +61,11 @@ describe("cross-asset matrix", () => {
     expect([figures.dispersion, figures.concentration]).toEqual([null, null]);
   });
 
+  it("gives no dispersion too large to print as a figure", () => {
+    const list = [3e21, -3e21].map((chg20, i) => asset(`K${i}`, "g", { chg20 }));
+    expect(matrixFigures(list, "chg20").dispersion).toBeNull();
+  });
+
   it("has no concentration without gains", () => {
     expect(matrixFigures([asset("A", "g", { chg20: -1 })], "chg20").concentration).toBeNull();
   });

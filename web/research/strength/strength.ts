@@ -1,3 +1,4 @@
+import { printable } from "../../foundation/format";
 import type { DailyBar, MacroAsset } from "../../foundation/replies";
 import { isFiniteNumber, scaleOf } from "../market/marketFormat";
 
@@ -48,7 +49,7 @@ export interface MatrixFigures {
   total: number;
   state: MarketState;
   /** Population standard deviation of the 20-day changes, in percentage points; null when the
-   * changes are too large to measure it. */
+   * changes are too large to measure or print it. */
   dispersion: number | null;
   /** Share of the three largest positive 20-day changes in all positive ones, or null. */
   concentration: number | null;
@@ -66,8 +67,9 @@ export function matrixFigures(sorted: readonly MacroAsset[], field: StrengthFiel
   const gains = changes.filter((c) => c > 0).sort((a, b) => b - a);
   const gainSum = gains.reduce((s, c) => s + c, 0);
   const top = gains.slice(0, 3).reduce((s, c) => s + c, 0);
-  // Changes near the largest numbers overflow the sums: no figure rather than NaN or Infinity.
-  const measured = (v: number) => (Number.isFinite(v) ? v : null);
+  // Changes near the largest numbers overflow the sums: no figure rather than NaN or Infinity, nor
+  // one so large that it prints in exponent form.
+  const measured = (v: number) => (printable(v) ? v : null);
   return {
     leader: valued[0] ?? null,
     laggard: valued[valued.length - 1] ?? null,
