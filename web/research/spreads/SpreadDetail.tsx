@@ -15,7 +15,13 @@ import {
 } from "../market/marketFormat";
 import { chartPanel, EmptyNote, FooterCells, ViewButtons } from "../market/marketUi";
 import { RankRow } from "../market/RankBar";
-import { kindLabel, kindSign, spreadStatCells, type CatalogEntry } from "./spreadDefs";
+import {
+  kindLabel,
+  kindSign,
+  percentileText,
+  spreadStatCells,
+  type CatalogEntry,
+} from "./spreadDefs";
 import { SpreadDefsEditor } from "./SpreadDefsEditor";
 import { rankSpreads } from "./spreadRanking";
 import type { SpreadEdit } from "./spreadSaves";
@@ -180,7 +186,7 @@ function SpreadRanking({
                   {formatUnitChange(chg, p.stats?.chg_unit ?? "")}
                 </span>
                 <span style={{ textAlign: "right", fontFamily: fonts.mono, color: colors.text4 }}>
-                  {pct === null ? "--" : `${pct.toFixed(0)}%`}
+                  {percentileText(pct)}
                 </span>
               </RankRow>
             );

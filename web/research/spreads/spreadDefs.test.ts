@@ -192,6 +192,15 @@ describe("spread statistics", () => {
     ]);
   });
 
+  it.each<[string, Partial<SpreadStats>, string, string]>([
+    ["a mean far below the spread", { cur: 1e300, mean: 1e-300 }, "—", "50%"],
+    ["a distance of 1e21 %", { cur: 1e20, mean: 1e-2 }, "—", "50%"],
+    ["a percentile of 1e21", { pct: 1e21 }, "当前低于均值 0.0%", "--"],
+  ])("reads %s as no figure", (_name, over, line, percentile) => {
+    const cells = spreadStatCells(stats(over));
+    expect([cells[0]!.line, cells[2]!.value]).toEqual([line, percentile]);
+  });
+
   it("marks a value outside one sigma and an amount change", () => {
     const cells = spreadStatCells(stats({ cur: 110, chg20: -35.4, chg_unit: "元" }));
     expect(cells[0]!.line).toBe("当前高于均值 10.0%");

@@ -1,3 +1,4 @@
+import { printable } from "../../foundation/format";
 import type { SpreadBoard, SpreadDef, SpreadStats } from "../../foundation/replies";
 import { colors } from "../../foundation/theme";
 import {
@@ -95,6 +96,10 @@ export interface StatCell {
   color?: string;
 }
 
+/** A spread's percentile, with no decimals. */
+export const percentileText = (pct: number | null): string =>
+  printable(pct) ? `${pct.toFixed(0)}%` : "--";
+
 /** The four figures under a spread's chart; a figure the engine left out reads as a dash. */
 export function spreadStatCells(s: SpreadStats): StatCell[] {
   const cur = numberOrNull(s.cur);
@@ -105,10 +110,13 @@ export function spreadStatCells(s: SpreadStats): StatCell[] {
   const digits = priceDigits(cur);
   const num = (v: number | null) => marketFormatNumber(v, digits);
   const band = (lo: number | null, hi: number | null) => `${num(lo)} ~ ${num(hi)}`;
-  // Distance from a mean of 0 has no percentage.
+  // Distance from a mean of 0 has no percentage, nor has one from a mean so much smaller than the
+  // spread that the ratio overflows or prints in exponent form.
+  const distance =
+    cur !== null && mean !== null && mean !== 0 ? Math.abs(cur / mean - 1) * 100 : null;
   const away =
-    cur !== null && mean !== null && mean !== 0
-      ? `当前${cur > mean ? "高于" : "低于"}均值 ${(Math.abs(cur / mean - 1) * 100).toFixed(1)}%`
+    cur !== null && mean !== null && printable(distance)
+      ? `当前${cur > mean ? "高于" : "低于"}均值 ${distance.toFixed(1)}%`
       : "—";
   const zone =
     pct === null
@@ -133,7 +141,7 @@ export function spreadStatCells(s: SpreadStats): StatCell[] {
     },
     {
       label: "分位",
-      value: pct === null ? "--" : `${pct.toFixed(0)}%`,
+      value: percentileText(pct),
       line: zone.line,
       color: zone.color,
     },
