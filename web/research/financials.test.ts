@@ -40,6 +40,8 @@ describe("financial table formats", () => {
     ["empty string", formatMetricValue("", "%"), "—"],
     ["text", formatMetricValue("n/a", "%"), "—"],
     ["missing", formatMetricValue(undefined, "%"), "—"],
+    ["1e21", formatMetricValue(1e21, "亿元"), "—"],
+    ["text of -1e300", formatMetricValue("-1e300", "%"), "—"],
     ["CNY", currencyLabel("CNY"), "人民币"],
     ["HKD", currencyLabel("HKD"), "港币"],
     ["unknown code shown as is", currencyLabel("EUR"), "EUR"],
@@ -49,6 +51,11 @@ describe("financial table formats", () => {
       "full valuation",
       valuationLine({ valuation: { price: 12.345, pe: 8.04, pb: 1.2, market_cap: 12_500 } }),
       "现价 12.35 · PE 8.0 · PB 1.20 · 市值 1.3万亿",
+    ],
+    [
+      "figures too large to print left out",
+      valuationLine({ valuation: { price: 1e21, pe: -3e25, pb: 1.2, market_cap: 1e300 } }),
+      "PB 1.20",
     ],
     ["under 10,000 亿", valuationLine({ valuation: { market_cap: 9999 } }), "市值 9999亿"],
     [

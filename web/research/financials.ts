@@ -1,3 +1,4 @@
+import { printable } from "../foundation/format";
 import type { CompanyFinancials, FinancialComparison } from "../foundation/replies";
 import { colors } from "../foundation/theme";
 
@@ -25,16 +26,15 @@ export function currencyLabel(code: string | null | undefined): string {
   return currencyLabels[code] ?? code;
 }
 
-const finite = (v: unknown): v is number => typeof v === "number" && Number.isFinite(v);
-
 export function valuationLine(company: Pick<CompanyFinancials, "valuation">): string {
   const v = company.valuation;
   if (!v) return "";
+  // A figure too large to print as one is left out like a missing one.
   const parts: string[] = [];
-  if (finite(v.price)) parts.push(`现价 ${v.price.toFixed(2)}`);
-  if (finite(v.pe)) parts.push(`PE ${v.pe.toFixed(1)}`);
-  if (finite(v.pb)) parts.push(`PB ${v.pb.toFixed(2)}`);
-  if (finite(v.market_cap)) {
+  if (printable(v.price)) parts.push(`现价 ${v.price.toFixed(2)}`);
+  if (printable(v.pe)) parts.push(`PE ${v.pe.toFixed(1)}`);
+  if (printable(v.pb)) parts.push(`PB ${v.pb.toFixed(2)}`);
+  if (printable(v.market_cap)) {
     // Decided on the rounded figure: 9,999.6 亿 reads 1.0万亿, never "10000亿".
     parts.push(
       Math.round(v.market_cap) >= 10_000
@@ -55,7 +55,7 @@ function toNumber(value: MetricValue): number | null {
 /** A metric's value without unit or grouping: the unit stands in the row label. */
 export function formatMetricValue(value: MetricValue, unit: string): string {
   const n = toNumber(value);
-  if (n == null) return "—";
+  if (!printable(n)) return "—";
   if (unit === "亿元" && Math.abs(n) >= 100) return n.toFixed(1);
   return n.toFixed(2);
 }
