@@ -39,6 +39,9 @@ describe("A-share formats", () => {
     [-0.5, "-1"],
     [null, "--"],
     [NaN, "--"],
+    [9e28, "900000000000000000000.00 亿"],
+    [1.5e29, "--"],
+    [-1e300, "--"],
   ])("fund flow %s", (yuan, want) => expect(formatFundFlow(yuan)).toBe(want));
 
   it("reads clock times on the computer's clock", () => {

@@ -1,4 +1,4 @@
-import { pad2 } from "../../foundation/format";
+import { pad2, printable } from "../../foundation/format";
 import type { AshareSector, AshareSectorsReply } from "../../foundation/replies";
 import { isFiniteNumber } from "../market/marketFormat";
 
@@ -34,7 +34,8 @@ export const ashareStocksLimit = 100;
 export const minAshareBars = 20;
 
 export function formatFundFlow(yuan: number | null | undefined): string {
-  if (!isFiniteNumber(yuan)) return "--";
+  // Even in 亿 a flow of 1e29 or more would print in exponent form.
+  if (!isFiniteNumber(yuan) || !printable(yuan / 100_000_000)) return "--";
   const size = Math.abs(yuan);
   // The unit is decided on the figure as shown: 9,999.6 万 reads 1.00 亿, never "10000 万", and
   // 9,999.6 reads 1 万, never "10000".
