@@ -1,3 +1,4 @@
+import { printable } from "../../foundation/format";
 import { listKeys } from "../../foundation/listKeys";
 import { colors, fonts } from "../../foundation/theme";
 import { Tag } from "../../foundation/ui/Tag";
@@ -37,7 +38,7 @@ export function SectorMomentumDetail({
   const memberKeys = listKeys(members.map((m) => m.key));
   const first = members[0];
   const last = members[members.length - 1];
-  const turnover = sector.turnover20 == null ? "--" : sector.turnover20.toFixed(1);
+  const turnover = printable(sector.turnover20) ? sector.turnover20.toFixed(1) : "--";
 
   return (
     <div data-testid="market.sector" style={{ display: "flex", flexDirection: "column", gap: 12 }}>

@@ -110,3 +110,14 @@ it.each<[string, (rows: Rows) => ReactElement, (root: HTMLElement) => unknown[],
   expect(read(fresh.container)).toHaveLength(next.length);
   expect(read(view.container)).toEqual(read(fresh.container));
 });
+
+it.each<[number | null, string]>([
+  [12.34, "12.3"],
+  [null, "--"],
+  [1e21, "--"],
+  [-3e300, "--"],
+])("a sector's turnover of %s reads %s", (turnover20, want) => {
+  const { getByText } = render(detail({ ...board([]), turnover20 }));
+  const cell = getByText("日均成交额").parentElement!;
+  expect(cell.textContent).toBe(`日均成交额${want}${want} 亿元 · 近 20 日`);
+});
