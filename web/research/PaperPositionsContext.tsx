@@ -2,6 +2,7 @@ import { useEffect, useState } from "react";
 
 import { api } from "../foundation/api";
 import { failureOf, setAside } from "../foundation/connection";
+import { printable } from "../foundation/format";
 import { listKeys } from "../foundation/listKeys";
 import type { Position, TradeSnapshot } from "../foundation/records";
 import { colors, fonts } from "../foundation/theme";
@@ -96,6 +97,8 @@ function PositionRow({ position: p }: { position: Position }) {
       <span style={{ flex: 1 }} />
       {pnl == null ? (
         <span style={{ color: colors.text5 }}>待行情</span>
+      ) : !printable(pnl) ? (
+        <span style={{ color: colors.text5 }}>--</span>
       ) : (
         <span style={{ fontFamily: fonts.mono, color: pnl >= 0 ? colors.up : colors.down }}>
           {`${pnl >= 0 ? "+" : ""}${pnl.toFixed(0)}`}

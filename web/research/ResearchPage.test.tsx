@@ -136,6 +136,28 @@ describe("research questions page", () => {
     warn.mockRestore();
   });
 
+  it("shows a floating profit too large to print as a dash", async () => {
+    const position = (unrealized_pnl: number | null) => ({
+      symbol: "CN.SHFE.cu2612",
+      direction: "long",
+      qty: 1,
+      unrealized_pnl,
+    });
+    api.trade.mockResolvedValue({
+      live: true,
+      positions: [position(1234.4), position(null), position(1e21), position(-3e300)],
+    });
+    render(<ResearchPage />);
+    await act(async () => {});
+    const rows = screen.getAllByTestId("research.position").map((r) => r.textContent);
+    expect(rows).toEqual([
+      "多CN.SHFE.cu26121 手 +1234",
+      "多CN.SHFE.cu26121 手 待行情",
+      "多CN.SHFE.cu26121 手 --",
+      "多CN.SHFE.cu26121 手 --",
+    ]);
+  });
+
   it("hands a deep question over with Cmd+Enter, and inserts a line break with Enter", async () => {
     render(<ResearchPage />);
     await act(async () => {});
