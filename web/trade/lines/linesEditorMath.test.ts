@@ -5,6 +5,7 @@ import {
   draftOf,
   guardText,
   lineBasePrice,
+  pctFrom,
   isBadPrice,
   parsePrice,
   pendingByCode,
@@ -88,6 +89,18 @@ describe("request", () => {
 });
 
 describe("base and guard", () => {
+  it.each<[number, number | null, number | null]>([
+    [627, 570, 10],
+    [570, null, null],
+    [570, 0, null],
+    [1, 1e-300, null],
+    [1e21, 1, null],
+    [1.7e308, 1e-10, null],
+  ])("%s from %s is %s %", (price, base, want) => {
+    const pct = pctFrom(price, base);
+    expect(pct === null ? null : Number(pct.toFixed(9))).toBe(want);
+  });
+
   it.each([
     [{ entry_underlying: 570, mark_underlying: 580 }, 570],
     [{ entry_underlying: null, mark_underlying: 580 }, 580],
@@ -97,6 +110,7 @@ describe("base and guard", () => {
   it.each([
     [undefined, "一根 1m bar 收盘站在线外才执行（穿透 ≥ 0.05%）。"],
     [{ confirm_bars: 3, buffer_pct: 0.001 }, "连续 3 根收盘都站在线外才执行（穿透 ≥ 0.10%）。"],
+    [{ buffer_pct: 1e19 }, "一根 1m bar 收盘站在线外才执行（穿透 ≥ --）。"],
   ])("guard %j reads %s", (guard, want) => expect(guardText(guard)).toBe(want));
 
   it("selects 1/3 for a stored 0.333 and nothing for 0.4", () => {

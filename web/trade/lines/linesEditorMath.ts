@@ -1,3 +1,4 @@
+import { printable } from "../../foundation/format";
 import type { PendingLine, Position } from "../../foundation/records";
 import { targetsOf } from "./positionLines";
 
@@ -28,9 +29,11 @@ export function lineBasePrice(p: Position): number | null {
   return null;
 }
 
+/** Per cent from `base` to `price`; none without a base, or where it would not print as a figure. */
 export function pctFrom(price: number, base: number | null | undefined): number | null {
   if (typeof base !== "number" || !(base > 0)) return null;
-  return ((price - base) / base) * 100;
+  const pct = ((price - base) / base) * 100;
+  return printable(pct) ? pct : null;
 }
 
 export const signedPct = (v: number): string => `${v >= 0 ? "+" : ""}${v.toFixed(2)}%`;
@@ -119,5 +122,6 @@ export function guardText(guard: Partial<LineGuard> | undefined): string {
   const bars = guard?.confirm_bars ?? 1;
   const buffer = guard?.buffer_pct ?? 0.0005;
   const rule = bars <= 1 ? "一根 1m bar 收盘站在线外才执行" : `连续 ${bars} 根收盘都站在线外才执行`;
-  return `${rule}（穿透 ≥ ${(buffer * 100).toFixed(2)}%）。`;
+  const percent = buffer * 100;
+  return `${rule}（穿透 ≥ ${printable(percent) ? `${percent.toFixed(2)}%` : "--"}）。`;
 }
