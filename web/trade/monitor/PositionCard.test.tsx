@@ -86,6 +86,17 @@ describe("card clicks", () => {
   });
 });
 
+describe("card figures", () => {
+  it.each([
+    [-2, "−50-2.0%"],
+    [1e21, "−50--"],
+    [-3e300, "−50--"],
+  ])("shows a P&L percent of %s beside the P&L as %s", (unrealized_pct, want) => {
+    renderCard({ p: position({ unrealized_pct }) });
+    expect(card().textContent).toContain(want);
+  });
+});
+
 describe("card chart", () => {
   it.each([
     [19, "均线待足 20 根"],

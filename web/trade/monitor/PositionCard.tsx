@@ -9,6 +9,7 @@ import { CandleSparkline, ma20Color, ma5Color } from "./CandleSparkline";
 import {
   barKey,
   crossState,
+  formatCardPercent,
   formatCardPrice,
   isNearStop,
   lineProgress,
@@ -381,8 +382,7 @@ export function PositionCard(props: PositionCardProps) {
         </b>
         {typeof p.unrealized_pct === "number" && (
           <span style={{ fontSize: 10, color: profitColor }}>
-            {p.unrealized_pct >= 0 ? "+" : ""}
-            {p.unrealized_pct.toFixed(1)}%
+            {formatCardPercent(p.unrealized_pct)}
           </span>
         )}
       </div>

@@ -11,6 +11,7 @@ import {
   positionsGridLayout,
   sparklineRange,
   cardPriceDigits,
+  formatCardPercent,
   formatCardPrice,
 } from "./monitorMath";
 
@@ -130,6 +131,14 @@ describe("lineProgress", () => {
   ])("entry %s current %s stop %s target %s → %s", (entry, cur, stop, target, kind) => {
     expect(lineProgress(entry, cur, stop, target).kind).toBe(kind);
   });
+
+  it.each([
+    ["a price far below both lines", 1e-300, 1, 2],
+    ["lines 1e21 % away", 1e-3, 1e19, 2e19],
+    ["lines whose distance overflows", 1e-10, 1.7e308, 1.6e308],
+  ])("gives no distance for %s", (_name, cur, stop, target) => {
+    expect(lineProgress(null, cur, stop, target)).toMatchObject({ toStop: null, toTarget: null });
+  });
 });
 
 describe("card numbers", () => {
@@ -147,6 +156,14 @@ describe("card numbers", () => {
     [5.6789, undefined, "5.679"],
     [1234.5, 2, "1,234.50"],
   ])("writes %s with %s decimals as %s", (v, d, want) => expect(formatCardPrice(v, d)).toBe(want));
+
+  it.each([
+    [-2, "-2.0%"],
+    [0, "+0.0%"],
+    [12.34, "+12.3%"],
+    [1e21, "--"],
+    [-3e300, "--"],
+  ])("writes a P&L percent of %s as %s", (v, want) => expect(formatCardPercent(v)).toBe(want));
 
   it("puts the highest close at the 100th percentile", () => {
     expect(percentile(closes([1, 3, 2, 4]))).toBe(100);

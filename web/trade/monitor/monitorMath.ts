@@ -1,4 +1,4 @@
-import { formatNumber } from "../../foundation/format";
+import { formatNumber, printable } from "../../foundation/format";
 import type { Position } from "../../foundation/records";
 
 export const positionsPerPage = 12;
@@ -128,6 +128,12 @@ export function formatCardPrice(v: number, digits?: number): string {
   return formatNumber(v, digits ?? cardPriceDigits(v));
 }
 
+/** A card's P&L percent: signed, one decimal. */
+export function formatCardPercent(v: number): string {
+  if (!printable(v)) return "--";
+  return `${v >= 0 ? "+" : ""}${v.toFixed(1)}%`;
+}
+
 export interface Progress {
   kind: "none" | "noEntry" | "bar";
   entryPct?: number | null;
@@ -150,12 +156,18 @@ export function lineProgress(
   if (!(left > 0) || !(right > 0) || left === right) return { kind: "noEntry" };
   const pos = (v: number) => Math.max(0, Math.min(100, ((v - left) / (right - left)) * 100));
   const cur = positive(current) ? current : null;
+  // A price far below its line gives a distance that no figure can show: none at all.
+  const distance = (line: number) => {
+    if (cur === null) return null;
+    const pct = (Math.abs(line - cur) / cur) * 100;
+    return printable(pct) ? pct : null;
+  };
   return {
     kind: "bar",
     entryPct: positive(entry) ? pos(entry) : null,
     currentPct: cur !== null ? pos(cur) : null,
-    toStop: cur !== null && hasStop ? (Math.abs(cur - stop) / cur) * 100 : null,
-    toTarget: cur !== null && hasTarget ? (Math.abs(target - cur) / cur) * 100 : null,
+    toStop: hasStop ? distance(stop) : null,
+    toTarget: hasTarget ? distance(target) : null,
   };
 }
 
