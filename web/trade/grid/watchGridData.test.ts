@@ -25,6 +25,8 @@ it.each([
   [12.3, "12.30"],
   [578.4, "578.4"],
   [3108, "3108.0"],
+  [1e21, "—"],
+  [-3e300, "—"],
 ])("formatPriceAuto(%d) = %s", (price, want) => {
   expect(formatPriceAuto(price)).toBe(want);
 });
@@ -73,4 +75,12 @@ it("the intraday view keeps the latest day and measures the change from its firs
   expect(dayChange(bars)).toBeCloseTo(2);
   expect(dayChange([bar("", 1, 2)])).toBeNull();
   expect(dayChange([bar("d", 0, 2)])).toBeNull();
+});
+
+it.each([
+  ["an open far below the close", 1e-300, 1],
+  ["a change of 1e21 %", 1, 1e19],
+  ["a close too far from the open to subtract", 1e-10, 1.7e308],
+])("gives no day change for %s", (_name, open, close) => {
+  expect(dayChange([bar("d", open, close)])).toBeNull();
 });

@@ -1,3 +1,4 @@
+import { printable } from "../../foundation/format";
 import type { Bar } from "../../foundation/records";
 import type { Watchlist } from "../../foundation/replies";
 import { isUtcSymbol } from "../chart/timeAxis";
@@ -19,7 +20,9 @@ export function shortSymbol(uid: string): string {
   return parts[parts.length - 1] ?? uid;
 }
 
+/** A price with the decimals its size needs; "—", the grid's dash, for one too large to print. */
 export function formatPriceAuto(price: number): string {
+  if (!printable(price)) return "—";
   const abs = Math.abs(price);
   return price.toFixed(abs >= 100 ? 1 : abs >= 1 ? 2 : 4);
 }
@@ -64,5 +67,6 @@ export function dayChange(bars: readonly Bar[]): number | null {
   if (!last?.trading_day) return null;
   const first = bars.find((b) => b.trading_day === last.trading_day);
   if (!first || !(first.open > 0)) return null;
-  return ((last.close - first.open) / first.open) * 100;
+  const change = ((last.close - first.open) / first.open) * 100;
+  return printable(change) ? change : null;
 }
