@@ -75,6 +75,20 @@ describe("fill labels", () => {
     );
     expect(scene.fills[0]?.label?.text).toBe(want);
   });
+
+  it.each([
+    [1e21, null, "210.00"],
+    [-3e300, "k", "离场 210.00"],
+  ])(
+    "an exit whose trade's profit of %s cannot be printed reads as one without",
+    (pnl_pct, selected, want) => {
+      const scene = layoutTradeMarkers(
+        { ...base, fills: [fill("target", 300, 210)], trades: [{ ...trade, pnl_pct }], selected },
+        projection,
+      );
+      expect(scene.fills[0]?.label?.text).toBe(want);
+    },
+  );
 });
 
 describe("trades", () => {

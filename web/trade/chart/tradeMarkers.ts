@@ -1,4 +1,4 @@
-import { formatNumber } from "../../foundation/format";
+import { formatNumber, printable } from "../../foundation/format";
 import { withAlpha } from "./chartMath";
 import {
   createDrawingPrimitive,
@@ -87,7 +87,8 @@ function fillLabel(
   const isEntry = fill.kind === "entry";
   const pnl = trade?.pnl_pct;
   const profit =
-    !isEntry && typeof pnl === "number" ? `${pnl >= 0 ? "+" : ""}${pnl.toFixed(2)}%` : null;
+    // A profit too large to print as a figure is left out like a missing one: the price stands.
+    !isEntry && printable(pnl) ? `${pnl >= 0 ? "+" : ""}${pnl.toFixed(2)}%` : null;
   const price = formatNumber(fill.price);
   if (selected !== null && fill.signal_key === selected) {
     return `${isEntry ? "开仓 " : "离场 "}${price}${profit ? ` ${profit}` : ""}`;
