@@ -117,6 +117,11 @@ describe("the K-line legend", () => {
     expect(colorOf("DIF 0.100")).not.toBe("");
   });
 
+  it("writes a MACD value too large to print as a figure as a dash", () => {
+    renderLegend({ macd: { ...macd, dif: [0, 0, 1e21], hist: [0, 0, -3e300] } });
+    expect(lines()[2]).toBe("MACD(12,26,9) | DIF — | DEA 0.200 | 柱 —");
+  });
+
   it("shows only the timeframe without bars, and no MACD line without values", () => {
     renderLegend({
       bars: [],

@@ -1,6 +1,6 @@
 import { memo, useLayoutEffect, useMemo, useState } from "react";
 
-import { formatNumber } from "../../foundation/format";
+import { formatNumber, printable } from "../../foundation/format";
 import type { Bar, BarSeries, MacdSeries } from "../../foundation/records";
 import type { Store } from "../../foundation/store";
 import { colors } from "../../foundation/theme";
@@ -23,8 +23,7 @@ export interface KlineLegendProps {
 
 const lastValue = (line: BarSeries) => line.values[line.values.length - 1];
 
-const fmt3 = (v: number | null | undefined) =>
-  typeof v === "number" && Number.isFinite(v) ? v.toFixed(3) : "—";
+const fmt3 = (v: number | null | undefined) => (printable(v) ? v.toFixed(3) : "—");
 
 /** The averages' latest values: the same whichever bar the pointer is on. */
 const AveragesRow = memo(function AveragesRow(props: {
