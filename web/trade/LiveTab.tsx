@@ -5,6 +5,7 @@ import { Select, type SelectOption } from "../foundation/ui/Select";
 import { Tabs } from "../foundation/ui/Tabs";
 import { KlineChart } from "./chart/KlineChart";
 import type { PosMark } from "./grid/MiniChart";
+import { lastChangeText } from "./deskData";
 import { WatchGrid } from "./grid/WatchGrid";
 import type { LineEditHandlers } from "./lines/lineEdits";
 import type { PositionLine } from "./lines/positionLines";
@@ -74,7 +75,6 @@ export function LiveTab(p: LiveTabProps) {
   const bars = chart.pair === `${p.symbol}|${p.timeframe}` ? chart.bars : [];
   const last = bars[bars.length - 1];
   const prev = bars[bars.length - 2];
-  const change = last && prev ? ((last.close - prev.close) / prev.close) * 100 : null;
   const edits = p.lineEdits;
 
   return (
@@ -118,9 +118,7 @@ export function LiveTab(p: LiveTabProps) {
                 color: last && prev && last.close >= prev.close ? colors.up : colors.down,
               }}
             >
-              {change === null || !Number.isFinite(change)
-                ? ""
-                : `${change >= 0 ? "+" : ""}${change.toFixed(2)}%`}
+              {lastChangeText(bars)}
             </span>
             <span style={{ flex: 1 }} />
             <Tabs

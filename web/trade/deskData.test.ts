@@ -1,8 +1,16 @@
-import type { MetaInfo, RuleChain, Signal, SymbolInfo, TradeSnapshot } from "../foundation/records";
+import type {
+  Bar,
+  MetaInfo,
+  RuleChain,
+  Signal,
+  SymbolInfo,
+  TradeSnapshot,
+} from "../foundation/records";
 import {
   chartRequest,
   chartSignature,
   initialSymbol,
+  lastChangeText,
   positionMarks,
   stepSymbol,
   symbolOptions,
@@ -92,4 +100,28 @@ it.each([
 ] as const)("stepping from %s by %i gives %s", (from, step, want) => {
   const options = ["a", "b", "c"].map((value) => ({ value, label: value }));
   expect(stepSymbol(options, from, step)).toBe(want);
+});
+
+describe("the last bar's change", () => {
+  const closes = (...cs: number[]): Bar[] =>
+    cs.map((close, i) => ({
+      close_ts: i * 60,
+      open: close,
+      high: close,
+      low: close,
+      close,
+      volume: 1,
+      trading_day: "",
+    }));
+
+  it.each<[string, string, Bar[]]>([
+    ["a rise", "+1.50%", closes(100, 101.5)],
+    ["no change", "+0.00%", closes(100, 100)],
+    ["a fall", "-1.00%", closes(100, 99)],
+    ["one bar", "", closes(100)],
+    ["a previous close of 0", "", closes(0, 1)],
+    ["a previous close far below", "", closes(1e-300, 1)],
+    ["a change of 1e21 %", "", closes(1, 1e19)],
+    ["closes too far apart to subtract", "", closes(-1.7e308, 1.7e308)],
+  ])("%s reads %j", (_name, want, bars) => expect(lastChangeText(bars)).toBe(want));
 });

@@ -1,4 +1,5 @@
-import type { MetaInfo, RuleChain, Signal, TradeSnapshot } from "../foundation/records";
+import { printable } from "../foundation/format";
+import type { Bar, MetaInfo, RuleChain, Signal, TradeSnapshot } from "../foundation/records";
 import type { SelectOption } from "../foundation/ui/Select";
 import type { PosMark } from "./grid/MiniChart";
 
@@ -94,4 +95,17 @@ export function stepSymbol(
   const i = options.findIndex((o) => o.value === current);
   if (i < 0) return null;
   return options[(i + step + options.length) % options.length]!.value;
+}
+
+/**
+ * The change from the previous bar's close to the last one, in per cent with two decimals; empty
+ * with fewer than two bars, and where no figure can show it (a previous close of 0, or one so far
+ * below the last that the change overflows or prints in exponent form).
+ */
+export function lastChangeText(bars: readonly Bar[]): string {
+  const last = bars[bars.length - 1];
+  const prev = bars[bars.length - 2];
+  if (!last || !prev) return "";
+  const change = ((last.close - prev.close) / prev.close) * 100;
+  return printable(change) ? `${change >= 0 ? "+" : ""}${change.toFixed(2)}%` : "";
 }
