@@ -1,6 +1,7 @@
 import { formatNumber } from "../../foundation/format";
 import { colors } from "../../foundation/theme";
 import { EmptyState } from "../../foundation/ui/EmptyState";
+import { signedPercentText } from "./paperMath";
 import { equityGeometry, equitySeries } from "./reportMath";
 
 export interface EquityCurveProps {
@@ -90,9 +91,7 @@ export function EquityCurve({ days, points, initialCash }: EquityCurveProps) {
         <span>{pts[0]!.label}</span>
         <span>{`起点 ¥${formatNumber(first, 0)} → 现在 ¥${formatNumber(last, 0)}`}</span>
         <span>{`区间 ¥${formatNumber(g.lo, 0)} ~ ¥${formatNumber(g.hi, 0)}`}</span>
-        {change !== null && (
-          <b style={{ color }}>{`${change >= 0 ? "+" : ""}${change.toFixed(2)}%`}</b>
-        )}
+        {change !== null && <b style={{ color }}>{signedPercentText(change)}</b>}
         <span>{pts[pts.length - 1]!.label}</span>
       </div>
       {series.withInitial && days.length >= 2 && (

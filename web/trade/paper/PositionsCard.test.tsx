@@ -253,6 +253,16 @@ describe("position actions", () => {
     },
   );
 
+  it.each([
+    [5, "+5.00%"],
+    [-0.5, "-0.50%"],
+    [1e21, "--"],
+    [-3e300, "--"],
+  ])("writes a P&L percent of %s under the P&L as %s", (unrealized_pct, want) => {
+    setup({}, [position({ unrealized_pct })]);
+    expect(screen.getByText("+100.00").nextElementSibling?.textContent).toBe(want);
+  });
+
   it("opens only the row clicked when the engine lists a symbol twice", () => {
     setup({}, [position(), position({ code: "au2608C620" })]);
     fireEvent.click(screen.getAllByTestId("paper.expand")[1]!);

@@ -11,7 +11,7 @@ import { LineStatus } from "../lines/LineStatus";
 import { lineBasePrice, pendingByCode, pendingFor, type LineGuard } from "../lines/linesEditorMath";
 import { targetsOf } from "../lines/positionLines";
 import type { ActionOutcome, AddOutcome } from "./positionActions";
-import { contractCode, daysToExpiry } from "./paperMath";
+import { contractCode, daysToExpiry, signedPercentText } from "./paperMath";
 import { PositionDetail } from "./PositionDetail";
 
 export interface PositionsTableProps {
@@ -284,7 +284,7 @@ export function PositionsTable(props: PositionsTableProps) {
                       </div>
                       <div style={{ fontSize: 10.5 }}>
                         {typeof p.unrealized_pct === "number"
-                          ? `${p.unrealized_pct >= 0 ? "+" : ""}${p.unrealized_pct.toFixed(2)}%`
+                          ? signedPercentText(p.unrealized_pct)
                           : ""}
                       </div>
                     </>

@@ -7,6 +7,7 @@ import {
   daysToExpiry,
   formatSignedYuan,
   formatWan,
+  signedPercentText,
   lotsForAmount,
   lotsForFraction,
   nextSort,
@@ -57,7 +58,17 @@ describe("formatters", () => {
     [-12000, "-1.2 万"],
     [9999.6, "10000"],
     [12.4, "12"],
+    [1e25, "--"],
+    [Infinity, "--"],
   ])("formatWan(%s) = %s", (v, want) => expect(formatWan(v)).toBe(want));
+
+  it.each([
+    [5, "+5.00%"],
+    [0, "+0.00%"],
+    [-1.234, "-1.23%"],
+    [1e21, "--"],
+    [-Infinity, "--"],
+  ])("signedPercentText(%s) = %s", (v, want) => expect(signedPercentText(v)).toBe(want));
 
   it.each([
     ["CN.SHFE.au2610", "au2610"],
@@ -119,6 +130,7 @@ describe("account tiles", () => {
     [{ premium_room: 0, premium_used: 100 }, "已满，新信号会被拒"],
     [{ premium_room: 500, premium_cap_pct: 0.3, premium_cap: 30000 }, "上限 30% · ¥30,000.00"],
     [{ premium_room: 500 }, "上限 口径未取到"],
+    [{ premium_room: 0, premium_used: 1.7e308, premium_cap: -1.7e308 }, "现金够，但额度已超 ¥--"],
   ])("room tile %j", (over, sub) => expect(premiumRoomTile(snap(over)).sub).toBe(sub));
 
   it("blames a floating loss when premium exceeds equity", () => {

@@ -1,4 +1,4 @@
-import { formatNumber } from "../../foundation/format";
+import { formatNumber, printable } from "../../foundation/format";
 import type { Position, TradeSnapshot } from "../../foundation/records";
 import type { CloseAllResult } from "../../foundation/replies";
 
@@ -18,7 +18,14 @@ export function formatSignedYuan(v: MaybeNumber): string {
   return `${sign}¥${formatNumber(Math.abs(v), 2)}`;
 }
 
+/** A percent with its sign ("+" from 0 up) and two decimals, or "--" where no figure can show it. */
+export function signedPercentText(v: number): string {
+  if (!printable(v)) return "--";
+  return `${v >= 0 ? "+" : ""}${v.toFixed(2)}%`;
+}
+
 export function formatWan(v: number): string {
+  if (!printable(v / 10000)) return "--";
   if (Math.abs(v) >= 10000) return `${(v / 10000).toFixed(1)} 万`;
   return String(Math.round(v));
 }
