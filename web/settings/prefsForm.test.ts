@@ -159,8 +159,10 @@ describe("readSizing", () => {
 
   it.each([
     [0.2, 0.2],
-    [1e306, 1e306],
-    // Shown in per cent, these would read "Infinity%".
+    [-1e18, -1e18],
+    // Shown in per cent, these would read "1e+21%" and the like, or "Infinity%".
+    [1e19, null],
+    [1e306, null],
     [1e308, null],
     [-1e308, null],
   ])("reads a ratio of %d as %s", (sent, want) => {

@@ -1,6 +1,7 @@
 // Pure pieces of the preference sections: option tables, the section list, field filters and the
 // texts built from the engine's current sizing.
 import { isPlainObject } from "../foundation/decode";
+import { printable } from "../foundation/format";
 import type { Prefs } from "../foundation/replies";
 
 export interface SettingsSection {
@@ -177,10 +178,13 @@ export interface TradingSizing {
 
 const num = (v: unknown): number | null => (typeof v === "number" && Number.isFinite(v) ? v : null);
 
-/** A fraction shown in per cent: one too large to write that way reads as not sent. */
+/**
+ * A fraction shown in per cent: one too large to write that way (infinite, or in exponent form
+ * from 1e21 per cent on) reads as not sent.
+ */
 const ratio = (v: unknown): number | null => {
   const n = num(v);
-  return n !== null && Number.isFinite(n * 100) ? n : null;
+  return n !== null && printable(n * 100) ? n : null;
 };
 
 export function readSizing(trading: unknown): TradingSizing | null {
