@@ -1,5 +1,5 @@
 import { colors } from "../../foundation/theme";
-import { plotLeft, type OverlayScale } from "./overlayScale";
+import { gridLabel, plotLeft, type OverlayScale } from "./overlayScale";
 
 /** Grid lines with their labels on the right axis, and the dashed base line at 100. */
 export function OverlayAxes({ scale }: { scale: OverlayScale }) {
@@ -15,7 +15,7 @@ export function OverlayAxes({ scale }: { scale: OverlayScale }) {
             fill="#8B949E"
             className="mono"
           >
-            {v.toFixed(scale.digits)}
+            {gridLabel(v, scale.digits)}
           </text>
         </g>
       ))}

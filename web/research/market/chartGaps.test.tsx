@@ -108,4 +108,13 @@ describe("a missing point breaks the line and keeps later points at their own da
     expect(Math.min(...prices)).toBeGreaterThan(99);
     expect(prices).toContain(102);
   });
+
+  it.each<[string, number[], string[]]>([
+    ["a normal range", [100, 104, 110, 106], ["99", "102", "105", "108", "111"]],
+    ["values of 1e21 and more", [2e21, 3e21, 4e21, 3e21], ["--", "--", "--", "--", "--"]],
+  ])("overlay axis: %s", (_name, curve, want) => {
+    const { container } = render(<SectorOverlayChart sector={readSector(sector(curve, []))} />);
+    const labels = [...container.querySelectorAll("text")].map((t) => t.textContent);
+    expect(labels).toEqual(want);
+  });
 });

@@ -1,3 +1,4 @@
+import { printable } from "../../foundation/format";
 import { axisWidthFor } from "./axisWidth";
 import { linePath } from "./linePath";
 import { isFiniteNumber } from "./marketFormat";
@@ -14,6 +15,10 @@ export interface OverlayScale {
 }
 
 export const plotLeft = 8;
+
+/** A grid line's label; "--" where the range is too large to write as a figure. */
+export const gridLabel = (v: number, digits: number): string =>
+  printable(v) ? v.toFixed(digits) : "--";
 const topPad = 12;
 
 /**
@@ -37,7 +42,7 @@ export function overlayScale(
   const axisMax = max + pad;
   const grid = [0, 0.25, 0.5, 0.75, 1].map((f) => axisMin + f * (axisMax - axisMin));
   const axis = axisWidthFor(
-    grid.map((v) => v.toFixed(digits)),
+    grid.map((v) => gridLabel(v, digits)),
     axisWidth,
   );
   const plotWidth = Math.max(10, width - axis - plotLeft);
