@@ -525,6 +525,23 @@ describe("paging a cluster", () => {
     expect(card().queryByTestId("news.cluster.more")).toBeNull();
   });
 
+  it("expands only the card pressed when the engine sends two clusters of one category", async () => {
+    const first = digest().clusters[0]!;
+    const second = { ...first, label: "能源快讯", items: items(2, 90), total: undefined };
+    api.digest.mockResolvedValue({ ...digest(), clusters: [first, second] });
+    await openPage();
+    api.clusterItems.mockResolvedValueOnce({ items: items(40, 12) });
+    await act(async () => {
+      fireEvent.click(screen.getByText("展开更多（还有 43 条）"));
+    });
+    const [expanded, other] = screen.getAllByTestId("news.cluster").map((c) => within(c));
+    expect(expanded!.getByTestId("news.cluster.count").textContent).toBe("52 / 55 条");
+    expect(other!.getAllByTestId("news.item.title").map((t) => t.textContent)).toEqual([
+      "条目 90",
+      "条目 91",
+    ]);
+  });
+
   it("keeps the button after a failed page", async () => {
     await openPage();
     api.clusterItems.mockResolvedValueOnce({ items: [] });

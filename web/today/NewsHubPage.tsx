@@ -88,7 +88,8 @@ export function NewsHubPage() {
   const toggles = useRef(0);
   const alive = useRef(true);
   // The lists live in a ref as well: the next offset comes from the list as it stands, not from
-  // the render that was clicked.
+  // the render that was clicked. They are kept by the cluster's key, not its category: an engine
+  // that sends two clusters of one category must not have a page of one drawn in both.
   const moreRef = useRef<Readonly<Record<string, NewsItem[]>>>({});
   const pagingRef = useRef(new Set<string>());
   // Digest reads are numbered as they start: an answer to a read begun before the one on screen
@@ -204,17 +205,16 @@ export function NewsHubPage() {
     }
   }, [readDigest, readSubscriptions]);
 
-  const loadMore = useCallback(async (cluster: NewsCluster) => {
-    const category = cluster.category;
-    if (pagingRef.current.has(category)) return;
-    pagingRef.current.add(category);
+  const loadMore = useCallback(async (cluster: NewsCluster, key: string) => {
+    if (pagingRef.current.has(key)) return;
+    pagingRef.current.add(key);
     setLoadingMore(new Set(pagingRef.current));
-    const before = moreRef.current[category] ?? cluster.items;
-    const page = await api.clusterItems(category, before.length, 40);
-    pagingRef.current.delete(category);
+    const before = moreRef.current[key] ?? cluster.items;
+    const page = await api.clusterItems(cluster.category, before.length, 40);
+    pagingRef.current.delete(key);
     if (!alive.current) return;
-    const shown = moreRef.current[category] ?? cluster.items;
-    moreRef.current = { ...moreRef.current, [category]: appendUnique(shown, page.items) };
+    const shown = moreRef.current[key] ?? cluster.items;
+    moreRef.current = { ...moreRef.current, [key]: appendUnique(shown, page.items) };
     setMore(moreRef.current);
     setLoadingMore(new Set(pagingRef.current));
   }, []);
@@ -226,9 +226,10 @@ export function NewsHubPage() {
   }
 
   const figures = digestFigures(digest);
-  const clusters = digest.clusters.filter((c) => filter === "all" || c.category === filter);
   const pillKeys = listKeys(digest.clusters.map((c) => c.category));
-  const clusterKeys = listKeys(clusters.map((c) => c.category));
+  const clusters = digest.clusters
+    .map((cluster, i) => ({ cluster, key: pillKeys[i]! }))
+    .filter(({ cluster }) => filter === "all" || cluster.category === filter);
   const column = { overflow: "auto", minHeight: 0 } as const;
 
   return (
@@ -322,13 +323,13 @@ export function NewsHubPage() {
               {marking ? "标记中…" : "全部标记已读"}
             </button>
           </div>
-          {clusters.map((c, i) => (
+          {clusters.map(({ cluster: c, key }) => (
             <NewsClusterCard
-              key={clusterKeys[i]}
+              key={key}
               cluster={c}
-              more={more[c.category]}
-              loadingMore={loadingMore.has(c.category)}
-              onMore={(cluster) => void loadMore(cluster)}
+              more={more[key]}
+              loadingMore={loadingMore.has(key)}
+              onMore={(cluster) => void loadMore(cluster, key)}
               onChat={chat}
             />
           ))}
