@@ -97,6 +97,19 @@ describe("counts the engine may send unreadable", () => {
   });
 });
 
+describe("a news cluster's total, which paging counts down to", () => {
+  it.each([
+    [55, 55],
+    [0, 0],
+    [12.5, undefined],
+    [1e308, undefined],
+    [-1, undefined],
+    ["55", undefined],
+  ])("%s reads as %s", (total, want) => {
+    expect(v.parse(NewsCluster, { category: "energy", total }).total).toBe(want);
+  });
+});
+
 describe("identifiers the engine may send as numbers", () => {
   const dropped = Symbol("dropped");
   const sent = ["u7", "", 42, 0, -3, 1.5, NaN, 2 ** 53, {}, null] as const;

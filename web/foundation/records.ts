@@ -476,7 +476,8 @@ export const NewsCluster = record({
   /** null when the engine gives no count: not "nothing unread". */
   unread: countOrNull,
   items: list(NewsItem),
-  total: opt(v.pipe(finite, v.minValue(0))),
+  /** Only a whole number is a total: paging counts down to it, and would never reach a fraction. */
+  total: opt(v.pipe(v.number(), v.safeInteger(), v.minValue(0))),
 });
 export type NewsCluster = v.InferOutput<typeof NewsCluster>;
 
