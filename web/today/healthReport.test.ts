@@ -175,6 +175,7 @@ describe("feedLagText", () => {
     ["whole seconds of a part second", "国内期货", [sym("a", { lag_s: 32.481 })], "32s"],
     ["a lag below zero (the engine's clock ahead)", "国内期货", [sym("a", { lag_s: -3 })], "0s"],
     ["no symbols", "国内期货", [], "--"],
+    ["a lag too large to write as a figure", "国内期货", [sym("a", { lag_s: 1e308 })], "--"],
   ])("%s", (_, name, list, want) => {
     expect(feedLagText(name, list)).toBe(want);
   });
@@ -200,6 +201,7 @@ describe("small formatters", () => {
     [32.481, "32 秒前"],
     [59.6, "59 秒前"],
     [-3, "0 秒前"],
+    [1e308, "--"],
   ])("lag %s s: %s", (lag, want) => {
     expect(formatLagAgo(lag)).toBe(want);
   });

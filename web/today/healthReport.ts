@@ -106,6 +106,15 @@ export function deriveEngineHealth(
 /** A lag as whole seconds; one below 0 (the engine's clock ahead of the bar's) is none. */
 const wholeSeconds = (lag: number): number => Math.max(0, Math.floor(lag));
 
+/**
+ * A lag of a minute or more in whole minutes, or null when there are so many that the number
+ * would print in exponent form ("1e+21"), which no reader takes for a time.
+ */
+function wholeMinutes(lag: number): number | null {
+  const minutes = Math.round(lag / 60);
+  return minutes < 1e21 ? minutes : null;
+}
+
 /** The freshest lag among the symbols a feed serves: "42s", "3m" or "--". */
 export function feedLagText(feedName: string, symbols: readonly SymbolHealth[]): string {
   // A contracts feed carries only the continuous and crypto series; the rest come elsewhere.
@@ -114,7 +123,9 @@ export function feedLagText(feedName: string, symbols: readonly SymbolHealth[]):
     : symbols;
   if (!served.length) return "--";
   const lag = wholeSeconds(Math.min(...served.map(lagOf)));
-  return lag < 60 ? `${lag}s` : `${Math.round(lag / 60)}m`;
+  if (lag < 60) return `${lag}s`;
+  const minutes = wholeMinutes(lag);
+  return minutes === null ? "--" : `${minutes}m`;
 }
 
 /** "MM-DD HH:MM" on the computer's clock; "--" without a cut. */
@@ -133,7 +144,9 @@ export function formatRecheck(expiresAt: number, nowSeconds: number): string {
 
 export function formatLagAgo(lagSeconds: number): string {
   const lag = wholeSeconds(lagSeconds);
-  return lag < 60 ? `${lag} 秒前` : `${Math.round(lag / 60)} 分钟前`;
+  if (lag < 60) return `${lag} 秒前`;
+  const minutes = wholeMinutes(lag);
+  return minutes === null ? "--" : `${minutes} 分钟前`;
 }
 
 export interface LinkRow {
