@@ -7,7 +7,9 @@ import {
   chainPhaseLabel,
   cooldownLeft,
   CurrentUser,
+  EngineStatus,
   NewsCluster,
+  NewsDigest,
   NewsItem,
   NewsSource,
   PendingLine,
@@ -76,6 +78,7 @@ describe("counts the engine may send unreadable", () => {
     [SignalPage, { signals: [] }, ["total", "offset"], null],
     [SignalPage, { signals: [] }, ["unread"], undefined],
     [BookSummary, {}, ["positions"], null],
+    [EngineStatus, {}, ["enabled_rules"], null],
   ] as const;
   const cases = fields.flatMap(([schema, rest, names, absent]) =>
     figures.map(([label, sent, want]) => ({
@@ -95,6 +98,17 @@ describe("counts the engine may send unreadable", () => {
     }) as Record<string, unknown>;
     expect(names.map((n) => record[n])).toEqual(names.map(() => want));
   });
+
+  it.each(figures.filter(([label]) => label !== "missing"))(
+    "a digest's mentions and keyword hits: %s",
+    (_, sent, want) => {
+      const digest = v.parse(NewsDigest, {
+        hotspots: [{ title: "原油", heat: sent }],
+        keyword_hits: [{ keyword: "铜", count: sent }],
+      });
+      expect([digest.hotspots[0]?.heat, digest.keyword_hits[0]?.count]).toEqual([want, want]);
+    },
+  );
 });
 
 describe("a news cluster's total, which paging counts down to", () => {

@@ -128,7 +128,7 @@ export const EngineStatus = record({
   alive: flag,
   /** null when the engine reports no heartbeat: a lost heartbeat. */
   last_beat: time,
-  enabled_rules: num,
+  enabled_rules: countOrNull,
   silent_rules: list(SilentRule),
 });
 export type EngineStatus = v.InferOutput<typeof EngineStatus>;
@@ -497,8 +497,8 @@ export type NewsSource = v.InferOutput<typeof NewsSource>;
 
 export const NewsDigest = record({
   clusters: list(NewsCluster),
-  hotspots: list(record({ title: v.string(), heat: num, source: text })),
-  keyword_hits: list(record({ keyword: v.string(), count: num })),
+  hotspots: list(record({ title: v.string(), heat: countOrNull, source: text })),
+  keyword_hits: list(record({ keyword: v.string(), count: countOrNull })),
   read_later: list(NewsItem),
   /** Absent from an engine that does not report its sources' health: not "no sources". */
   sources: optList(NewsSource),
