@@ -16,9 +16,12 @@ export const num = v.fallback(v.nullable(finite), null);
 /** A count: a finite number not below 0, or 0 for anything else. */
 export const count = v.fallback(v.pipe(v.number(), v.finite(), v.minValue(0)), 0);
 
-/** A count, or null where the engine sent none that reads as one: not a 0 it never said. */
+/**
+ * A count, or null where the engine sent none that reads as one: not a 0 it never said. One too
+ * large to be held exactly is no count either: drawn as it is, it would read "1e+308".
+ */
 export const countOrNull = v.fallback(
-  v.nullable(v.pipe(v.number(), v.finite(), v.minValue(0))),
+  v.nullable(v.pipe(v.number(), v.finite(), v.minValue(0), v.maxValue(Number.MAX_SAFE_INTEGER))),
   null,
 );
 

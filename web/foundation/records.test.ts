@@ -70,6 +70,7 @@ describe("counts the engine may send unreadable", () => {
     ["null", null, null],
     ["a text", "3", null],
     ["negative", -1, null],
+    ["too large to be a count", 1e308, null],
   ] as const;
   // [record, what else it needs, the count fields, what a missing count reads as]
   const fields = [
