@@ -80,6 +80,7 @@ describe("counts the engine may send unreadable", () => {
     [SignalPage, { signals: [] }, ["unread"], undefined],
     [BookSummary, {}, ["positions"], null],
     [EngineStatus, {}, ["enabled_rules"], null],
+    [SilentRule, { rule_id: "r" }, ["quiet_h"], null],
   ] as const;
   const cases = fields.flatMap(([schema, rest, names, absent]) =>
     figures.map(([label, sent, want]) => ({

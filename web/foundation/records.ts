@@ -119,7 +119,8 @@ export const SilentRule = record({
   rule_id: identifier,
   symbol: identifierText,
   last_fired_at: time,
-  quiet_h: num,
+  /** Hours since the last firing, read as a count is: none below 0 or too large to hold. */
+  quiet_h: countOrNull,
   note: text,
 });
 export type SilentRule = v.InferOutput<typeof SilentRule>;
