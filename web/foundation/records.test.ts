@@ -113,6 +113,19 @@ describe("counts the engine may send unreadable", () => {
   );
 });
 
+describe("counts the news hub draws as 0 when unreadable", () => {
+  const sub = { id: "category:energy" };
+  it.each([
+    [3, 3],
+    [-1, 0],
+    [1e308, 0],
+  ])("%s reads as %s", (sent, want) => {
+    const read = v.parse(Subscription, { ...sub, unread: sent });
+    const source = v.parse(NewsSource, { source: "jin10", fail_streak: sent });
+    expect([read.unread, source.fail_streak]).toEqual([want, want]);
+  });
+});
+
 describe("a news cluster's total, which paging counts down to", () => {
   it.each([
     [55, 55],

@@ -491,7 +491,8 @@ export const NewsSource = record({
   fresh: countOrNull,
   duration_ms: num,
   error: textOrNull,
-  fail_streak: count,
+  /** Drawn as it comes ("连续 n 轮"): one too large to hold would read "1e+308". */
+  fail_streak: upTo(Number.MAX_SAFE_INTEGER),
   stale: flag,
 });
 export type NewsSource = v.InferOutput<typeof NewsSource>;
@@ -515,7 +516,8 @@ export const Subscription = remembered(
     label: text,
     kind: text,
     enabled: flag,
-    unread: count,
+    /** Drawn as it comes on the badge: one too large to hold would read "1e+308". */
+    unread: upTo(Number.MAX_SAFE_INTEGER),
   }),
 );
 export type Subscription = v.InferOutput<typeof Subscription>;
