@@ -108,6 +108,8 @@ export function NewsItemRow({
 export interface NewsClusterCardProps {
   cluster: NewsCluster;
   more: NewsItem[] | undefined;
+  /** The engine answered a page with nothing new: it has no more to give. */
+  ended: boolean;
   loadingMore: boolean;
   onMore: (cluster: NewsCluster) => void;
   onChat: (item: NewsItem) => void;
@@ -116,11 +118,12 @@ export interface NewsClusterCardProps {
 export function NewsClusterCard({
   cluster,
   more,
+  ended,
   loadingMore,
   onMore,
   onChat,
 }: NewsClusterCardProps) {
-  const { items, shown, total, left } = clusterPaging(cluster, more);
+  const { items, shown, total, left } = clusterPaging(cluster, more, ended);
   const edge = categoryColor(cluster.category);
   const llm = cluster.relevance_kind === "llm";
   const first = items[0];

@@ -544,11 +544,33 @@ describe("paging a cluster", () => {
 
   it("keeps the button after a failed page", async () => {
     await openPage();
-    api.clusterItems.mockResolvedValueOnce({ items: [] });
+    // What a failed read hands back: an empty page.
+    const standIn = markFallback({ items: [] }, { kind: "down", message: "x", status: null });
+    api.clusterItems.mockResolvedValueOnce(standIn);
     await act(async () => {
       fireEvent.click(screen.getByText("展开更多（还有 43 条）"));
     });
     expect(screen.getByText("展开更多（还有 43 条）")).toBeTruthy();
+  });
+
+  // The engine's list lost items since the digest, or holds one article twice: the next page
+  // brings nothing new, and asking again would bring the same.
+  it.each([
+    ["an empty page", []],
+    ["a page of articles already shown", items(3, 49)],
+  ])("stops offering more after %s the engine answers", async (_, page) => {
+    await openPage();
+    const card = () => within(screen.getByTestId("news.cluster"));
+    api.clusterItems.mockResolvedValueOnce({ items: items(40, 12) });
+    await act(async () => {
+      fireEvent.click(card().getByText("展开更多（还有 43 条）"));
+    });
+    api.clusterItems.mockResolvedValueOnce({ items: page });
+    await act(async () => {
+      fireEvent.click(card().getByText("展开更多（还有 3 条）"));
+    });
+    expect(card().queryByTestId("news.cluster.more")).toBeNull();
+    expect(card().getAllByTestId("news.item")).toHaveLength(52);
   });
 });
 

@@ -80,6 +80,7 @@ export function NewsHubPage() {
   const [view, setView] = useState<NewsView>("digest");
   const [more, setMore] = useState<Readonly<Record<string, NewsItem[]>>>({});
   const [loadingMore, setLoadingMore] = useState<ReadonlySet<string>>(() => new Set());
+  const [ended, setEnded] = useState<ReadonlySet<string>>(() => new Set());
   const [marking, setMarking] = useState(false);
   // Refs as well as state: a second click in the same tick must already see the first.
   const toggling = useRef<string | null>(null);
@@ -214,7 +215,13 @@ export function NewsHubPage() {
     pagingRef.current.delete(key);
     if (!alive.current) return;
     const shown = moreRef.current[key] ?? cluster.items;
-    moreRef.current = { ...moreRef.current, [key]: appendUnique(shown, page.items) };
+    const next = appendUnique(shown, page.items);
+    // A page the engine answered without a new article: its list lost some since the digest, or
+    // holds one twice, and asking again would bring the same. A failed read keeps the button.
+    if (next.length === shown.length && failureOf(page) === null) {
+      setEnded((before) => new Set(before).add(key));
+    }
+    moreRef.current = { ...moreRef.current, [key]: next };
     setMore(moreRef.current);
     setLoadingMore(new Set(pagingRef.current));
   }, []);
@@ -328,6 +335,7 @@ export function NewsHubPage() {
               key={key}
               cluster={c}
               more={more[key]}
+              ended={ended.has(key)}
               loadingMore={loadingMore.has(key)}
               onMore={(cluster) => void loadMore(cluster, key)}
               onChat={chat}

@@ -118,6 +118,11 @@ describe("clusterPaging", () => {
   ])("%s", (_, c, more, [shown, total, left]) => {
     expect(clusterPaging(c, more)).toMatchObject({ shown, total, left });
   });
+
+  it("leaves nothing to ask for once a page brought nothing new", () => {
+    const c = cluster({ items: items(12), total: 55 });
+    expect(clusterPaging(c, items(52), true)).toMatchObject({ shown: 52, total: 55, left: 0 });
+  });
 });
 
 describe("appendUnique", () => {

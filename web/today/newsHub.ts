@@ -104,10 +104,16 @@ export interface ClusterPaging {
   left: number;
 }
 
-export function clusterPaging(cluster: NewsCluster, more: NewsItem[] | undefined): ClusterPaging {
+/** `ended`: a page the engine answered brought nothing new, so there is nothing left to ask for. */
+export function clusterPaging(
+  cluster: NewsCluster,
+  more: NewsItem[] | undefined,
+  ended = false,
+): ClusterPaging {
   const items = more ?? cluster.items;
   const total = cluster.total ?? items.length;
-  return { items, shown: items.length, total, left: Math.max(0, total - items.length) };
+  const left = ended ? 0 : Math.max(0, total - items.length);
+  return { items, shown: items.length, total, left };
 }
 
 /** A cluster's list followed by a later page, leaving out the items it already shows. */
