@@ -31,6 +31,8 @@ describe("sessionRemaining", () => {
     ["300 s later", { next_change_in_s: 1800 }, 300_000, 1500],
     ["rounds the elapsed fraction", { next_change_in_s: 10 }, 2_600, 7],
     ["never below zero", { next_change_in_s: 10 }, 60_000, 0],
+    ["none for hours no clock can print", { next_change_in_s: 1e308 }, 0, null],
+    ["none from 1e21 hours", { next_change_in_s: 3.6e24 }, 0, null],
   ])("%s", (_, session, elapsedMs, want) => {
     expect(sessionRemaining(session, at, at + elapsedMs)).toBe(want);
   });

@@ -1,5 +1,6 @@
 import { useEffect, useReducer } from "react";
 
+import { printable } from "./format";
 import { loadApi } from "./lazyApi";
 import type { MarketSession } from "./records";
 import { ReadOrder } from "./readOrder";
@@ -56,7 +57,8 @@ export function sessionRemaining(
   now: number,
 ): number | null {
   const left = session.next_change_in_s;
-  if (left === undefined || left === null) return null;
+  // A wait whose hours print in exponent form ("2.7e+304:00") is no countdown a pill can show.
+  if (left === undefined || left === null || !printable(left / 3600)) return null;
   return Math.max(0, Math.round(left - (now - receivedAt) / 1000));
 }
 
