@@ -1,4 +1,5 @@
 import { useState } from "react";
+import { listKeys } from "../listKeys";
 import { colors, fonts, radii } from "../theme";
 import type { ToolCall } from "./chatTypes";
 import { ToolCallCard } from "./ToolCallCard";
@@ -18,6 +19,9 @@ export function ToolCallSummary({ calls, onApprove, onReject, confirmed }: ToolC
   const o = overviewToolCalls(calls);
   const expanded = summaryExpanded(o, choice);
   const busy = o.running + o.pending > 0;
+  // The morning brief joins the calls of several answers, and the engine may number each
+  // answer's calls afresh: an id can come twice in one list.
+  const keys = listKeys(calls.map((c) => c.id));
   return (
     <div
       data-testid="chat.toolSummary"
@@ -75,9 +79,9 @@ export function ToolCallSummary({ calls, onApprove, onReject, confirmed }: ToolC
       </button>
       {expanded && (
         <div style={{ display: "flex", flexDirection: "column", gap: 5, padding: "0 8px 8px" }}>
-          {calls.map((call) => (
+          {calls.map((call, i) => (
             <ToolCallCard
-              key={call.id}
+              key={keys[i]}
               call={call}
               summary={summarizeToolArgs(call)}
               onApprove={onApprove}
