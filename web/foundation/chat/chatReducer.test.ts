@@ -1,5 +1,5 @@
 import { chatReducer } from "./chatReducer";
-import type { ChatEvent, ChatMessage, ChatState, ToolCall } from "./chatTypes";
+import type { ChatEvent, ChatMessage, ChatState, ToolCall, ToolStatus } from "./chatTypes";
 import { emptyChatState } from "./chatTypes";
 
 const run = (events: ChatEvent[], from: ChatState = emptyChatState) =>
@@ -451,13 +451,32 @@ describe("tool calls", () => {
   it.each([
     ["an object", { code: 429, message: "限流" }, '{"code":429,"message":"限流"}'],
     ["a list", ["超时", "重试 3 次"], '["超时","重试 3 次"]'],
-    ["a number", 503, "503"],
   ])("an error the engine sends as %s reads as what it holds", (_, error, want) => {
     const s = run(
       [{ type: "tool_result", id: "c1", ok: false, error }],
       activeWith([call({ id: "c1" })]),
     );
     expect(callOf(s, "c1")).toMatchObject({ status: "failed", error: want });
+  });
+
+  const outcomeOf = (ok: boolean, error: unknown): ChatEvent[][] => [
+    [{ type: "tool_result", id: "c1", ok, data: "A", error }],
+    [{ type: "done", answer: "", invocations: [{ tool: "quote", ok, data: "A", error }] }],
+  ];
+  it.each<[string, boolean, unknown, ToolStatus]>([
+    ["false", true, false, "done"],
+    ["true", true, true, "done"],
+    ["0", true, 0, "done"],
+    ["an empty record", true, {}, "done"],
+    ["an empty list", true, [], "done"],
+    ["a number", false, 503, "failed"],
+    ["false", false, false, "failed"],
+  ])("an error field holding %s (ok %s) is no error", (_, ok, error, status) => {
+    for (const events of outcomeOf(ok, error)) {
+      const s = run(events, activeWith([call({ id: "c1" })]));
+      expect(callOf(s, "c1")).toMatchObject({ status });
+      expect(callOf(s, "c1")).not.toHaveProperty("error");
+    }
   });
 
   it("a result without data or error leaves both unset", () => {

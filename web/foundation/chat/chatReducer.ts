@@ -49,6 +49,17 @@ function outcomeStatus(ok: unknown, refused: unknown): ToolStatus {
   return refused === true ? "rejected" : "failed";
 }
 
+/**
+ * Why a call went wrong, as the card shows it. An error is text; one the engine sends as a record
+ * or a list is shown as what it holds. A flag, a number or an empty record says nothing: read as
+ * text it put "false" or "0" in a red box under a call that ran.
+ */
+function errorText(error: unknown): string | undefined {
+  if (typeof error === "string") return error;
+  if (typeof error !== "object" || error === null) return undefined;
+  return Object.keys(error).length > 0 ? JSON.stringify(error) : undefined;
+}
+
 /** Result fields of a tool run; null or absent values leave the field unset. */
 function withOutcome(call: ToolCall, ev: Fields, dataKey: string): ToolCall {
   const next: ToolCall = { ...call, status: outcomeStatus(ev.ok, ev.refused) };
@@ -56,11 +67,8 @@ function withOutcome(call: ToolCall, ev: Fields, dataKey: string): ToolCall {
   delete next.error;
   const data = ev[dataKey];
   if (data !== null && data !== undefined) next.result = data;
-  const error = ev.error;
-  // An error the engine sends as a record or a list is shown as what it holds.
-  if (error !== null && error !== undefined) {
-    next.error = typeof error === "object" ? JSON.stringify(error) : String(error);
-  }
+  const error = errorText(ev.error);
+  if (error !== undefined) next.error = error;
   if (typeof ev.duration_ms === "number") next.duration_ms = ev.duration_ms;
   return next;
 }
