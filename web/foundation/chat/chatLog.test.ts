@@ -175,6 +175,11 @@ describe("reading back a damaged log", () => {
       { tool_calls: [call("c", "failed", { risk: "read" })] },
     ],
     [
+      "a call with a negative duration",
+      msg("assistant", "x", { tool_calls: [call("c", "done", { duration_ms: -40 })] }),
+      { tool_calls: [call("c", "done")] },
+    ],
+    [
       "calls that are not a list",
       msg("assistant", "x", { tool_calls: { c: 1 } as never }),
       { tool_calls: [] },

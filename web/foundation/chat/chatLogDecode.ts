@@ -50,7 +50,7 @@ const toolCall = v.object({
   approved: v.fallback(v.boolean(), false),
   result: v.optional(v.unknown()),
   error: optionalOr(v.string()),
-  duration_ms: optionalOr(finite),
+  duration_ms: optionalOr(v.pipe(finite, v.minValue(0))),
 });
 
 const chatMessage = v.object({

@@ -1,6 +1,7 @@
 import { chatReducer } from "./chatReducer";
 import type { ChatEvent, ChatMessage, ChatState, ToolCall, ToolStatus } from "./chatTypes";
 import { emptyChatState } from "./chatTypes";
+import { overviewToolCalls } from "./toolCalls";
 
 const run = (events: ChatEvent[], from: ChatState = emptyChatState) =>
   events.reduce(chatReducer, from);
@@ -459,9 +460,10 @@ describe("tool calls", () => {
     expect(callOf(s, "c1")).toMatchObject({ status: "failed", error: want });
   });
 
-  const outcomeOf = (ok: boolean, error: unknown): ChatEvent[][] => [
-    [{ type: "tool_result", id: "c1", ok, data: "A", error }],
-    [{ type: "done", answer: "", invocations: [{ tool: "quote", ok, data: "A", error }] }],
+  /** The same outcome as a result of its own and as the answer's invocation. */
+  const outcomeOf = (fields: Record<string, unknown>): ChatEvent[][] => [
+    [{ type: "tool_result", id: "c1", data: "A", ...fields }],
+    [{ type: "done", answer: "", invocations: [{ tool: "quote", data: "A", ...fields }] }],
   ];
   it.each<[string, boolean, unknown, ToolStatus]>([
     ["false", true, false, "done"],
@@ -472,10 +474,24 @@ describe("tool calls", () => {
     ["a number", false, 503, "failed"],
     ["false", false, false, "failed"],
   ])("an error field holding %s (ok %s) is no error", (_, ok, error, status) => {
-    for (const events of outcomeOf(ok, error)) {
+    for (const events of outcomeOf({ ok, error })) {
       const s = run(events, activeWith([call({ id: "c1" })]));
       expect(callOf(s, "c1")).toMatchObject({ status });
       expect(callOf(s, "c1")).not.toHaveProperty("error");
+    }
+  });
+
+  it.each<[string, unknown]>([
+    ["negative", -40],
+    ["NaN", NaN],
+    ["too large to hold", Infinity],
+  ])("a run time that is %s is no run time", (_, duration_ms) => {
+    const earlier = call({ id: "c2", name: "news", status: "done", duration_ms: 30 });
+    for (const events of outcomeOf({ ok: true, duration_ms })) {
+      const s = run(events, activeWith([call({ id: "c1" }), earlier]));
+      expect(callOf(s, "c1")).toMatchObject({ status: "done" });
+      expect(callOf(s, "c1")).not.toHaveProperty("duration_ms");
+      expect(overviewToolCalls(last(s).tool_calls).totalMs).toBe(30);
     }
   });
 

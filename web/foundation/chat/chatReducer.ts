@@ -60,6 +60,10 @@ function errorText(error: unknown): string | undefined {
   return Object.keys(error).length > 0 ? JSON.stringify(error) : undefined;
 }
 
+/** Milliseconds a tool ran: a finite number, not below 0. */
+const isRunTime = (ms: unknown): ms is number =>
+  typeof ms === "number" && Number.isFinite(ms) && ms >= 0;
+
 /** Result fields of a tool run; null or absent values leave the field unset. */
 function withOutcome(call: ToolCall, ev: Fields, dataKey: string): ToolCall {
   const next: ToolCall = { ...call, status: outcomeStatus(ev.ok, ev.refused) };
@@ -69,7 +73,8 @@ function withOutcome(call: ToolCall, ev: Fields, dataKey: string): ToolCall {
   if (data !== null && data !== undefined) next.result = data;
   const error = errorText(ev.error);
   if (error !== undefined) next.error = error;
-  if (typeof ev.duration_ms === "number") next.duration_ms = ev.duration_ms;
+  // A run time that cannot be one is none: shown, it would also take from the total.
+  if (isRunTime(ev.duration_ms)) next.duration_ms = ev.duration_ms;
   return next;
 }
 
