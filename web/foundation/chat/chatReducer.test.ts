@@ -324,6 +324,42 @@ describe("tool calls", () => {
     expect(s.tokens).toEqual({});
   });
 
+  describe("a confirmation repeated for a confirmed call", () => {
+    const announce: ChatEvent = { type: "tool_call", id: "c1", name: "notify", risk: "external" };
+    const asked: ChatEvent[] = [
+      { type: "routed", domain: "cross" },
+      announce,
+      { type: "done", answer: "要发送吗？", invocations: [] },
+      { type: "confirmation", id: "c1", token: "tok" },
+    ];
+    // A token held before its call is announced: the call runs in the answer that names it.
+    const held: ChatEvent[] = [
+      { type: "confirmation", id: "c1", token: "tok" },
+      { type: "routed", domain: "cross" },
+      announce,
+    ];
+    it.each<[string, ChatEvent[], Partial<ToolCall>, Record<string, string>]>([
+      [
+        "leaves it running in the card that asked",
+        [...asked, { type: "routed", domain: "cross" }, announce],
+        { status: "running" },
+        { c1: "tok" },
+      ],
+      ["leaves it running in its answer", held, { status: "running" }, { c1: "tok" }],
+      [
+        "offers it again once its turn stopped it before it ran",
+        [...held, { type: "done", answer: "没发出去。", invocations: [] }],
+        { status: "pending" },
+        { c1: "again" },
+      ],
+    ])("%s", (_, events, want, tokens) => {
+      const confirmed = run(events);
+      const s = run([{ type: "confirmation", id: "c1", token: "again" }], confirmed);
+      expect(callOf(s, "c1")).toMatchObject({ ...want, approved: true });
+      expect(s.tokens).toEqual(tokens);
+    });
+  });
+
   it.each<[string, ChatEvent[]]>([
     ["in the turn that ran it", []],
     ["after that turn", [{ type: "done", answer: "已发送。", invocations: [] }]],
@@ -418,8 +454,8 @@ describe("tool calls", () => {
     [
       "confirmation",
       { type: "confirmation", id: "c1", token: "new" },
-      { status: "pending" },
-      { c1: "new" },
+      { status: "running", approved: true },
+      { c1: "tok" },
     ],
     [
       "local_reject",

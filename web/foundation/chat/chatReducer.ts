@@ -417,9 +417,12 @@ export function chatReducer(state: ChatState, event: ChatEvent): ChatState {
       // Without a token there is nothing to confirm with, and one held, even empty, would have
       // the call's next announcement taken as the user's go-ahead.
       if (!isToken(token)) return state;
-      // A call that has run needs no confirmation: a repeat of the one that asked for it would
-      // offer its action, which may not be undone, a second time.
-      if (callOf(state, id)?.status === "done") return state;
+      // A call that has run needs no confirmation, nor does one running on the user's go-ahead:
+      // a repeat of the one that asked for it would offer its action, which may not be undone, a
+      // second time. One stopped before it ran can be asked for again.
+      const current = callOf(state, id);
+      if (current?.status === "done") return state;
+      if (current?.status === "running" && current.approved) return state;
       const s = updateToolCall(state, id, (c) => ({ ...c, status: "pending" }));
       return { ...s, tokens: { ...s.tokens, [id]: token } };
     }
