@@ -488,6 +488,7 @@ describe("tool calls", () => {
   it.each([
     ["an object", { code: 429, message: "限流" }, '{"code":429,"message":"限流"}'],
     ["a list", ["超时", "重试 3 次"], '["超时","重试 3 次"]'],
+    ["a number", 503, "503"],
   ])("an error the engine sends as %s reads as what it holds", (_, error, want) => {
     const s = run(
       [{ type: "tool_result", id: "c1", ok: false, error }],
@@ -507,7 +508,7 @@ describe("tool calls", () => {
     ["0", true, 0, "done"],
     ["an empty record", true, {}, "done"],
     ["an empty list", true, [], "done"],
-    ["a number", false, 503, "failed"],
+    ["NaN", false, NaN, "failed"],
     ["false", false, false, "failed"],
   ])("an error field holding %s (ok %s) is no error", (_, ok, error, status) => {
     for (const events of outcomeOf({ ok, error })) {

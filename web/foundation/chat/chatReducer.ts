@@ -50,12 +50,15 @@ function outcomeStatus(ok: unknown, refused: unknown): ToolStatus {
 }
 
 /**
- * Why a call went wrong, as the card shows it. An error is text; one the engine sends as a record
- * or a list is shown as what it holds. A flag, a number or an empty record says nothing: read as
- * text it put "false" or "0" in a red box under a call that ran.
+ * Why a call went wrong, as the card shows it. An error is text; a code the engine sends as a
+ * number other than 0 reads as its digits, and a record or a list as what it holds. A flag, a 0 or
+ * an empty record says nothing: read as text it put "false" or "0" in a red box under a call that
+ * ran.
  */
 function errorText(error: unknown): string | undefined {
   if (typeof error === "string") return error;
+  if (typeof error === "number")
+    return Number.isFinite(error) && error !== 0 ? String(error) : undefined;
   if (typeof error !== "object" || error === null) return undefined;
   return Object.keys(error).length > 0 ? JSON.stringify(error) : undefined;
 }
