@@ -176,6 +176,9 @@ describe("texts", () => {
     [{ source: "prefs" }, "（设置页里这个数）"],
     [{ source: "config" }, "（来自 config/trading.yaml）"],
     [{ source: "pct", premium_pct: 0.05 }, "（权益 × 5%）"],
+    [{ source: "pct", premium_pct: 0 }, "（权益 × 0%）"],
+    [readSizing({ source: "pct" }), "（权益 × —）"],
+    [readSizing({ source: "pct", premium_pct: 1e19 }), "（权益 × —）"],
     [{ source: "other" }, "（引擎没接账本）"],
     [null, "（引擎没接账本）"],
   ])("sizing source %j", (sizing, want) => {

@@ -226,7 +226,10 @@ export function sizingSourceText(sizing: TradingSizing | null): string {
     case "config":
       return "（来自 config/trading.yaml）";
     case "pct":
-      return `（权益 × ${((sizing.premium_pct ?? 0) * 100).toFixed(0)}%）`;
+      // Like the amount beside it, a share the engine did not give reads "—", not 0%.
+      return sizing.premium_pct === null
+        ? "（权益 × —）"
+        : `（权益 × ${(sizing.premium_pct * 100).toFixed(0)}%）`;
     default:
       return "（引擎没接账本）";
   }
