@@ -265,6 +265,22 @@ describe("SettingsPage preferences", () => {
     expect(screen.queryByText("我的账本本金")).toBeNull();
   });
 
+  it("leaves the amount and cap fields empty for values no field can show, and saves them back as sent", async () => {
+    const engine = await mountPage(baseUser, ok());
+    await screen.findByText("未读算哪些");
+    engine.saveElsewhere({ ...enginePrefs, order_amount: 1e21, max_total_premium_pct: 1e19 });
+    await showAgain();
+    fireEvent.click(screen.getByTestId("settings.nav.trade"));
+    const amount = (await screen.findByLabelText("单笔开仓金额")) as HTMLInputElement;
+    expect(amount.value).toBe("");
+    expect((screen.getByLabelText("总上限") as HTMLInputElement).value).toBe("");
+    fireEvent.click(screen.getByTestId("settings.nav.alert"));
+    fireEvent.click(await screen.findByRole("button", { name: "显示条数" }));
+    await pressSave();
+    const [put] = engine.to("PUT", "/api/workbench/prefs");
+    expect(put?.body).toMatchObject({ order_amount: 1e21, max_total_premium_pct: 1e19 });
+  });
+
   it.each([
     ["unreachable", { network: true } as const],
     ["refused", refuse(503)],

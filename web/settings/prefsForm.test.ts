@@ -1,8 +1,10 @@
 import type { Prefs } from "../foundation/replies";
 import {
   amountDigits,
+  amountText,
   capDigits,
   capFromDigits,
+  capText,
   followEngine,
   isDirty,
   readSizing,
@@ -33,6 +35,21 @@ describe("field filters", () => {
   ])("%j keeps amount %j and cap %j", (typed, amount, cap) => {
     expect(amountDigits(typed)).toBe(amount);
     expect(capDigits(typed)).toBe(cap);
+  });
+
+  it.each([
+    [null, "", ""],
+    [0, "0", "0"],
+    [50000, "50000", "5000000"],
+    [0.3, "0", "30"],
+    [1e20, "100000000000000000000", ""],
+    // From 1e21 on a number prints in exponent form, as "1e+21"; a cap in per cent from 1e19 on.
+    [1e19, "10000000000000000000", ""],
+    [1e21, "", ""],
+    [-1e21, "", ""],
+  ])("writes %d as amount %j and cap %j", (value, amount, cap) => {
+    expect(amountText(value)).toBe(amount);
+    expect(capText(value)).toBe(cap);
   });
 
   it("reads a single cap digit as a fraction", () => {

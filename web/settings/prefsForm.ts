@@ -154,11 +154,21 @@ export const capFromDigits = (digits: string): number | null =>
 export const AMOUNT_ZERO = "金额不能是 0 —— 留空就是跟随配置";
 export const CAP_ZERO = "总上限不能是 0% —— 留空就是跟随配置";
 
-export const amountText = (amount: number | null): string =>
-  amount === null ? "" : String(Math.round(amount));
+/**
+ * A field's text for a value of the engine's. One too large to write as digits (from 1e21 on) is
+ * left empty, as one not sent, rather than put in as "1e+21": the field then holds nothing the
+ * user could take for a figure or type onto, and a save that leaves it alone sends the engine's
+ * value back as it was.
+ */
+const fieldText = (value: number | null): string => {
+  const whole = value === null ? null : Math.round(value);
+  return printable(whole) ? String(whole) : "";
+};
+
+export const amountText = (amount: number | null): string => fieldText(amount);
 
 export const capText = (fraction: number | null): string =>
-  fraction === null ? "" : String(Math.round(fraction * 100));
+  fieldText(fraction === null ? null : fraction * 100);
 
 // ---------------------------------------------------------------------------------------------
 // The engine's sizing now in force
