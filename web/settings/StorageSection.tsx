@@ -12,7 +12,7 @@ import { colors, radii } from "../foundation/theme";
 import { Card } from "../foundation/ui/Card";
 import { CardHead } from "./CardHead";
 import { InfoRow } from "./InfoRow";
-import { formatChatSize, readStorageUsage } from "./sectionTexts";
+import { countShown, formatChatSize, readStorageUsage } from "./sectionTexts";
 import { outcomeOf } from "./writeRefusal";
 
 interface ConfirmStripProps {
@@ -142,7 +142,7 @@ export function StorageSection() {
     setConfirm(null);
     // Taken without a count (a 204, or a reply that gives none): it cleared the list it had when
     // last read.
-    const deleted = outcome.data?.deleted ?? usage?.chat_sessions ?? 0;
+    const deleted = countShown(outcome.data?.deleted ?? null) ?? usage?.chat_sessions ?? 0;
     setSuccess(deleted > 0 ? `已清空引擎上的 ${deleted} 条会话清单` : "引擎上本来就没有会话清单");
     void readUsage();
     void chatSessionList.refresh();

@@ -3,7 +3,7 @@ import { probeHealth, probeToken } from "../foundation/api";
 import type { EngineStatus, HealthReport } from "../foundation/records";
 import type { StorageUsage } from "../foundation/replies";
 import { colors } from "../foundation/theme";
-import { formatAgo } from "../foundation/format";
+import { formatAgo, printable } from "../foundation/format";
 
 /** Size of the local chat text in units of 1024. */
 export function formatChatSize(bytes: number): string {
@@ -94,5 +94,12 @@ export const shortcutRows: readonly [string, string][] = [
 /** The storage reply when it has the figures the section shows, else null. */
 export function readStorageUsage(reply: StorageUsage | null): StorageUsage | null {
   if (!reply || typeof reply.signals !== "object" || reply.signals === null) return null;
-  return reply;
+  return {
+    ...reply,
+    signals: { total: countShown(reply.signals.total), read: countShown(reply.signals.read) },
+    chat_sessions: countShown(reply.chat_sessions),
+  };
 }
+
+/** A count too large to write as digits (from 1e21 on) reads as not sent, not as "1e+21 条". */
+export const countShown = (n: number | null): number | null => (printable(n) ? n : null);

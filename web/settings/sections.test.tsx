@@ -282,6 +282,7 @@ describe("storage section", () => {
     ["without a reply body", noContent],
     ["with a reply that gives no count", ok({ ok: true })],
     ["with a count that is no count", ok({ deleted: "2" })],
+    ["with a count too large to write as digits", ok({ deleted: 1e21 })],
   ])("counts a clean-up the engine takes %s as the list it had", async (_, answer) => {
     await mountSection("storage", {
       "GET /api/workbench/storage": ok(usage),
@@ -301,6 +302,10 @@ describe("storage section", () => {
       ok({ signals: { total: null, read: 3 }, chat_sessions: "2", prefs_stored: null }),
     ],
     ["for figures the report leaves out", ok({ signals: {} })],
+    [
+      "for figures too large to write as digits",
+      ok({ signals: { total: 1e21, read: 3 }, chat_sessions: 1e21 }),
+    ],
   ])("reads 没读到 and disables the engine clean-up %s", async (_, answer) => {
     const engine = await mountSection("storage", { "GET /api/workbench/storage": answer });
     await waitFor(() => expect(engine.to("GET", "/api/workbench/storage")).toHaveLength(1));
