@@ -55,6 +55,14 @@ describe("runModeRows", () => {
   });
 
   it.each([
+    [12, "无心跳 · 12 条规则启用"],
+    [null, "无心跳 · — 条规则启用"],
+    [1e21, "无心跳 · — 条规则启用"],
+  ])("an engine with %d rules on reads %s", (enabled_rules, want) => {
+    expect(values(null, { ...engine, enabled_rules })).toContainEqual(["引擎心跳", want]);
+  });
+
+  it.each([
     [{ live: true }, "—"],
     [{ live: true, healthy: null }, "—"],
     [{ live: true, healthy: "yes" }, "—"],

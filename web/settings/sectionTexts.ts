@@ -48,7 +48,7 @@ export function runModeRows(health: HealthReport | null, engine: EngineStatus | 
   if (engine) {
     rows.push({
       label: "引擎心跳",
-      value: `${engine.alive ? "正常" : "无心跳"} · ${engine.enabled_rules ?? "—"} 条规则启用`,
+      value: `${engine.alive ? "正常" : "无心跳"} · ${countShown(engine.enabled_rules) ?? "—"} 条规则启用`,
       tone: engine.alive ? colors.ok : colors.warn,
     });
   }
