@@ -6,6 +6,7 @@ import {
   CAPITAL_FAILED,
   capitalRefusals,
   formatYuanInt,
+  heldText,
   parseCapitalAmount,
   type CapitalSubject,
 } from "./accountText";
@@ -61,16 +62,7 @@ export function CapitalResetDialog({ subject, submit, onClose, onDone }: Capital
           label="初始本金"
           value={subject.current ? formatYuanInt(subject.current) : "跟随配置"}
         />
-        <StatCell
-          label="在仓"
-          value={
-            !subject.opened
-              ? "未开通"
-              : subject.positions === null
-                ? "—"
-                : `${subject.positions} 笔`
-          }
-        />
+        <StatCell label="在仓" value={heldText(subject)} />
       </div>
       <FormField label="新的初始资金（元）">
         <input

@@ -40,15 +40,24 @@ describe("OwnCapitalCard", () => {
     expect(engine.to("GET", "/api/me")).toHaveLength(2);
   });
 
-  it("shows — in the reset dialog for open positions the engine gives no count of", async () => {
+  it.each([
+    ["no count of open positions", { positions: "3", initial_cash: 80000 }, "—", "80000"],
+    [
+      "a count too large to write as digits",
+      { positions: 1e21, initial_cash: 80000 },
+      "—",
+      "80000",
+    ],
+  ])("draws the reset dialog for a book with %s", async (_, fields, held, field) => {
     vi.resetModules();
-    const book = { equity: 80000, initial_cash: 80000, positions: "3", live: true };
+    const book = { equity: 80000, live: true, ...fields };
     stubEngine({ "GET /api/me": ok({ ...baseUser, is_admin: false, book }) });
     const { OwnCapitalCard } = await import("./OwnCapitalCard");
     render(<OwnCapitalCard onReset={() => {}} />);
     fireEvent.click(await screen.findByText("改本金"));
     const dialog = within(screen.getByRole("dialog", { name: "初始资金" }));
-    expect(dialog.getByText("在仓").nextElementSibling?.textContent).toBe("—");
+    expect(dialog.getByText("在仓").nextElementSibling?.textContent).toBe(held);
+    expect((dialog.getByPlaceholderText("例如 500000") as HTMLInputElement).value).toBe(field);
   });
 
   it("shows the new book when a read of the user was already on its way at the reset", async () => {

@@ -104,6 +104,10 @@ describe("texts of a row", () => {
       { book: { equity: 9, initial_cash: 5, positions: null, live: true } },
       ["9", "初始 5 · — 笔在仓"],
     ],
+    [
+      { book: { equity: 9, initial_cash: 5, positions: 1e21, live: true } },
+      ["9", "初始 5 · — 笔在仓"],
+    ],
   ])("book %j", (fields, want) => {
     expect(bookLines({ ...row, ...fields } as Account)).toEqual(want);
   });

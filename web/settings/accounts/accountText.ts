@@ -1,7 +1,7 @@
 import { isPlainObject, sentFor, writeBack } from "../../foundation/decode";
 import type { Account } from "../../foundation/replies";
 import type { Permissions } from "../../foundation/records";
-import { pad2 } from "../../foundation/format";
+import { pad2, printable } from "../../foundation/format";
 import { formatYuanInt } from "../prefsForm";
 
 export const permissionKeys: readonly {
@@ -184,7 +184,7 @@ export function bookLines(row: Account): [string, string] {
       : ["无权限", "管理员未开放纸上账户"];
   }
   const equity = typeof book.equity === "number" ? formatYuanInt(book.equity) : "—";
-  const second = `初始 ${book.initial_cash === null ? "—" : formatYuanInt(book.initial_cash)} · ${book.positions ?? "—"} 笔在仓${book.live ? "" : " · 快照"}`;
+  const second = `初始 ${book.initial_cash === null ? "—" : formatYuanInt(book.initial_cash)} · ${printable(book.positions) ? book.positions : "—"} 笔在仓${book.live ? "" : " · 快照"}`;
   return [equity, second];
 }
 
@@ -196,6 +196,15 @@ export interface CapitalSubject {
   /** The present initial capital, 0 when there is none. */
   current: number;
   opened: boolean;
+}
+
+// A count too large to write as digits (from 1e21 on) is drawn like one not sent, not in exponent
+// form.
+
+/** The "在仓" cell of the reset dialog. */
+export function heldText(subject: CapitalSubject): string {
+  if (!subject.opened) return "未开通";
+  return printable(subject.positions) ? `${subject.positions} 笔` : "—";
 }
 
 export function capitalSubjectOf(row: Account): CapitalSubject {
