@@ -4,6 +4,7 @@ import { colors } from "../../foundation/theme";
 import { refusalText, type WriteOutcome } from "../writeRefusal";
 import {
   CAPITAL_FAILED,
+  capitalFieldText,
   capitalRefusals,
   formatYuanInt,
   heldText,
@@ -21,7 +22,7 @@ export interface CapitalResetDialogProps {
 }
 
 export function CapitalResetDialog({ subject, submit, onClose, onDone }: CapitalResetDialogProps) {
-  const [text, setText] = useState(subject.current ? String(Math.round(subject.current)) : "");
+  const [text, setText] = useState(() => capitalFieldText(subject.current));
   const [ticked, setTicked] = useState(false);
   const [running, setRunning] = useState(false);
   const [error, setError] = useState("");

@@ -48,6 +48,7 @@ describe("OwnCapitalCard", () => {
       "—",
       "80000",
     ],
+    ["a capital too large to write as digits", { positions: 3, initial_cash: 1e21 }, "3 笔", ""],
   ])("draws the reset dialog for a book with %s", async (_, fields, held, field) => {
     vi.resetModules();
     const book = { equity: 80000, live: true, ...fields };

@@ -207,6 +207,15 @@ export function heldText(subject: CapitalSubject): string {
   return printable(subject.positions) ? `${subject.positions} 笔` : "—";
 }
 
+/**
+ * What the new-capital field starts with: the present capital in whole yuan, or nothing. One too
+ * large to write as digits is left out rather than put in as "1e+21", which reads as no amount.
+ */
+export function capitalFieldText(current: number): string {
+  const whole = Math.round(current);
+  return current && printable(whole) ? String(whole) : "";
+}
+
 export function capitalSubjectOf(row: Account): CapitalSubject {
   const book = row.book;
   return {
