@@ -114,7 +114,14 @@ export default defineConfig({
     // page adds: adding those links and taking their replies cost the first frame more than the
     // early start saves (chromium paints it 12-16 ms sooner without them; the program is alike).
     modulePreload: false,
-    rolldownOptions: { output: { codeSplitting: { groups: chunkGroups } } },
+    rolldownOptions: {
+      output: {
+        // A group takes the modules it names, not what they import besides: a helper the chat's
+        // cards share with the first page would otherwise go into the chat's file, and the first
+        // page would wait for the whole chat.
+        codeSplitting: { groups: chunkGroups, includeDependenciesRecursively: false },
+      },
+    },
   },
   server: { port: 5273, strictPort: true },
 });
