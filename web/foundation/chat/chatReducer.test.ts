@@ -360,6 +360,91 @@ describe("tool calls", () => {
     });
   });
 
+  describe("a confirmed call running in the card that asked for it", () => {
+    const notify: ChatEvent = { type: "tool_call", id: "c1", name: "notify", risk: "external" };
+    // The asking answer also ran a quote: settled in an earlier turn, it stays as it ended.
+    const confirmed = run([
+      { type: "user_said", text: "通知我", refs: [] },
+      { type: "routed", domain: "cross" },
+      { type: "tool_call", id: "q1", name: "quote", risk: "read", args: {} },
+      { type: "tool_result", id: "q1", ok: true, data: "A" },
+      notify,
+      { type: "done", answer: "要发送吗？", invocations: [] },
+      { type: "confirmation", id: "c1", token: "tok" },
+      { type: "routed", domain: "cross" },
+      notify,
+    ]);
+    const asking = confirmed.messages[1]!;
+
+    it.each<[string, ChatEvent[], Partial<ToolCall>]>([
+      ["an answer without its outcome", [{ type: "done", answer: "好", invocations: [] }], {}],
+      [
+        "an answer listing it as run",
+        [
+          {
+            type: "done",
+            answer: "已发送。",
+            invocations: [{ tool: "notify", ok: true, data: "sent", duration_ms: 7 }],
+          },
+        ],
+        { status: "done", result: "sent", duration_ms: 7 },
+      ],
+      [
+        "an answer listing it as refused",
+        [
+          {
+            type: "done",
+            answer: "",
+            invocations: [{ tool: "notify", ok: false, refused: true, error: "风控" }],
+          },
+        ],
+        { status: "rejected", error: "风控" },
+      ],
+      ["a stop", [{ type: "cancelled" }], {}],
+      ["an error", [{ type: "error", message: "断了" }], {}],
+      ["a reconnection", [{ type: "ready", history: 2 }], {}],
+      ["a reconnecting socket", [{ type: "local_reopened" }], {}],
+    ])("is finished when its turn ends with %s", (_, end, want) => {
+      const s = run(end, confirmed);
+      expect(s.activeId).toBeNull();
+      expect(s.messages[1]).toEqual({
+        ...asking,
+        tool_calls: [
+          asking.tool_calls[0],
+          { ...asking.tool_calls[1], status: "cancelled", ...want },
+        ],
+      });
+    });
+
+    it("takes the first invocation of its name, the answer's own call the next", () => {
+      const s = run(
+        [
+          { type: "tool_call", id: "c2", name: "notify", risk: "external" },
+          {
+            type: "done",
+            answer: "",
+            invocations: [
+              { tool: "notify", ok: true, data: "sent" },
+              { tool: "notify", ok: false, error: "超时" },
+            ],
+          },
+        ],
+        confirmed,
+      );
+      expect(callOf(s, "c1")).toMatchObject({ status: "done", result: "sent" });
+      expect(callOf(s, "c2")).toMatchObject({ status: "failed", error: "超时" });
+    });
+
+    it("is offered again when the engine asks anew after its turn stopped it", () => {
+      const s = run(
+        [{ type: "cancelled" }, { type: "confirmation", id: "c1", token: "again" }],
+        confirmed,
+      );
+      expect(callOf(s, "c1")).toMatchObject({ status: "pending", approved: true });
+      expect(s.tokens).toEqual({ c1: "again" });
+    });
+  });
+
   it.each<[string, ChatEvent[]]>([
     ["in the turn that ran it", []],
     ["after that turn", [{ type: "done", answer: "已发送。", invocations: [] }]],

@@ -120,6 +120,34 @@ function finishActive(state: ChatState, status: ToolStatus): ChatState {
   return { ...ended, activeId: null };
 }
 
+/**
+ * Settles the calls running outside the message of the turn that is ending. Such a call is one
+ * this turn set running: a confirmed call runs in the card that asked for it, and every earlier
+ * turn settled its own. Left as it is, that card would spin until a reload.
+ */
+function settleOthers(
+  state: ChatState,
+  activeId: string | null,
+  settle: (c: ToolCall) => ToolCall,
+): ChatState {
+  const touches = (m: ChatMessage) =>
+    m.id !== activeId && m.tool_calls.some((c) => c.status === "running");
+  if (!state.messages.some(touches)) return state;
+  return {
+    ...state,
+    messages: state.messages.map((m) =>
+      touches(m)
+        ? { ...m, tool_calls: m.tool_calls.map((c) => (c.status === "running" ? settle(c) : c)) }
+        : m,
+    ),
+  };
+}
+
+/** Ends the turn without the outcome of the calls still under way. */
+function endTurn(state: ChatState, status: ToolStatus): ChatState {
+  return settleOthers(finishActive(state, status), state.activeId, (c) => ({ ...c, status }));
+}
+
 function newAssistantMessage(domain?: string): ChatMessage {
   const m: ChatMessage = {
     id: newMessageId("a"),
@@ -281,23 +309,31 @@ function onDone(before: ChatState, ev: Fields): ChatState {
   const [state, activeId] = before.activeId ? [before, before.activeId] : withActiveMessage(before);
   const invocations = Array.isArray(ev.invocations) ? ev.invocations.filter(isPlainObject) : [];
   const used = new Set<number>();
+  const take = (name: string): number => {
+    const i = invocations.findIndex((inv, k) => !used.has(k) && inv.tool === name);
+    if (i >= 0) used.add(i);
+    return i;
+  };
+  // A confirmed call this turn ran in an earlier card is what the turn began with: it takes the
+  // first invocation of its name, and the answer's own calls the ones after it.
+  const others = settleOthers(state, activeId, (c) => {
+    const i = take(c.name);
+    return i < 0 ? { ...c, status: "cancelled" } : withOutcome(c, invocations[i]!, "data");
+  });
+  const left = invocations.filter((_, k) => !used.has(k));
   let finished: ToolCall[] = [];
-  let s = replaceMessage(state, activeId, (m) => {
+  let s = replaceMessage(others, activeId, (m) => {
     // Invocations that number every call of their name, the calls already reported among them,
     // are the calls' own in order: the entry of a reported call is not the outcome of the next.
     const listsEvery = (name: string) =>
-      invocations.filter((inv) => inv.tool === name).length ===
+      left.filter((inv) => inv.tool === name).length ===
       m.tool_calls.filter((c) => c.name === name).length;
     const calls = m.tool_calls.map((c) => {
       const settled = isSettled(c.status);
       if (settled && !listsEvery(c.name)) return c;
-      const i = invocations.findIndex((inv, k) => !used.has(k) && inv.tool === c.name);
-      if (settled) {
-        if (i >= 0) used.add(i);
-        return c;
-      }
+      const i = take(c.name);
+      if (settled) return c;
       if (i < 0) return { ...c, status: "cancelled" as const };
-      used.add(i);
       return withOutcome(c, invocations[i]!, "data");
     });
     finished = calls;
@@ -354,7 +390,7 @@ export function chatReducer(state: ChatState, event: ChatEvent): ChatState {
     case "ready": {
       if (ev.reset === true) return emptyChatState;
       if (typeof ev.history === "number" && ev.history > 0) {
-        return { ...finishActive(state, "cancelled"), callOwner: {} };
+        return { ...endTurn(state, "cancelled"), callOwner: {} };
       }
       return {
         messages: state.messages.map((m) => finishMessage(m, "cancelled")),
@@ -365,7 +401,7 @@ export function chatReducer(state: ChatState, event: ChatEvent): ChatState {
     }
     case "local_reopened":
       // Ended as the engine's "ready" ends it, tokens and owners left to that "ready".
-      return state.activeId ? finishActive(state, "cancelled") : state;
+      return state.activeId ? endTurn(state, "cancelled") : state;
     case "local_interrupted":
       if (state.activeId || state.messages.at(-1)?.role !== "user") return state;
       return withNote(state, interruptedNote, "cancelled");
@@ -435,13 +471,13 @@ export function chatReducer(state: ChatState, event: ChatEvent): ChatState {
       // A "cancelled" with no turn before it ends the question still waiting as a cancelled
       // turn would end it; after an answer it is a repeat, and changes nothing.
       if (!state.activeId && state.messages.at(-1)?.role !== "user") return state;
-      return finishActive(withActiveMessage(state)[0], "cancelled");
+      return endTurn(withActiveMessage(state)[0], "cancelled");
     }
     case "error": {
       const message = text(ev, "message");
       // An error the engine sends without a reason still has to read as one.
       const content = message.trim() ? message : errorWithoutReason;
-      return withNote(finishActive(state, "cancelled"), content, "error");
+      return withNote(endTurn(state, "cancelled"), content, "error");
     }
     default:
       return state;
