@@ -445,6 +445,46 @@ describe("tool calls", () => {
     });
   });
 
+  describe("a confirmed call the answer lists as run", () => {
+    const notify: ChatEvent = { type: "tool_call", id: "c1", name: "notify", risk: "external" };
+    const ran = (outcome: Record<string, unknown>): ChatEvent => ({
+      type: "done",
+      answer: "",
+      invocations: [{ tool: "notify", ...outcome }],
+    });
+    const inAskingCard: ChatEvent[] = [
+      { type: "routed", domain: "cross" },
+      notify,
+      { type: "done", answer: "要发送吗？", invocations: [] },
+      { type: "confirmation", id: "c1", token: "tok" },
+      { type: "routed", domain: "cross" },
+      notify,
+    ];
+    const inItsAnswer: ChatEvent[] = [
+      { type: "confirmation", id: "c1", token: "tok" },
+      { type: "routed", domain: "cross" },
+      notify,
+    ];
+    it.each<[string, ChatEvent[], Record<string, unknown>, ToolStatus]>([
+      ["in the card that asked, sent", inAskingCard, { ok: true, data: "sent" }, "done"],
+      ["in the card that asked, refused", inAskingCard, { ok: false, refused: true }, "rejected"],
+      ["in its answer, sent", inItsAnswer, { ok: true, data: "sent" }, "done"],
+      ["in its answer, failed", inItsAnswer, { ok: false, error: "超时" }, "failed"],
+    ])("%s, spends its token: a later call with its id is a new one", (_, asked, outcome, want) => {
+      const done = run([...asked, ran(outcome)]);
+      expect(done.tokens).toEqual({});
+      const s = run(
+        [
+          { type: "user_said", text: "金价？", refs: [] },
+          { type: "tool_call", id: "c1", name: "quote", risk: "read" },
+        ],
+        done,
+      );
+      expect(callOf(s, "c1")).toMatchObject({ name: "notify", status: want, approved: true });
+      expect(last(s).tool_calls).toEqual([call({ id: "c1" })]);
+    });
+  });
+
   it.each<[string, ChatEvent[]]>([
     ["in the turn that ran it", []],
     ["after that turn", [{ type: "done", answer: "已发送。", invocations: [] }]],

@@ -309,6 +309,12 @@ function onDone(before: ChatState, ev: Fields): ChatState {
   const [state, activeId] = before.activeId ? [before, before.activeId] : withActiveMessage(before);
   const invocations = Array.isArray(ev.invocations) ? ev.invocations.filter(isPlainObject) : [];
   const used = new Set<number>();
+  // Calls the answer gives an outcome: like a result, it spends the token the call ran on.
+  const ran: string[] = [];
+  const outcome = (c: ToolCall, i: number): ToolCall => {
+    ran.push(c.id);
+    return withOutcome(c, invocations[i]!, "data");
+  };
   const take = (name: string): number => {
     const i = invocations.findIndex((inv, k) => !used.has(k) && inv.tool === name);
     if (i >= 0) used.add(i);
@@ -318,7 +324,7 @@ function onDone(before: ChatState, ev: Fields): ChatState {
   // first invocation of its name, and the answer's own calls the ones after it.
   const others = settleOthers(state, activeId, (c) => {
     const i = take(c.name);
-    return i < 0 ? { ...c, status: "cancelled" } : withOutcome(c, invocations[i]!, "data");
+    return i < 0 ? { ...c, status: "cancelled" } : outcome(c, i);
   });
   const left = invocations.filter((_, k) => !used.has(k));
   let finished: ToolCall[] = [];
@@ -334,7 +340,7 @@ function onDone(before: ChatState, ev: Fields): ChatState {
       const i = take(c.name);
       if (settled) return c;
       if (i < 0) return { ...c, status: "cancelled" as const };
-      return withOutcome(c, invocations[i]!, "data");
+      return outcome(c, i);
     });
     finished = calls;
     const answer = text(ev, "answer");
@@ -345,6 +351,9 @@ function onDone(before: ChatState, ev: Fields): ChatState {
       streaming: false,
     };
   });
+  // Left behind, a later answer's call the engine numbers with the same id would be taken for
+  // this one confirmed: the card that ran would be set running again, and that call get none.
+  s = ran.reduce(withoutToken, s);
   const pending = ev.pending;
   if (isPlainObject(pending) && isToken(pending.token)) {
     const call = finished.find((c) => c.name === pending.tool);
