@@ -338,23 +338,45 @@ describe("tool calls", () => {
       { type: "routed", domain: "cross" },
       announce,
     ];
-    it.each<[string, ChatEvent[], Partial<ToolCall>, Record<string, string>]>([
+    it.each<[string, ChatEvent[], string, Partial<ToolCall>, Record<string, string>]>([
       [
-        "leaves it running in the card that asked",
+        "leaves it running in the card that asked when its token comes again",
         [...asked, { type: "routed", domain: "cross" }, announce],
+        "tok",
         { status: "running" },
         { c1: "tok" },
       ],
-      ["leaves it running in its answer", held, { status: "running" }, { c1: "tok" }],
       [
-        "offers it again once its turn stopped it before it ran",
-        [...held, { type: "done", answer: "没发出去。", invocations: [] }],
+        "leaves it running in its answer when its token comes again",
+        held,
+        "tok",
+        { status: "running" },
+        { c1: "tok" },
+      ],
+      [
+        "offers it again with a new token in the card that asked",
+        [...asked, { type: "routed", domain: "cross" }, announce],
+        "again",
         { status: "pending" },
         { c1: "again" },
       ],
-    ])("%s", (_, events, want, tokens) => {
+      [
+        "offers it again with a new token in its answer",
+        held,
+        "again",
+        { status: "pending" },
+        { c1: "again" },
+      ],
+      [
+        "offers it again once its turn stopped it before it ran",
+        [...held, { type: "done", answer: "没发出去。", invocations: [] }],
+        "again",
+        { status: "pending" },
+        { c1: "again" },
+      ],
+    ])("%s", (_, events, token, want, tokens) => {
       const confirmed = run(events);
-      const s = run([{ type: "confirmation", id: "c1", token: "again" }], confirmed);
+      const s = run([{ type: "confirmation", id: "c1", token }], confirmed);
       expect(callOf(s, "c1")).toMatchObject({ ...want, approved: true });
       expect(s.tokens).toEqual(tokens);
     });
@@ -404,7 +426,7 @@ describe("tool calls", () => {
       ["an error", [{ type: "error", message: "断了" }], {}],
       ["a reconnection", [{ type: "ready", history: 2 }], {}],
       ["a reconnecting socket", [{ type: "local_reopened" }], {}],
-    ])("is finished when its turn ends with %s", (_, end, want) => {
+    ])("is finished when its turn ends with %s, its token spent", (_, end, want) => {
       const s = run(end, confirmed);
       expect(s.activeId).toBeNull();
       expect(s.messages[1]).toEqual({
@@ -414,6 +436,27 @@ describe("tool calls", () => {
           { ...asking.tool_calls[1], status: "cancelled", ...want },
         ],
       });
+      expect(s.tokens).toEqual({});
+    });
+
+    it.each<[string, ChatEvent]>([
+      ["a stop", { type: "cancelled" }],
+      ["an answer without its outcome", { type: "done", answer: "好", invocations: [] }],
+    ])("leaves a later answer's call of the same id its own card after %s", (_, end) => {
+      const s = run(
+        [
+          end,
+          { type: "user_said", text: "再查一下", refs: [] },
+          { type: "routed", domain: "cross" },
+          { type: "tool_call", id: "c1", name: "quote", risk: "read", args: {} },
+          { type: "tool_result", id: "c1", ok: true, data: "B" },
+        ],
+        confirmed,
+      );
+      expect(s.messages[1]!.tool_calls[1]).toMatchObject({ name: "notify", status: "cancelled" });
+      expect(s.messages.at(-1)!.tool_calls).toEqual([
+        expect.objectContaining({ name: "quote", status: "done", result: "B" }),
+      ]);
     });
 
     it("takes the first invocation of its name, the answer's own call the next", () => {
@@ -579,8 +622,8 @@ describe("tool calls", () => {
     [
       "confirmation",
       { type: "confirmation", id: "c1", token: "new" },
-      { status: "running", approved: true },
-      { c1: "tok" },
+      { status: "pending", approved: true },
+      { c1: "new" },
     ],
     [
       "local_reject",

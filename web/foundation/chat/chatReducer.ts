@@ -133,14 +133,25 @@ function settleOthers(
   const touches = (m: ChatMessage) =>
     m.id !== activeId && m.tool_calls.some((c) => c.status === "running");
   if (!state.messages.some(touches)) return state;
-  return {
+  const spent: string[] = [];
+  const settled = {
     ...state,
     messages: state.messages.map((m) =>
       touches(m)
-        ? { ...m, tool_calls: m.tool_calls.map((c) => (c.status === "running" ? settle(c) : c)) }
+        ? {
+            ...m,
+            tool_calls: m.tool_calls.map((c) => {
+              if (c.status !== "running") return c;
+              spent.push(c.id);
+              return settle(c);
+            }),
+          }
         : m,
     ),
   };
+  // The token such a call ran on is spent: kept, a later answer's call the engine numbers with the
+  // same id would be taken for this one confirmed, and set its settled card running again.
+  return spent.reduce(withoutToken, settled);
 }
 
 /** Ends the turn without the outcome of the calls still under way. */
@@ -465,12 +476,15 @@ export function chatReducer(state: ChatState, event: ChatEvent): ChatState {
       // Without a token there is nothing to confirm with, and one held, even empty, would have
       // the call's next announcement taken as the user's go-ahead.
       if (!isToken(token)) return state;
-      // A call that has run needs no confirmation, nor does one running on the user's go-ahead:
-      // a repeat of the one that asked for it would offer its action, which may not be undone, a
-      // second time. One stopped before it ran can be asked for again.
+      // A call that has run needs no confirmation, nor does one running on the user's go-ahead
+      // when the engine repeats the token it ran on: offered again, its action, which may not be
+      // undone, could be sent a second time. A new token asks afresh, and so may one for a call
+      // stopped before it ran.
       const current = callOf(state, id);
       if (current?.status === "done") return state;
-      if (current?.status === "running" && current.approved) return state;
+      if (current?.status === "running" && current.approved && state.tokens[id] === token) {
+        return state;
+      }
       const s = updateToolCall(state, id, (c) => ({ ...c, status: "pending" }));
       return { ...s, tokens: { ...s.tokens, [id]: token } };
     }
