@@ -572,6 +572,24 @@ describe("paging a cluster", () => {
     expect(card().queryByTestId("news.cluster.more")).toBeNull();
     expect(card().getAllByTestId("news.item")).toHaveLength(52);
   });
+
+  it("offers more again once a digest read later counts more articles", async () => {
+    await openPage();
+    const card = () => within(screen.getByTestId("news.cluster"));
+    api.clusterItems.mockResolvedValueOnce({ items: items(40, 12) });
+    await act(async () => {
+      fireEvent.click(card().getByText("展开更多（还有 43 条）"));
+    });
+    api.clusterItems.mockResolvedValueOnce({ items: [] });
+    await act(async () => {
+      fireEvent.click(card().getByText("展开更多（还有 3 条）"));
+    });
+    const grown = digest();
+    grown.clusters[0]!.total = 90;
+    api.digest.mockResolvedValue(grown);
+    await markAllRead(subs());
+    expect(card().getByText("展开更多（还有 38 条）")).toBeTruthy();
+  });
 });
 
 describe("engine text", () => {

@@ -80,7 +80,9 @@ export function NewsHubPage() {
   const [view, setView] = useState<NewsView>("digest");
   const [more, setMore] = useState<Readonly<Record<string, NewsItem[]>>>({});
   const [loadingMore, setLoadingMore] = useState<ReadonlySet<string>>(() => new Set());
-  const [ended, setEnded] = useState<ReadonlySet<string>>(() => new Set());
+  // The clusters whose last page brought nothing new, with the total they had then: a digest read
+  // later with another total has articles to offer again.
+  const [ended, setEnded] = useState<ReadonlyMap<string, number | undefined>>(() => new Map());
   const [marking, setMarking] = useState(false);
   // Refs as well as state: a second click in the same tick must already see the first.
   const toggling = useRef<string | null>(null);
@@ -219,7 +221,7 @@ export function NewsHubPage() {
     // A page the engine answered without a new article: its list lost some since the digest, or
     // holds one twice, and asking again would bring the same. A failed read keeps the button.
     if (next.length === shown.length && failureOf(page) === null) {
-      setEnded((before) => new Set(before).add(key));
+      setEnded((before) => new Map(before).set(key, cluster.total));
     }
     moreRef.current = { ...moreRef.current, [key]: next };
     setMore(moreRef.current);
@@ -335,7 +337,7 @@ export function NewsHubPage() {
               key={key}
               cluster={c}
               more={more[key]}
-              ended={ended.has(key)}
+              ended={ended.has(key) && ended.get(key) === c.total}
               loadingMore={loadingMore.has(key)}
               onMore={(cluster) => void loadMore(cluster, key)}
               onChat={chat}
