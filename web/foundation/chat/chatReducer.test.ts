@@ -781,6 +781,33 @@ describe("tool calls", () => {
       expect(ids.reduce((acc, id) => chatReducer(acc, event(id)), before)).toEqual(before);
     });
 
+    it("one confirmed through the token its answer's end gave runs in the card that asked", () => {
+      const notify = unnamed("send_notice", { risk: "external" });
+      const s = run([
+        { type: "routed", domain: "cross" },
+        notify,
+        {
+          type: "done",
+          answer: "要发送吗？",
+          invocations: [],
+          pending: { tool: "send_notice", token: "T" },
+        },
+        { type: "routed", domain: "cross" },
+        notify,
+        { type: "tool_result", ok: true, data: "sent" },
+        {
+          type: "done",
+          answer: "已发送。",
+          invocations: [{ tool: "send_notice", ok: true, data: "sent" }],
+        },
+      ]);
+      expect(s.messages[0]!.tool_calls).toEqual([
+        expect.objectContaining({ status: "done", approved: true, result: "sent" }),
+      ]);
+      expect(last(s).tool_calls).toEqual([]);
+      expect(s.tokens).toEqual({});
+    });
+
     it("a refusal of one waiting for confirmation refuses that one alone", () => {
       const asked = run([
         unnamed("notify", { risk: "external" }),

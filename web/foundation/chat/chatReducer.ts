@@ -245,11 +245,26 @@ function ownerOf(state: ChatState, id: string, held: boolean): string | undefine
  */
 function onUnnamedToolCall(state: ChatState, ev: Fields): ChatState {
   const [s, activeId] = withActiveMessage(state);
+  const name = text(ev, "name");
+  // The user confirmed such a call through the token an answer's end gave it: announced again,
+  // it is that call running in the card that asked, which the turn's end then settles. A second
+  // announcement while it runs is a call of its own.
+  const confirmed = (c: ToolCall) =>
+    c.id.startsWith(unnamedCallPrefix) &&
+    c.id in s.tokens &&
+    c.name === name &&
+    c.status !== "running";
+  const asked = s.messages.findLast((m) => m.tool_calls.some(confirmed));
+  const call = asked?.tool_calls.findLast(confirmed);
+  if (asked && call) {
+    const run = (c: ToolCall): ToolCall => ({ ...c, status: "running", approved: true });
+    return updateToolCall(s, call.id, run, asked.id);
+  }
   const risk = normalizeRisk(ev.risk);
   return replaceMessage(s, activeId, (m) => {
     const call: ToolCall = {
       id: `${unnamedCallPrefix}${m.id}:${m.tool_calls.length}`,
-      name: text(ev, "name"),
+      name,
       risk,
       args: isPlainObject(ev.args) ? ev.args : {},
       status: risk === "external" ? "pending" : "running",
