@@ -13,8 +13,14 @@ export const finite = v.pipe(v.number(), v.finite());
 /** A finite number, or null for anything else. */
 export const num = v.fallback(v.nullable(finite), null);
 
-/** A count: a finite number not below 0, or 0 for anything else. */
-export const count = v.fallback(v.pipe(v.number(), v.finite(), v.minValue(0)), 0);
+/**
+ * A count: a finite number not below 0, or 0 for anything else. One too large to be held exactly
+ * is no count either: drawn as it is, it would read "1e+308".
+ */
+export const count = v.fallback(
+  v.pipe(v.number(), v.finite(), v.minValue(0), v.maxValue(Number.MAX_SAFE_INTEGER)),
+  0,
+);
 
 /**
  * A count, or null where the engine sent none that reads as one: not a 0 it never said. One too

@@ -5,6 +5,7 @@ import { fakeEngineForEdgeTests } from "../e2e/fakeEngine/unitEdge";
 import { api } from "./api";
 import { apiErrors, getApiErrors } from "./connection";
 import { sentFor } from "./decode";
+import { BarsResponse } from "./records";
 import {
   Account,
   AshareSector,
@@ -20,6 +21,7 @@ import {
   LedgerCheck,
   MacroAsset,
   MarkerSet,
+  PaperStats,
   RuleStats,
   SignalMarker,
   SpreadBoard,
@@ -27,6 +29,7 @@ import {
   SpreadPair,
   SymbolStats,
   TradeLogEntry,
+  TradeLogPage,
   TradeSpan,
   WatchEntry,
 } from "./replies";
@@ -734,5 +737,34 @@ describe("a close-all reply's count of closed positions", () => {
     ["sent as 0: as sent", { closed: 0, results }, 0],
   ])("%s", (_, reply, closed) => {
     expect(v.parse(CloseAllResult, reply).closed).toBe(closed);
+  });
+});
+
+describe("counts the trade desk draws as they come", () => {
+  const read = (n: unknown) => {
+    const stats = v.parse(PaperStats, { closed_trades: n, trading_days: n });
+    const log = v.parse(TradeLogPage, {
+      total: n,
+      stats: { signals_today: n, log_total: n, keep_days: n, top_reason: { count: n } },
+    });
+    const bars = v.parse(BarsResponse, { total: n });
+    return [
+      stats.closed_trades,
+      stats.trading_days,
+      log.total,
+      log.stats?.signals_today,
+      log.stats?.log_total,
+      log.stats?.keep_days,
+      log.stats?.top_reason?.count,
+      bars.total,
+    ];
+  };
+  it.each([
+    ["as sent", 12, 12],
+    ["below zero: 0, as an unreadable one", -3, 0],
+    ["too large to hold: 0, as an unreadable one", 1e308, 0],
+    ["past exact whole numbers: 0", 2 ** 53, 0],
+  ])("%s", (_, sent, want) => {
+    expect(read(sent)).toEqual(Array(8).fill(want));
   });
 });
