@@ -102,6 +102,13 @@ export function formatSignedPercent(value: MaybeNumber, suffix = "%"): string {
   return `${value > 0 ? "+" : ""}${value.toFixed(2)}${suffix}`;
 }
 
+/** A fraction as a whole percent (0.254 is 25), or null where no figure can show it. */
+export function wholePercent(fraction: MaybeNumber): number | null {
+  if (!isNumber(fraction)) return null;
+  const percent = Math.round(fraction * 100);
+  return printable(percent) ? percent : null;
+}
+
 /** The colour of a signed value: up red, down green, zero and missing muted. */
 export function signColor(value: MaybeNumber): string {
   if (typeof value !== "number" || Number.isNaN(value) || value === 0) return colors.text3;

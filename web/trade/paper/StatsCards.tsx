@@ -1,4 +1,4 @@
-import { formatNumber, signColor } from "../../foundation/format";
+import { formatNumber, signColor, wholePercent } from "../../foundation/format";
 import { listKeys } from "../../foundation/listKeys";
 import type { PaperReport, RuleStats } from "../../foundation/replies";
 import { colors, fonts } from "../../foundation/theme";
@@ -145,9 +145,9 @@ export function TradeStatsCard({ report, openPositions }: TradeStatsCardProps) {
               label={option ? "止盈线命中" : "止盈命中"}
               value={formatRate(st.target_rate)}
               sub={
-                typeof st.stop_rate === "number"
-                  ? `止损 ${Math.round(st.stop_rate * 100)}%`
-                  : "出场构成看下面"
+                wholePercent(st.stop_rate) === null
+                  ? "出场构成看下面"
+                  : `止损 ${wholePercent(st.stop_rate)}%`
               }
             />
           </div>

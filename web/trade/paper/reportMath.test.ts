@@ -131,5 +131,6 @@ describe("fills", () => {
     [0.5, "50.0%"],
     [12.3456, "1,234.6%"],
     [null, "--"],
+    [1e308, "--"],
   ])("formatRate(%s) = %s", (v, want) => expect(formatRate(v)).toBe(want));
 });

@@ -10,7 +10,7 @@ const rateFormat = new Intl.NumberFormat("zh-CN", {
 });
 
 export const formatRate = (v: MaybeNumber): string =>
-  isNumber(v) ? `${rateFormat.format(v * 100)}%` : "--";
+  isNumber(v) && isNumber(v * 100) ? `${rateFormat.format(v * 100)}%` : "--";
 
 export const formatRatio = (v: MaybeNumber): string => (isNumber(v) ? formatNumber(v, 2) : "--");
 
