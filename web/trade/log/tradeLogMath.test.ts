@@ -79,6 +79,17 @@ describe("logTiles", () => {
     expect(tiles[1]).toMatchObject({ value: "5 / 8", sub: "信号 8 条，成交率 63%" });
     expect(tiles[2]!.sub).toBe("2 条 · 占 67%");
   });
+
+  it.each([
+    [0.666, "2 条 · 占 67%"],
+    [null, "2 条"],
+    [1e308, "2 条"],
+    [1e20, "2 条"],
+  ])("gives the top reason's share %s as %j", (share, want) => {
+    const top_reason = { label: "权利金上限", count: 2, share };
+    const stats = { rejected_today: 2, signals_today: 0, filled_today: 0, top_reason };
+    expect(logTiles({ ...stats, keep_days: 30, log_total: 2, reasons: [] })[2]!.sub).toBe(want);
+  });
 });
 
 describe("diagnosticText", () => {

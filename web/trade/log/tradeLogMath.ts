@@ -1,4 +1,4 @@
-import { pad2 } from "../../foundation/format";
+import { pad2, wholePercent } from "../../foundation/format";
 import type { TradeLogEntry, TradeLogStats } from "../../foundation/replies";
 import { colors } from "../../foundation/theme";
 import type { Tone } from "../../foundation/theme";
@@ -118,6 +118,8 @@ export interface LogTile {
   small?: boolean;
 }
 
+const shareText = (percent: number | null) => (percent === null ? "" : ` · 占 ${percent}%`);
+
 export function logTiles(stats: TradeLogStats | null | undefined): LogTile[] {
   const s = stats ?? null;
   const signals = s?.signals_today ?? 0;
@@ -141,7 +143,7 @@ export function logTiles(stats: TradeLogStats | null | undefined): LogTile[] {
       label: "头号原因",
       value: s?.top_reason?.label ?? "—",
       sub: s?.top_reason
-        ? `${s.top_reason.count} 条${s.top_reason.share === null ? "" : ` · 占 ${Math.round(s.top_reason.share * 100)}%`}`
+        ? `${s.top_reason.count} 条${shareText(wholePercent(s.top_reason.share))}`
         : "这个区间没有失败记录",
       tone: s?.top_reason ? colors.warn : colors.text2,
       small: true,
