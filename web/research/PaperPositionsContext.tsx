@@ -72,6 +72,9 @@ function Empty({ text }: { text: string }) {
   return <div style={{ fontSize: 12, color: colors.text5, padding: "6px 0" }}>{text}</div>;
 }
 
+/** As received, unless only its exponent form could show it. */
+const shown = (n: number) => (printable(n) ? String(n) : "--");
+
 function PositionRow({ position: p }: { position: Position }) {
   const long = p.direction === "long";
   const pnl = p.unrealized_pnl;
@@ -92,7 +95,7 @@ function PositionRow({ position: p }: { position: Position }) {
       </Tag>
       <span style={{ fontFamily: fonts.mono, color: colors.text1 }}>{p.symbol}</span>
       <span style={{ color: colors.text3 }}>
-        {p.qty} 手 {p.avg_price > 0 && `@ ${p.avg_price}`}
+        {shown(p.qty)} 手 {p.avg_price > 0 && `@ ${shown(p.avg_price)}`}
       </span>
       <span style={{ flex: 1 }} />
       {pnl == null ? (

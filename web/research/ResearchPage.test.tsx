@@ -158,6 +158,28 @@ describe("research questions page", () => {
     ]);
   });
 
+  it("shows a size or entry price too large to print as a dash", async () => {
+    const position = (qty: number, avg_price: number) => ({
+      symbol: "CN.SHFE.cu2612",
+      direction: "long",
+      qty,
+      avg_price,
+      unrealized_pnl: 5,
+    });
+    api.trade.mockResolvedValue({
+      live: true,
+      positions: [position(2, 3521.5), position(1e308, 1e21), position(3, 0)],
+    });
+    render(<ResearchPage />);
+    await act(async () => {});
+    const rows = screen.getAllByTestId("research.position").map((r) => r.textContent);
+    expect(rows).toEqual([
+      "多CN.SHFE.cu26122 手 @ 3521.5+5",
+      "多CN.SHFE.cu2612-- 手 @ --+5",
+      "多CN.SHFE.cu26123 手 +5",
+    ]);
+  });
+
   it("hands a deep question over with Cmd+Enter, and inserts a line break with Enter", async () => {
     render(<ResearchPage />);
     await act(async () => {});
