@@ -23,6 +23,7 @@ const row = (over: Partial<TradeLogEntry>): TradeLogEntry => ({
 describe("logMetricsSummary", () => {
   it.each([
     [{ result: "fill", metrics: { qty: 2, price: 3521.5 } }, "2 手 @ 3,521.5"],
+    [{ result: "fill", metrics: { qty: 1e308, price: 3521.5 } }, "-- 手 @ 3,521.5"],
     [{ result: "fill", metrics: { qty: 2 } }, "已成交"],
     [{ metrics: { premium_room: 1200.4, premium_cap: 50000 } }, "余量 ¥1,200 / 上限 ¥50,000"],
     [{ metrics: { premium_room: 1, notional: 99999.6 } }, "名义 ¥100,000"],

@@ -1,4 +1,4 @@
-import { pad2, wholePercent } from "../../foundation/format";
+import { pad2, printable, wholePercent } from "../../foundation/format";
 import type { TradeLogEntry, TradeLogStats } from "../../foundation/replies";
 import { colors } from "../../foundation/theme";
 import type { Tone } from "../../foundation/theme";
@@ -57,7 +57,7 @@ export function logMetricsSummary(row: TradeLogEntry): string {
     const qty = m("qty");
     const price = m("price");
     return qty !== undefined && price !== undefined
-      ? `${qty} 手 @ ${formatPlain(price)}`
+      ? `${printable(qty) ? qty : "--"} 手 @ ${formatPlain(price)}`
       : "已成交";
   }
   const room = m("premium_room");
