@@ -31,6 +31,12 @@ export const countOrNull = v.fallback(
   null,
 );
 
+/**
+ * A count of things that is drawn as it comes ("3 笔", "共 12 条"): a whole number, or 0 for anything
+ * else. Half a trade or a bar would read "4.5 笔平仓".
+ */
+export const wholeCount = v.fallback(v.pipe(v.number(), v.safeInteger(), v.minValue(0)), 0);
+
 /** A whole count up to `max` (a length something is drawn with), or 0 for anything else. */
 export const upTo = (max: number) =>
   v.fallback(v.pipe(v.number(), v.integer(), v.minValue(0), v.maxValue(max)), 0);

@@ -28,6 +28,7 @@ import {
   textOrNull,
   time,
   upTo,
+  wholeCount,
 } from "./decode";
 import { colors } from "./theme";
 
@@ -290,7 +291,7 @@ export const BarsResponse = v.pipe(
   record({
     symbol: identifierText,
     timeframe: text,
-    total: count,
+    total: wholeCount,
     bars: v.fallback(v.array(v.unknown()), () => []),
     ma: list(BarSeries),
     vma: list(BarSeries),

@@ -4,6 +4,7 @@
 import * as v from "valibot";
 import {
   count,
+  wholeCount,
   countOrNull,
   dict,
   finite,
@@ -269,7 +270,7 @@ export type FillsReply = v.InferOutput<typeof FillsReply>;
 
 /** Paper statistics over closed round trips; any figure may be missing (null). */
 export const PaperStats = record({
-  closed_trades: count,
+  closed_trades: wholeCount,
   instrument: opt(v.string()),
   win_rate: num,
   profit_factor: num,
@@ -292,7 +293,7 @@ export const PaperStats = record({
   std_pnl: num,
   sharpe: num,
   daily_vol: num,
-  trading_days: count,
+  trading_days: wholeCount,
   sharpe_note: text,
   best_day: num,
   worst_day: num,
@@ -314,7 +315,7 @@ export const RuleStats = record({
   key: identifierText,
   rule_id: identifierText,
   thin: flag,
-  closed_trades: count,
+  closed_trades: wholeCount,
   win_rate: num,
   avg_r: num,
   r_kind: opt(v.string()),
@@ -325,9 +326,9 @@ export type RuleStats = v.InferOutput<typeof RuleStats>;
 export const SymbolStats = record({
   symbol: identifierText,
   instrument: text,
-  closed_trades: count,
-  wins: count,
-  losses: count,
+  closed_trades: wholeCount,
+  wins: wholeCount,
+  losses: wholeCount,
   win_rate: num,
   total_fees: num,
   net_pnl: num,
@@ -396,13 +397,13 @@ export const TradeLogEntry = record({
 export type TradeLogEntry = v.InferOutput<typeof TradeLogEntry>;
 
 export const TradeLogStats = record({
-  rejected_today: count,
-  signals_today: count,
-  filled_today: count,
-  top_reason: maybe(record({ label: text, count, share: num })),
-  keep_days: count,
-  log_total: count,
-  reasons: list(record({ reason: text, label: text, count })),
+  rejected_today: wholeCount,
+  signals_today: wholeCount,
+  filled_today: wholeCount,
+  top_reason: maybe(record({ label: text, count: wholeCount, share: num })),
+  keep_days: wholeCount,
+  log_total: wholeCount,
+  reasons: list(record({ reason: text, label: text, count: wholeCount })),
 });
 export type TradeLogStats = v.InferOutput<typeof TradeLogStats>;
 
@@ -410,7 +411,7 @@ export const TradeLogPage = record({
   ok,
   since: time,
   rows: list(TradeLogEntry),
-  total: count,
+  total: wholeCount,
   stats: maybe(TradeLogStats),
   detail: text,
 });
