@@ -37,6 +37,12 @@ export const countOrNull = v.fallback(
  */
 export const wholeCount = v.fallback(v.pipe(v.number(), v.safeInteger(), v.minValue(0)), 0);
 
+/** A whole count, or null for anything else: not a 0 the engine never said. */
+export const wholeCountOrNull = v.fallback(
+  v.nullable(v.pipe(v.number(), v.safeInteger(), v.minValue(0))),
+  null,
+);
+
 /** A whole count up to `max` (a length something is drawn with), or 0 for anything else. */
 export const upTo = (max: number) =>
   v.fallback(v.pipe(v.number(), v.integer(), v.minValue(0), v.maxValue(max)), 0);

@@ -9,6 +9,7 @@ import { BarsResponse } from "./records";
 import {
   Account,
   AshareSector,
+  AshareSectorsReply,
   AshareStocksReply,
   ChatSessionInfo,
   CloseAllResult,
@@ -20,6 +21,7 @@ import {
   IntradayResponse,
   LedgerCheck,
   MacroAsset,
+  MacroBoard,
   MarkerSet,
   PaperStats,
   RuleStats,
@@ -767,5 +769,20 @@ describe("counts the trade desk draws as they come", () => {
     ["a fraction of a trade, a day or a bar: 0", 4.5, 0],
   ])("%s", (_, sent, want) => {
     expect(read(sent)).toEqual(Array(8).fill(want));
+  });
+});
+
+describe("counts the research page draws as they come", () => {
+  const read = (n: unknown) => [
+    v.parse(AshareSectorsReply, { total: n }).total,
+    v.parse(AshareStocksReply, { total: n }).total,
+    v.parse(MacroBoard, { counts: { missing: n } }).counts?.missing,
+  ];
+  it.each([
+    ["as sent", 12, [12, 12, 12]],
+    ["a fraction: none said", 3.5, [null, null, 0]],
+    ["too large to hold: none said", 1e308, [null, null, 0]],
+  ])("%s", (_, sent, want) => {
+    expect(read(sent)).toEqual(want);
   });
 });

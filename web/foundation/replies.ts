@@ -5,6 +5,7 @@ import * as v from "valibot";
 import {
   count,
   wholeCount,
+  wholeCountOrNull,
   countOrNull,
   dict,
   finite,
@@ -631,7 +632,7 @@ export const MacroBoard = record({
   assets: list(MacroAsset),
   missing: list(record({ key: text, name: text, group: text, error: text })),
   asof: text,
-  counts: opt(record({ missing: count })),
+  counts: opt(record({ missing: wholeCount })),
 });
 export type MacroBoard = v.InferOutput<typeof MacroBoard>;
 
@@ -665,7 +666,7 @@ export type AshareSector = v.InferOutput<typeof AshareSector>;
 // A total the engine leaves out reads as null: the list itself then says how many there are.
 export const AshareSectorsReply = record({
   ok,
-  total: countOrNull,
+  total: wholeCountOrNull,
   as_of: time,
   error: opt(v.string()),
   sectors: opt(list(AshareSector)),
@@ -686,7 +687,7 @@ export type AshareKlineReply = v.InferOutput<typeof AshareKlineReply>;
 export const AshareStocksReply = record({
   ok,
   error: opt(v.string()),
-  total: countOrNull,
+  total: wholeCountOrNull,
   stocks: list(record({ code: identifier, name: text, price: num, chg: num, main_in: num })),
   source: text,
 });
