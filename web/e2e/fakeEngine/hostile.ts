@@ -47,6 +47,15 @@ export const hostileVariants = {
   hugeNumbers: numbers(() => 1e308),
   /** Every number below zero: counts, lengths and prices alike. */
   negativeNumbers: numbers((n) => -Math.abs(n) - 1),
+  /** Every list holds each of its items twice, as a service that pages badly sends them. */
+  repeatedItems: (value: Json) =>
+    mapDeep(
+      value,
+      (v) => v,
+      (v) => (Array.isArray(v) ? v.flatMap((x) => [x, x]) : v),
+    ),
+  /** Every number with a half added: counts and lengths that are not whole. */
+  fractionNumbers: numbers((n) => n + 0.5),
   /** Every time-like number (past 2001) far beyond the range of a date. */
   farFuture: numbers((n) => (n > 1e9 ? beyondDates : n)),
   /** An object wherever a text was. */
