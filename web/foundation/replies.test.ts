@@ -777,11 +777,13 @@ describe("counts the research page draws as they come", () => {
     v.parse(AshareSectorsReply, { total: n }).total,
     v.parse(AshareStocksReply, { total: n }).total,
     v.parse(MacroBoard, { counts: { missing: n } }).counts?.missing,
+    v.parse(AshareSector, { code: "BK1", up: n }).up,
+    v.parse(AshareSector, { code: "BK1", down: n }).down,
   ];
   it.each([
-    ["as sent", 12, [12, 12, 12]],
-    ["a fraction: none said", 3.5, [null, null, 0]],
-    ["too large to hold: none said", 1e308, [null, null, 0]],
+    ["as sent", 12, [12, 12, 12, 12, 12]],
+    ["a fraction: none said", 3.5, [null, null, 0, null, null]],
+    ["too large to hold: none said", 1e308, [null, null, 0, null, null]],
   ])("%s", (_, sent, want) => {
     expect(read(sent)).toEqual(want);
   });

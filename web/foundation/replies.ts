@@ -656,8 +656,8 @@ export const AshareSector = record({
   name: text,
   chg: num,
   main_in: num,
-  up: countOrNull,
-  down: countOrNull,
+  up: wholeCountOrNull,
+  down: wholeCountOrNull,
   price: num,
   ts: time,
 });
