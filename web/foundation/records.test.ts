@@ -113,6 +113,16 @@ describe("counts the engine may send unreadable", () => {
   );
 });
 
+describe("the signal rail's counts, drawn as they come", () => {
+  it.each([
+    [12, 12],
+    [3.5, null],
+  ])("%s reads as %s", (sent, want) => {
+    const page = v.parse(SignalPage, { signals: [], total: sent, offset: sent, unread: sent });
+    expect([page.total, page.offset, page.unread]).toEqual([want, want, want]);
+  });
+});
+
 describe("counts the news hub draws as 0 when unreadable", () => {
   const sub = { id: "category:energy" };
   it.each([

@@ -29,6 +29,7 @@ import {
   time,
   upTo,
   wholeCount,
+  wholeCountOrNull,
 } from "./decode";
 import { colors } from "./theme";
 
@@ -221,16 +222,16 @@ export type Signal = v.InferOutput<typeof Signal>;
 
 export const SignalPage = record({
   /** null when the engine gives no count of the matching signals. */
-  total: countOrNull,
+  total: wholeCountOrNull,
   /** null when the engine does not say which page it answered. */
-  offset: countOrNull,
+  offset: wholeCountOrNull,
   limit: count,
   has_older: flag,
   signals: list(Signal),
   first_at: time,
   last_at: time,
   /** null or absent when the engine gives no unread count that reads as one: not "all read". */
-  unread: opt(countOrNull),
+  unread: opt(wholeCountOrNull),
 });
 export type SignalPage = v.InferOutput<typeof SignalPage>;
 
