@@ -759,6 +759,7 @@ describe("counts the trade desk draws as they come", () => {
       log.stats?.keep_days,
       log.stats?.top_reason?.count,
       bars.total,
+      v.parse(TradeLogEntry, { id: 1, count: n }).count,
     ];
   };
   it.each([
@@ -766,9 +767,9 @@ describe("counts the trade desk draws as they come", () => {
     ["below zero: 0, as an unreadable one", -3, 0],
     ["too large to hold: 0, as an unreadable one", 1e308, 0],
     ["past exact whole numbers: 0", 2 ** 53, 0],
-    ["a fraction of a trade, a day or a bar: 0", 4.5, 0],
+    ["a fraction of a trade, a day, a bar or a log record: 0", 4.5, 0],
   ])("%s", (_, sent, want) => {
-    expect(read(sent)).toEqual(Array(8).fill(want));
+    expect(read(sent)).toEqual(Array(9).fill(want));
   });
 });
 

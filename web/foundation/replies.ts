@@ -380,7 +380,7 @@ export const TradeLogEntry = record({
   id: recordId,
   ts: time,
   first_ts: time,
-  count,
+  count: wholeCount,
   /** "fill", "reject", "fail" or "skip". */
   result: text,
   result_label: text,
