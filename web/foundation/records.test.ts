@@ -113,6 +113,35 @@ describe("counts the engine may send unreadable", () => {
   );
 });
 
+describe("counts drawn as they come read a fraction as none", () => {
+  it.each([
+    ["a cluster's unread", NewsCluster, { category: "energy" }, ["unread"]],
+    ["a source's round", NewsSource, { source: "jin10" }, ["fetched", "fresh"]],
+    ["a book's open positions", BookSummary, {}, ["positions"]],
+    ["the enabled rules", EngineStatus, {}, ["enabled_rules"]],
+  ] as const)("%s", (_, schema, rest, names) => {
+    const sent = Object.fromEntries(names.map((n) => [n, 12.5]));
+    const record = v.parse(schema as v.GenericSchema, { ...rest, ...sent }) as Record<
+      string,
+      unknown
+    >;
+    expect(names.map((n) => record[n])).toEqual(names.map(() => null));
+  });
+
+  it("a keyword's hits do too; a mention's heat and a rule's quiet hours may be fractions", () => {
+    const digest = v.parse(NewsDigest, {
+      hotspots: [{ title: "原油", heat: 12.5 }],
+      keyword_hits: [{ keyword: "铜", count: 12.5 }],
+    });
+    const rule = v.parse(SilentRule, { rule_id: "r", quiet_h: 12.5 });
+    expect([digest.keyword_hits[0]?.count, digest.hotspots[0]?.heat, rule.quiet_h]).toEqual([
+      null,
+      12.5,
+      12.5,
+    ]);
+  });
+});
+
 describe("the signal rail's counts, drawn as they come", () => {
   it.each([
     [12, 12],

@@ -48,7 +48,7 @@ export const BookSummary = record({
   equity: num,
   initial_cash: num,
   /** null when the engine gives no count of open positions: not "none open". */
-  positions: countOrNull,
+  positions: wholeCountOrNull,
   live: flag,
 });
 export type BookSummary = v.InferOutput<typeof BookSummary>;
@@ -131,7 +131,7 @@ export const EngineStatus = record({
   alive: flag,
   /** null when the engine reports no heartbeat: a lost heartbeat. */
   last_beat: time,
-  enabled_rules: countOrNull,
+  enabled_rules: wholeCountOrNull,
   silent_rules: list(SilentRule),
 });
 export type EngineStatus = v.InferOutput<typeof EngineStatus>;
@@ -477,7 +477,7 @@ export const NewsCluster = record({
   relevance: text,
   relevance_kind: text,
   /** null when the engine gives no count: not "nothing unread". */
-  unread: countOrNull,
+  unread: wholeCountOrNull,
   items: list(NewsItem),
   /** Only a whole number is a total: paging counts down to it, and would never reach a fraction. */
   total: opt(v.pipe(v.number(), v.safeInteger(), v.minValue(0))),
@@ -489,8 +489,8 @@ export const NewsSource = record({
   label: text,
   ok: flag,
   /** null when the engine gives no figure: not a round that fetched nothing. */
-  fetched: countOrNull,
-  fresh: countOrNull,
+  fetched: wholeCountOrNull,
+  fresh: wholeCountOrNull,
   duration_ms: num,
   error: textOrNull,
   /** Drawn as it comes ("连续 n 轮"): one too large to hold would read "1e+308". */
@@ -502,7 +502,7 @@ export type NewsSource = v.InferOutput<typeof NewsSource>;
 export const NewsDigest = record({
   clusters: list(NewsCluster),
   hotspots: list(record({ title: v.string(), heat: countOrNull, source: text })),
-  keyword_hits: list(record({ keyword: v.string(), count: countOrNull })),
+  keyword_hits: list(record({ keyword: v.string(), count: wholeCountOrNull })),
   read_later: list(NewsItem),
   /** Absent from an engine that does not report its sources' health: not "no sources". */
   sources: optList(NewsSource),
