@@ -12,6 +12,7 @@ import {
   AshareSectorsReply,
   AshareStocksReply,
   ChatSessionInfo,
+  ChatSessionsReply,
   CloseAllResult,
   CommoditySector,
   CompanyFinancials,
@@ -785,6 +786,20 @@ describe("counts the research page draws as they come", () => {
     ["as sent", 12, [12, 12, 12, 12, 12]],
     ["a fraction: none said", 3.5, [null, null, 0, null, null]],
     ["too large to hold: none said", 1e308, [null, null, 0, null, null]],
+  ])("%s", (_, sent, want) => {
+    expect(read(sent)).toEqual(want);
+  });
+});
+
+describe("the chat sessions' counts, drawn as they come", () => {
+  const read = (n: unknown) => {
+    const reply = v.parse(ChatSessionsReply, { sessions: [{ id: "s1", msg_count: n }], count: n });
+    return [reply.count, reply.sessions[0]?.msg_count];
+  };
+  it.each([
+    ["as sent", 12, [12, 12]],
+    ["a fraction of a message or a session: 0, as an unreadable one", 4.5, [0, 0]],
+    ["below zero: 0", -3, [0, 0]],
   ])("%s", (_, sent, want) => {
     expect(read(sent)).toEqual(want);
   });

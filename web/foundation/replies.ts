@@ -536,12 +536,12 @@ export const ChatSessionInfo = record({
   id: identifier,
   title: text,
   updated_at: time,
-  msg_count: count,
+  msg_count: wholeCount,
   device: text,
 });
 export type ChatSessionInfo = v.InferOutput<typeof ChatSessionInfo>;
 
-export const ChatSessionsReply = record({ sessions: list(ChatSessionInfo), count });
+export const ChatSessionsReply = record({ sessions: list(ChatSessionInfo), count: wholeCount });
 export type ChatSessionsReply = v.InferOutput<typeof ChatSessionsReply>;
 
 /**
