@@ -13,6 +13,7 @@ import {
   AshareStocksReply,
   ChatSessionInfo,
   ChatSessionsReply,
+  ClearSessionsReply,
   CloseAllResult,
   CommoditySector,
   CompanyFinancials,
@@ -30,6 +31,7 @@ import {
   SpreadBoard,
   SpreadDef,
   SpreadPair,
+  StorageUsage,
   SymbolStats,
   TradeLogEntry,
   TradeLogPage,
@@ -800,6 +802,21 @@ describe("the chat sessions' counts, drawn as they come", () => {
     ["as sent", 12, [12, 12]],
     ["a fraction of a message or a session: 0, as an unreadable one", 4.5, [0, 0]],
     ["below zero: 0", -3, [0, 0]],
+  ])("%s", (_, sent, want) => {
+    expect(read(sent)).toEqual(want);
+  });
+});
+
+describe("the storage counts, drawn as they come", () => {
+  const read = (n: unknown) => {
+    const usage = v.parse(StorageUsage, { signals: { total: n, read: n }, chat_sessions: n });
+    const cleared = v.parse(ClearSessionsReply, { deleted: n });
+    return [usage.signals.total, usage.signals.read, usage.chat_sessions, cleared.deleted];
+  };
+  it.each([
+    ["as sent", 12, [12, 12, 12, 12]],
+    ["a fraction of a signal or a session: none said", 3.5, [null, null, null, null]],
+    ["too large to hold: none said", 1e308, [null, null, null, null]],
   ])("%s", (_, sent, want) => {
     expect(read(sent)).toEqual(want);
   });

@@ -523,11 +523,11 @@ export type PrefsReply = v.InferOutput<typeof PrefsReply>;
 
 /** Each figure null (or absent) when the report does not give it readably: not a 0 or a "no". */
 export const StorageUsage = record({
-  signals: v.fallback(record({ total: countOrNull, read: countOrNull }), () => ({
+  signals: v.fallback(record({ total: wholeCountOrNull, read: wholeCountOrNull }), () => ({
     total: null,
     read: null,
   })),
-  chat_sessions: countOrNull,
+  chat_sessions: wholeCountOrNull,
   prefs_stored: opt(v.boolean()),
 });
 export type StorageUsage = v.InferOutput<typeof StorageUsage>;
@@ -549,7 +549,7 @@ export type ChatSessionsReply = v.InferOutput<typeof ChatSessionsReply>;
  * (its reason in `error`) when the engine says in a 2xx reply that it removed nothing.
  */
 export const ClearSessionsReply = record({
-  deleted: countOrNull,
+  deleted: wholeCountOrNull,
   ok: opt(v.boolean()),
   error: opt(v.string()),
 });
