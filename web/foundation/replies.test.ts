@@ -37,6 +37,7 @@ import {
   TradeLogPage,
   TradeSpan,
   WatchEntry,
+  WatchMarket,
 } from "./replies";
 
 const engine = await fakeEngineForEdgeTests();
@@ -763,6 +764,7 @@ describe("counts the trade desk draws as they come", () => {
       log.stats?.top_reason?.count,
       bars.total,
       v.parse(TradeLogEntry, { id: 1, count: n }).count,
+      v.parse(WatchMarket, { key: "cn", pinned_over_slots: n }).pinned_over_slots,
     ];
   };
   it.each([
@@ -772,7 +774,7 @@ describe("counts the trade desk draws as they come", () => {
     ["past exact whole numbers: 0", 2 ** 53, 0],
     ["a fraction of a trade, a day, a bar or a log record: 0", 4.5, 0],
   ])("%s", (_, sent, want) => {
-    expect(read(sent)).toEqual(Array(9).fill(want));
+    expect(read(sent)).toEqual(Array(10).fill(want));
   });
 });
 

@@ -140,7 +140,7 @@ export const WatchMarket = record({
   key: v.string(),
   label: text,
   entries: list(WatchEntry),
-  pinned_over_slots: count,
+  pinned_over_slots: wholeCount,
 });
 export type WatchMarket = v.InferOutput<typeof WatchMarket>;
 
