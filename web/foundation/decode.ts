@@ -13,39 +13,25 @@ export const finite = v.pipe(v.number(), v.finite());
 /** A finite number, or null for anything else. */
 export const num = v.fallback(v.nullable(finite), null);
 
-/**
- * A count: a finite number not below 0, or 0 for anything else. One too large to be held exactly
- * is no count either: drawn as it is, it would read "1e+308".
- */
-export const count = v.fallback(
-  v.pipe(v.number(), v.finite(), v.minValue(0), v.maxValue(Number.MAX_SAFE_INTEGER)),
-  0,
-);
+/** Not below 0, and small enough to be held exactly: drawn, a larger one would read "1e+308". */
+const countValue = v.pipe(finite, v.minValue(0), v.maxValue(Number.MAX_SAFE_INTEGER));
+/** A whole number not below 0 held exactly: half a trade or a bar would read "4.5 笔平仓". */
+export const wholeValue = v.pipe(v.number(), v.safeInteger(), v.minValue(0));
 
-/**
- * A count, or null where the engine sent none that reads as one: not a 0 it never said. One too
- * large to be held exactly is no count either: drawn as it is, it would read "1e+308".
- */
-export const countOrNull = v.fallback(
-  v.nullable(v.pipe(v.number(), v.finite(), v.minValue(0), v.maxValue(Number.MAX_SAFE_INTEGER))),
-  null,
-);
+/** A count, or 0 for anything else. */
+export const count = v.fallback(countValue, 0);
 
-/**
- * A count of things that is drawn as it comes ("3 笔", "共 12 条"): a whole number, or 0 for anything
- * else. Half a trade or a bar would read "4.5 笔平仓".
- */
-export const wholeCount = v.fallback(v.pipe(v.number(), v.safeInteger(), v.minValue(0)), 0);
+/** A count, or null where the engine sent none that reads as one: not a 0 it never said. */
+export const countOrNull = v.fallback(v.nullable(countValue), null);
+
+/** A count of things drawn as it comes ("3 笔", "共 12 条"), or 0 for anything else. */
+export const wholeCount = v.fallback(wholeValue, 0);
 
 /** A whole count, or null for anything else: not a 0 the engine never said. */
-export const wholeCountOrNull = v.fallback(
-  v.nullable(v.pipe(v.number(), v.safeInteger(), v.minValue(0))),
-  null,
-);
+export const wholeCountOrNull = v.fallback(v.nullable(wholeValue), null);
 
 /** A whole count up to `max` (a length something is drawn with), or 0 for anything else. */
-export const upTo = (max: number) =>
-  v.fallback(v.pipe(v.number(), v.integer(), v.minValue(0), v.maxValue(max)), 0);
+export const upTo = (max: number) => v.fallback(v.pipe(wholeValue, v.maxValue(max)), 0);
 
 // Far enough for any real date, near enough that every date function can still format it.
 const LAST_SECOND = 253_402_300_799; // 9999-12-31 23:59:59 UTC

@@ -29,6 +29,7 @@ import {
   time,
   upTo,
   wholeCount,
+  wholeValue,
   wholeCountOrNull,
 } from "./decode";
 import { colors } from "./theme";
@@ -480,7 +481,7 @@ export const NewsCluster = record({
   unread: wholeCountOrNull,
   items: list(NewsItem),
   /** Only a whole number is a total: paging counts down to it, and would never reach a fraction. */
-  total: opt(v.pipe(v.number(), v.safeInteger(), v.minValue(0))),
+  total: opt(wholeValue),
 });
 export type NewsCluster = v.InferOutput<typeof NewsCluster>;
 
@@ -494,7 +495,7 @@ export const NewsSource = record({
   duration_ms: num,
   error: textOrNull,
   /** Drawn as it comes ("连续 n 轮"): one too large to hold would read "1e+308". */
-  fail_streak: upTo(Number.MAX_SAFE_INTEGER),
+  fail_streak: wholeCount,
   stale: flag,
 });
 export type NewsSource = v.InferOutput<typeof NewsSource>;
@@ -519,7 +520,7 @@ export const Subscription = remembered(
     kind: text,
     enabled: flag,
     /** Drawn as it comes on the badge: one too large to hold would read "1e+308". */
-    unread: upTo(Number.MAX_SAFE_INTEGER),
+    unread: wholeCount,
   }),
 );
 export type Subscription = v.InferOutput<typeof Subscription>;

@@ -170,10 +170,9 @@ export function NewsHubPage() {
       const taken = sent.ok && sent.data === null;
       if (!taken && (!Array.isArray(answer) || answer.length === 0)) {
         // Only this box goes back: a list read meanwhile (after marking all read) stays.
-        const was = kept.find((s) => s.id === id);
-        if (was) {
+        if (row) {
           setSubscriptions((shown) =>
-            shown.map((s) => (s.id === id ? changedCopy(s, { enabled: was.enabled }) : s)),
+            shown.map((s) => (s.id === id ? changedCopy(s, { enabled: row.enabled }) : s)),
           );
         }
         return;

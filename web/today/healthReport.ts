@@ -5,7 +5,7 @@ import type {
   SilentRule,
   SymbolHealth,
 } from "../foundation/records";
-import { formatAgo, pad2 } from "../foundation/format";
+import { formatAgo, pad2, printable } from "../foundation/format";
 import { firstPerKey } from "../foundation/listKeys";
 
 /** The greeting for the computer's local hour (0–23). */
@@ -112,7 +112,7 @@ const wholeSeconds = (lag: number): number => Math.max(0, Math.floor(lag));
  */
 function wholeMinutes(lag: number): number | null {
   const minutes = Math.round(lag / 60);
-  return minutes < 1e21 ? minutes : null;
+  return printable(minutes) ? minutes : null;
 }
 
 /** The freshest lag among the symbols a feed serves: "42s", "3m" or "--". */

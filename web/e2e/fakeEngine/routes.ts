@@ -11,6 +11,7 @@ import type {
   Subscription,
   TradeSnapshot,
 } from "../../foundation/records";
+import { positionKey } from "../../foundation/records";
 import type {
   Account,
   ChatSessionInfo,
@@ -136,10 +137,6 @@ export class EngineState {
     initial_cash_setting: 80000,
   }));
   failedLogins = 0;
-}
-
-function positionKey(p: Position): string {
-  return p.code || p.symbol;
 }
 
 function findPosition(state: EngineState, key: string): Position | undefined {

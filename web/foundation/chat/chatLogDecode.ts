@@ -3,7 +3,7 @@
 // entry costs itself and never the page.
 import * as v from "valibot";
 
-import { isPlainObject } from "../decode";
+import { finite, isPlainObject } from "../decode";
 import { normalizeRisk } from "./chatReducer";
 import { isToken, type ChatMessage } from "./chatTypes";
 
@@ -25,7 +25,8 @@ const droppingBad = <T extends v.GenericSchema>(item: T) =>
 const optionalOr = <T extends v.GenericSchema>(schema: T) =>
   v.fallback(v.optional(schema), undefined);
 
-const finite = v.pipe(v.number(), v.finite());
+/** Milliseconds a tool ran: a finite number, not below 0. */
+export const runTime = v.pipe(finite, v.minValue(0));
 
 const chatRef = v.variant("type", [
   v.object({ type: v.literal("news"), label: v.string(), id: v.string() }),
@@ -50,7 +51,7 @@ const toolCall = v.object({
   approved: v.fallback(v.boolean(), false),
   result: v.optional(v.unknown()),
   error: optionalOr(v.string()),
-  duration_ms: optionalOr(v.pipe(finite, v.minValue(0))),
+  duration_ms: optionalOr(runTime),
 });
 
 const chatMessage = v.object({

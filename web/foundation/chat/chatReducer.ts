@@ -3,6 +3,7 @@ import * as v from "valibot";
 import { identifierText, isPlainObject } from "../decode";
 import { newMessageId, nowSeconds } from "./chatIds";
 import { interruptedNote } from "./chatLog";
+import { runTime } from "./chatLogDecode";
 import type {
   ChatEvent,
   ChatMessage,
@@ -63,10 +64,6 @@ function errorText(error: unknown): string | undefined {
   return Object.keys(error).length > 0 ? JSON.stringify(error) : undefined;
 }
 
-/** Milliseconds a tool ran: a finite number, not below 0. */
-const isRunTime = (ms: unknown): ms is number =>
-  typeof ms === "number" && Number.isFinite(ms) && ms >= 0;
-
 /** Result fields of a tool run; null or absent values leave the field unset. */
 function withOutcome(call: ToolCall, ev: Fields, dataKey: string): ToolCall {
   const next: ToolCall = { ...call, status: outcomeStatus(ev.ok, ev.refused) };
@@ -77,7 +74,7 @@ function withOutcome(call: ToolCall, ev: Fields, dataKey: string): ToolCall {
   const error = errorText(ev.error);
   if (error !== undefined) next.error = error;
   // A run time that cannot be one is none: shown, it would also take from the total.
-  if (isRunTime(ev.duration_ms)) next.duration_ms = ev.duration_ms;
+  if (v.is(runTime, ev.duration_ms)) next.duration_ms = ev.duration_ms;
   return next;
 }
 

@@ -2,7 +2,7 @@ import { isPlainObject, sentFor, writeBack } from "../../foundation/decode";
 import type { Account } from "../../foundation/replies";
 import type { Permissions } from "../../foundation/records";
 import { pad2, printable } from "../../foundation/format";
-import { formatYuanInt } from "../prefsForm";
+import { amountText, formatYuanInt } from "../prefsForm";
 
 export const permissionKeys: readonly {
   key: keyof Permissions;
@@ -211,10 +211,7 @@ export function heldText(subject: CapitalSubject): string {
  * What the new-capital field starts with: the present capital in whole yuan, or nothing. One too
  * large to write as digits is left out rather than put in as "1e+21", which reads as no amount.
  */
-export function capitalFieldText(current: number): string {
-  const whole = Math.round(current);
-  return current && printable(whole) ? String(whole) : "";
-}
+export const capitalFieldText = (current: number): string => (current ? amountText(current) : "");
 
 export function capitalSubjectOf(row: Account): CapitalSubject {
   const book = row.book;

@@ -140,7 +140,7 @@ export function WatchGrid({ onOpenSymbol, live, posMarks, onExitGrid }: WatchGri
     watchlist.markets.length > 0 ? watchlist.markets : defaultWatchMarkets;
   // A market the engine lists twice is keyed apart, so that no tab of an earlier list stays.
   const marketKeys = listKeys(markets.map((m) => m.key));
-  const listed = (i: number): WatchMarket | undefined => (i < 0 ? undefined : watchlist.markets[i]);
+  const listed = (i: number): WatchMarket | undefined => watchlist.markets[i];
   // The tab chosen may be gone from a later list (a market listed twice, then once): the first
   // market under the chosen market's key takes its place, else the first tab.
   const byTab = marketKeys.indexOf(chosen.tab);
